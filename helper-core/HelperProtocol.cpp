@@ -119,8 +119,8 @@ json encodedListing(const SnapshotLayout::Listing& listing)
                             {"date", snapshot.date.secondsSince1970}});
     }
     return json{{"list", std::move(list)},
-                {"backupSpace", encodedSpace(listing.backupSpace)},
-                {"updateSpace", encodedSpace(listing.updateSpace)},
+                {"timeshiftSpace", encodedSpace(listing.timeshiftSpace)},
+                {"snapperSpace", encodedSpace(listing.snapperSpace)},
                 {"quotasOff", listing.quotasOff},
                 {"unreadable", listing.unreadableError}};
 }
@@ -159,11 +159,11 @@ std::optional<SnapshotLayout::Listing> decodedListing(const json& object)
     }
     const auto list = object.find("list");
     const auto unreadable = object.find("unreadable");
-    const auto backups = object.find("backupSpace");
-    const auto updates = object.find("updateSpace");
+    const auto timeshift = object.find("timeshiftSpace");
+    const auto snapper = object.find("snapperSpace");
     const auto quotasOff = booleanField(object, "quotasOff");
     if (list == object.end() || !list->is_array() || unreadable == object.end() ||
-        backups == object.end() || updates == object.end() || !quotasOff) {
+        timeshift == object.end() || snapper == object.end() || !quotasOff) {
         return std::nullopt;
     }
     const auto unreadableError = errorNumber(*unreadable, true);
@@ -173,13 +173,13 @@ std::optional<SnapshotLayout::Listing> decodedListing(const json& object)
     SnapshotLayout::Listing listing;
     listing.unreadableError = *unreadableError;
     listing.quotasOff = *quotasOff;
-    const auto backupSpace = decodedSpace(*backups);
-    const auto updateSpace = decodedSpace(*updates);
-    if (!backupSpace || !updateSpace) {
+    const auto timeshiftSpace = decodedSpace(*timeshift);
+    const auto snapperSpace = decodedSpace(*snapper);
+    if (!timeshiftSpace || !snapperSpace) {
         return std::nullopt;
     }
-    listing.backupSpace = *backupSpace;
-    listing.updateSpace = *updateSpace;
+    listing.timeshiftSpace = *timeshiftSpace;
+    listing.snapperSpace = *snapperSpace;
     for (const json& entry : *list) {
         const auto tool = entry.is_object() ? textField(entry, "tool") : std::nullopt;
         const auto kind = entry.is_object() ? textField(entry, "kind") : std::nullopt;

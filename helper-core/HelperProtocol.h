@@ -15,8 +15,8 @@
 //        → {"places": {"logs.journal": {"bytes": 123, "complete": true}},
 //           "snapshots": {"list": [{"tool": "snapper", "kind": "update",
 //                                   "date": 1705314600}],
-//                         "backupSpace": {"bytes": 8192, "shortfall": "shared"},
-//                         "updateSpace": {"bytes": 4096}, "quotasOff": false,
+//                         "timeshiftSpace": {"bytes": 8192, "shortfall": "shared"},
+//                         "snapperSpace": {"bytes": 4096}, "quotasOff": false,
 //                         "unreadable": 0}}
 //   Places are ids of the helper's fixed list (SystemPlaces.h), never paths;
 //   "snapshots" asks for the backup tools' snapshots. A place that could not

@@ -123,8 +123,8 @@ std::optional<Date> snapperDate(std::string_view text)
     return parseInternetDateTime(internet);
 }
 
-// The bytes of a kind's snapshots, for heldSpace().
-struct KindFigures {
+// The bytes of a tool's snapshots, for heldSpace().
+struct ToolFigures {
     std::vector<std::optional<std::int64_t>> exclusives;
     std::set<std::uint64_t> subvolumes; // ids, where they are known
 };
@@ -137,8 +137,8 @@ void noteError(Listing& listing, int error)
 }
 
 // Adds the rsync snapshots below `folder` and their folder's space, each
-// file once (they are linked to each other, not to the live files), to the
-// backup snapshots.
+// file once (they are linked to each other, not to the live files), to
+// Timeshift's.
 void addRsync(Listing& listing, const std::string& folder, std::stop_token stop)
 {
     const auto names = subfolders(folder);
@@ -159,7 +159,7 @@ void addRsync(Listing& listing, const std::string& folder, std::stop_token stop)
     if (!any) {
         return;
     }
-    HeldSpace& space = listing.backupSpace;
+    HeldSpace& space = listing.timeshiftSpace;
     const auto usage = measureFolderUsage(folder, stop);
     if (!usage) {
         noteError(listing, usage.error());
@@ -249,8 +249,8 @@ void readSubvolumes(Listing& listing, int fd, const std::string& sysfsRoot, std:
     }
 
     const auto fileSystem = BtrfsTree::fileSystemID(fd);
-    KindFigures backups;
-    KindFigures updates;
+    ToolFigures timeshiftFigures;
+    ToolFigures snapperFigures;
     bool anyFigure = false;
     for (const auto& [where, snapshot] : found) {
         throwIfCancelled(stop);
@@ -277,29 +277,30 @@ void readSubvolumes(Listing& listing, int fd, const std::string& sysfsRoot, std:
             continue; // no tool's snapshot, as the folder road skips it too
         }
         listing.snapshots.push_back(Snapshot{snapshot.tool, info->kind, info->date});
-        KindFigures& kind = info->kind == Snapshot::Kind::update ? updates : backups;
+        ToolFigures& tool = timeshift ? timeshiftFigures : snapperFigures;
         for (const std::uint64_t id : snapshot.subvolumes) {
             const auto bytes =
                 fileSystem ? readQgroupFigure(*fileSystem, BtrfsTree::quotaGroup(0, id),
                                               "exclusive", sysfsRoot)
                            : std::nullopt;
             anyFigure = anyFigure || bytes.has_value();
-            kind.exclusives.push_back(bytes);
-            kind.subvolumes.insert(id);
+            tool.exclusives.push_back(bytes);
+            tool.subvolumes.insert(id);
         }
     }
 
     const auto members = BtrfsTree::quotaGroupMembers(fd).value_or(BtrfsTree::QuotaGroupMembers{});
-    const auto space = [&](const KindFigures& kind) {
-        const auto group = groupHolding(kind.subvolumes, members);
-        return heldSpace(kind.exclusives,
+    const auto space = [&](const ToolFigures& tool) {
+        const auto group = groupHolding(tool.subvolumes, members);
+        return heldSpace(tool.exclusives,
                          group && fileSystem
                              ? readQgroupFigure(*fileSystem, *group, "exclusive", sysfsRoot)
                              : std::nullopt);
     };
-    listing.backupSpace = space(backups);
-    listing.updateSpace = space(updates);
-    listing.quotasOff = !backups.exclusives.empty() || !updates.exclusives.empty() ? !anyFigure
+    listing.timeshiftSpace = space(timeshiftFigures);
+    listing.snapperSpace = space(snapperFigures);
+    listing.quotasOff =
+        !timeshiftFigures.exclusives.empty() || !snapperFigures.exclusives.empty() ? !anyFigure
                                                                                     : false;
 }
 
@@ -477,8 +478,8 @@ std::optional<Snapshot::Tool> layoutOf(const BtrfsTree::Subvolume& subvolume,
 Listing read(const Places& places, const QgroupReader& qgroups, std::stop_token stop)
 {
     Listing listing;
-    KindFigures backups;
-    KindFigures updates;
+    ToolFigures timeshift;
+    ToolFigures snapper;
     bool anyFigure = false;
     const auto figure = [&](const std::string& subvolume) {
         const auto bytes = qgroups ? qgroups(subvolume) : std::nullopt;
@@ -503,10 +504,10 @@ Listing read(const Places& places, const QgroupReader& qgroups, std::stop_token 
             // Every subvolume the snapshot holds (@, @home, ...) is its space.
             const auto subvolumes = subfolders(snapshot);
             if (!subvolumes || subvolumes->empty()) {
-                backups.exclusives.push_back(std::nullopt);
+                timeshift.exclusives.push_back(std::nullopt);
             } else {
                 for (const std::string& subvolume : *subvolumes) {
-                    backups.exclusives.push_back(figure(SystemPlaces::childPath(snapshot, subvolume)));
+                    timeshift.exclusives.push_back(figure(SystemPlaces::childPath(snapshot, subvolume)));
                 }
             }
             listing.snapshots.push_back(
@@ -526,14 +527,13 @@ Listing read(const Places& places, const QgroupReader& qgroups, std::stop_token 
                 continue;
             }
             listing.snapshots.push_back(Snapshot{Snapshot::Tool::snapper, parsed->kind, parsed->date});
-            (parsed->kind == Snapshot::Kind::update ? updates : backups)
-                .exclusives.push_back(figure(SystemPlaces::childPath(entry, "snapshot")));
+            snapper.exclusives.push_back(figure(SystemPlaces::childPath(entry, "snapshot")));
         }
     }
 
-    listing.backupSpace = heldSpace(backups.exclusives, std::nullopt);
-    listing.updateSpace = heldSpace(updates.exclusives, std::nullopt);
-    listing.quotasOff = (!backups.exclusives.empty() || !updates.exclusives.empty()) && !anyFigure;
+    listing.timeshiftSpace = heldSpace(timeshift.exclusives, std::nullopt);
+    listing.snapperSpace = heldSpace(snapper.exclusives, std::nullopt);
+    listing.quotasOff = (!timeshift.exclusives.empty() || !snapper.exclusives.empty()) && !anyFigure;
     addRsync(listing, places.timeshiftRsync, stop);
     std::ranges::stable_sort(listing.snapshots, {}, &Snapshot::date);
     return listing;

@@ -18,11 +18,12 @@
 // records (readDataVolume(), root only): every subvolume of a btrfs, wherever
 // it lies and whether or not it is mounted (BtrfsTree.h).
 //
-// Their size is the space only they hold, by kind: what no live subvolume
+// Their size is the space only they hold, by tool: what no live subvolume
 // holds. btrfs quota groups (read from sysfs, none where quotas are off) give
 // each subvolume's exclusive bytes; what two snapshots share and nothing live
 // holds is in no one snapshot's figure, only in that of a quota group holding
-// exactly the snapshots (as `snapper setup-quota` makes). With such a group,
+// exactly the tool's snapshots (as `snapper setup-quota` makes 1/0 for
+// snapper's), found through the quota groups' relations. With such a group,
 // or a single subvolume, the figure is exact; otherwise it is at least the sum
 // of the exclusive bytes. Nothing here creates quota groups or turns quotas
 // on: both write to the file system. For rsync snapshots, the space of their
@@ -71,8 +72,8 @@ struct HeldSpace {
 
 struct Listing {
     std::vector<Snapshot> snapshots; // ascending by date
-    HeldSpace backupSpace;           // the backup snapshots', btrfs and rsync
-    HeldSpace updateSpace;           // the update snapshots'
+    HeldSpace timeshiftSpace;        // Timeshift's snapshots', btrfs and rsync
+    HeldSpace snapperSpace;          // snapper's, its update pairs' halves among them
     // btrfs snapshots were found on a file system that keeps no quota groups.
     bool quotasOff = false;
     // A layout folder that exists but could not be read (errno), such as
@@ -101,8 +102,9 @@ Places placesUnder(const std::string& systemRoot, const std::vector<std::string>
 // Reads every layout through its folders; a missing layout adds nothing.
 // Snapshot dates come from info.json's "created" or info.xml's <date>; an
 // entry whose record is missing or refused (timeshiftDate, snapperInfo) is
-// skipped. Each btrfs kind's space is heldSpace() of its subvolumes'
-// figures, with no quota group known to hold them. Throws
+// skipped. Each tool's btrfs space is heldSpace() of its subvolumes'
+// figures, with no quota group known to hold them (only the tree search
+// reads the groups' relations). Throws
 // CancellationError when `stop` is requested.
 Listing read(const Places& places, const QgroupReader& qgroups, std::stop_token stop = {});
 
@@ -113,7 +115,7 @@ Listing read(const Places& places, const QgroupReader& qgroups, std::stop_token 
 // (an inline file); where btrfs keeps the record's bytes outside its trees or
 // compressed, by the time its subvolume was made. Their space comes from the
 // quota groups below `sysfsRoot`, exact where a quota group holds exactly
-// the snapshots of a kind. Besides, and on other file systems, the layouts
+// the snapshots of a tool (BtrfsTree::quotaGroupMembers, groupHolding()). Besides, and on other file systems, the layouts
 // of read() under `systemRoot`, only when the system root lies on the same
 // file system: snapshots of another file system never count. Throws
 // CancellationError when `stop` is requested.

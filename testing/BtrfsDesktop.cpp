@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <tuple>
 
 namespace korvane::testing {
@@ -123,14 +124,16 @@ std::string makeBtrfsDesktop(const std::string& image, const std::string& root,
         return failed;
     }
     // snapper: a single snapshot, then a pre/post pair around an update that
-    // removed a package, which only the "pre" snapshot still holds.
-    failed = run("rm '" + top + "/@/shared' && btrfs subvolume create '" + snapper +
+    // removed a package, which only the "pre" snapshot still holds; all
+    // three hold config, which "@" no longer does.
+    failed = run("rm '" + top + "/@/shared' && fallocate -l 5M '" + top +
+                 "/@/config' && btrfs subvolume create '" + snapper +
                  "' && chmod 0750 '" + snapper + "' && mkdir '" + snapper + "/1' '" + snapper +
                  "/2' '" + snapper + "/3' && btrfs subvolume snapshot -r '" + top + "/@' '" +
                  snapper + "/1/snapshot' && fallocate -l 3M '" + top +
                  "/@/package' && btrfs subvolume snapshot -r '" + top + "/@' '" + snapper +
                  "/2/snapshot' && rm '" + top + "/@/package' && btrfs subvolume snapshot -r '" +
-                 top + "/@' '" + snapper + "/3/snapshot'");
+                 top + "/@' '" + snapper + "/3/snapshot' && rm '" + top + "/@/config'");
     for (const auto& [number, type, date] :
          {std::tuple{1, "single", "2024-01-17 09:00:00"}, std::tuple{2, "pre", "2024-01-18 09:00:00"},
           std::tuple{3, "post", "2024-01-18 09:01:00"}}) {
@@ -139,14 +142,13 @@ std::string makeBtrfsDesktop(const std::string& image, const std::string& root,
                            snapperInfoXml(type, number, date));
         }
     }
-    if (failed.empty() && options.groupBackups) {
+    if (failed.empty() && options.snapperGroup) {
         std::string assign;
-        for (const std::string& subvolume :
-             {first + "/@", first + "/@home", second + "/@", snapper + "/1/snapshot"}) {
-            assign += " && btrfs qgroup assign --no-rescan 0/" + rootID(subvolume) + " 1/100 '" +
-                      top + "'";
+        for (const char* number : {"1", "2", "3"}) {
+            assign += " && btrfs qgroup assign --no-rescan 0/" +
+                      rootID(snapper + "/" + number + "/snapshot") + " 1/0 '" + top + "'";
         }
-        failed = run("btrfs qgroup create 1/100 '" + top + "'" + assign);
+        failed = run("btrfs qgroup create 1/0 '" + top + "'" + assign);
     }
     if (failed.empty() && options.quotas) {
         failed = run("sync && btrfs quota rescan -w '" + top + "'");
@@ -174,6 +176,71 @@ std::string makeOtherBtrfsWithTimeshift(const std::string& image, const std::str
                        timeshiftInfoJson(1'706'774'400, "2024-02-01_08-00-00", {"@"}));
     }
     return failed.empty() ? run("sync && btrfs quota rescan -w '" + at + "'") : failed;
+}
+
+std::map<std::string, std::int64_t> btrfsQgroupExclusive(const std::string& mount)
+{
+    std::map<std::string, std::int64_t> figures;
+    FILE* pipe = ::popen(("btrfs qgroup show --raw '" + mount + "' 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) {
+        return figures;
+    }
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::istringstream fields(line);
+        std::string id;
+        long long referenced = 0;
+        long long exclusive = 0;
+        if (fields >> id >> referenced >> exclusive && id.find('/') != std::string::npos) {
+            figures[id] = exclusive;
+        }
+    }
+    ::pclose(pipe);
+    return figures;
+}
+
+std::map<std::string, std::string> btrfsSubvolumeIDs(const std::string& mount)
+{
+    std::map<std::string, std::string> ids;
+    FILE* pipe = ::popen(("btrfs subvolume list -a '" + mount + "' 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) {
+        return ids;
+    }
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::string text = line;
+        const std::size_t path = text.find(" path ");
+        if (!text.starts_with("ID ") || path == std::string::npos) {
+            continue;
+        }
+        std::string name = text.substr(path + 6);
+        while (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        if (name.starts_with("<FS_TREE>/")) {
+            name.erase(0, 10);
+        }
+        ids[name] = text.substr(3, text.find(' ', 3) - 3);
+    }
+    ::pclose(pipe);
+    return ids;
+}
+
+std::optional<std::int64_t> btrfsExclusiveSum(const std::string& mount,
+                                              const std::vector<std::string>& paths)
+{
+    const auto figures = btrfsQgroupExclusive(mount);
+    const auto ids = btrfsSubvolumeIDs(mount);
+    std::int64_t sum = 0;
+    for (const std::string& path : paths) {
+        const auto id = ids.find(path);
+        const auto figure = id == ids.end() ? figures.end() : figures.find("0/" + id->second);
+        if (figure == figures.end()) {
+            return std::nullopt;
+        }
+        sum += figure->second;
+    }
+    return sum;
 }
 
 } // namespace korvane::testing

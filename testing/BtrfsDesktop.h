@@ -19,12 +19,16 @@
 //
 // "shared" (20 MiB) was in "@" when both Timeshift snapshots were made and
 // is gone from it since: only those two snapshots hold it, and neither
-// alone, so neither one's exclusive bytes count it.
+// alone, so neither one's exclusive bytes count it. Likewise "config"
+// (5 MiB) for snapper's three snapshots: made after the Timeshift ones,
+// removed from "@" after the last of snapper's.
 //
 // Everything here runs in a private mount namespace as root
 // (runWithPrivateMounts); each call gives "" or what failed.
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,9 +38,9 @@ namespace korvane::testing {
 struct BtrfsDesktop {
     struct Options {
         bool quotas = true;
-        // A quota group 1/100 holding exactly the backup snapshots'
-        // subvolumes (both Timeshift snapshots' and snapper's "single").
-        bool groupBackups = false;
+        // The quota group 1/0 holding exactly snapper's snapshots, as
+        // `snapper setup-quota` makes it.
+        bool snapperGroup = false;
         // The second Timeshift snapshot's info.json kept outside btrfs's
         // trees (written with max_inline=0), so that only a mount reads it.
         bool recordOutsideTrees = false;
@@ -45,6 +49,7 @@ struct BtrfsDesktop {
     static constexpr std::int64_t MiB = 1024 * 1024;
     static constexpr std::int64_t sharedBytes = 20 * MiB;
     static constexpr std::int64_t packageBytes = 3 * MiB;
+    static constexpr std::int64_t snapperSharedBytes = 5 * MiB;
     // The dates the records give (seconds since 1970, UTC).
     static constexpr std::int64_t firstBackup = 1'705'314'600;  // 2024-01-15 10:30:00
     static constexpr std::int64_t secondBackup = 1'705'401'000; // 2024-01-16 10:30:00
@@ -68,5 +73,19 @@ std::string makeBtrfsDesktop(const std::string& image, const std::string& root,
 // at `at`, with quotas on and a Timeshift layout of one snapshot that alone
 // holds old (8 MiB): another disk's backups.
 std::string makeOtherBtrfsWithTimeshift(const std::string& image, const std::string& at);
+
+// What the kernel reports for the btrfs mounted at `mount` (`btrfs qgroup
+// show --raw`): each quota group's exclusive bytes, by its id ("0/258",
+// "1/0").
+std::map<std::string, std::int64_t> btrfsQgroupExclusive(const std::string& mount);
+
+// The subvolume ids `btrfs subvolume list -a` gives, by path from the top
+// level ("@/.snapshots/1/snapshot").
+std::map<std::string, std::string> btrfsSubvolumeIDs(const std::string& mount);
+
+// The sum of the exclusive bytes of the subvolumes at `paths` (from the top
+// level) as the kernel reports them; none when one has no figure.
+std::optional<std::int64_t> btrfsExclusiveSum(const std::string& mount,
+                                              const std::vector<std::string>& paths);
 
 } // namespace korvane::testing

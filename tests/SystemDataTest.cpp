@@ -22,6 +22,7 @@
 #include "timeline/SystemDataBreakdown.h"
 #include "timeline/TimelineEngine.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -219,8 +220,8 @@ TEST_F(SystemDataFixture, aWholeScanNamesEveryPlaceByPartWithDusSizesAndSystemDa
               du({root / "boot/vmlinuz-6.1.0-17-amd64", root / "boot/initrd.img-6.1.0-17-amd64",
                   root / "boot/grub", root / "usr/lib/modules/6.1.0-17-amd64",
                   root / "usr/src/linux-headers-6.1.0-17-common"}));
-    EXPECT_EQ(part(PartID::timeMachineSnapshots), 21 * MB);
-    EXPECT_EQ(breakdown.part(PartID::timeMachineSnapshots)->snapshotCount, 1);
+    EXPECT_EQ(part(PartID::timeshiftSnapshots), 21 * MB);
+    EXPECT_EQ(breakdown.part(PartID::timeshiftSnapshots)->snapshotCount, 1);
 
     // The system itself, the applications and container storage are named
     // too, outside System Data, so its total can be worked out.
@@ -420,34 +421,63 @@ TEST_F(SystemDataFixture, placesOnlyRootCanReadComeFromTheHelperOrSayWhyTheyAreU
 // the system subvolume "@" is the root, "@home" holds the home /home/ann,
 // and the top level, which holds Timeshift's snapshots, is mounted nowhere.
 // Another btrfs whose top level holds a Timeshift layout is mounted at
-// /media/backup. A whole scan's System Data, by its "Backup snapshots"
-// part, one line per scan:
-//   without the helper (as an ordinary account): the part with no size and
-//     the reason, as only the helper lists every subvolume;
-//   with the helper (in this process, its reply through the wire form): the
-//     three backup snapshots with their newest date, at least the sum btrfs
-//     keeps for each, as two of them alone hold a 20 MiB file that no one
-//     figure counts; with a quota group holding exactly them, exactly.
+// /media/backup. A whole scan's System Data, by its snapshot parts, a line
+// each:
+//   without the helper (as an ordinary account): the backup snapshots' part
+//     with no size and the reason, as only the helper lists every subvolume;
+//   with the helper (in this process, its reply through the wire form): a
+//     part per tool, each with its snapshots and their newest date. With no
+//     quota group holding a tool's snapshots, at least the sum of what btrfs
+//     keeps for each, as some of them together hold a file that no one
+//     figure counts; with snapper's own group 1/0, snapper's figure exactly
+//     the group's as the kernel reports it.
 // Then the data volume's top-level mounts the live reading takes: only the
 // desktop's, once Timeshift mounts it, never the other disk's.
 class SystemDataBtrfsTest : public ::testing::Test {
 protected:
-    // "count newest bytes partial problem" of the part.
-    static std::string describePart(const SystemDataBreakdown& breakdown)
+    // "id count newest bytes partial problem" of each snapshot part, a line
+    // each.
+    static std::string describeParts(const SystemDataBreakdown& breakdown)
     {
-        const auto* part = breakdown.part(PartID::timeMachineSnapshots);
-        if (part == nullptr) {
-            return "no part";
-        }
         std::ostringstream out;
-        out << (part->snapshotCount ? std::to_string(*part->snapshotCount) : "-") << " "
-            << (part->latestSnapshot
-                    ? std::to_string(static_cast<std::int64_t>(part->latestSnapshot->secondsSince1970))
-                    : "-")
-            << " " << (part->bytes ? std::to_string(*part->bytes) : "unknown") << " "
-            << (part->isPartial ? "partial" : "whole") << " "
-            << (part->problem ? std::string(rawValue(*part->problem)) : "-");
+        for (const PartID id : {PartID::timeMachineSnapshots, PartID::updateSnapshots,
+                                PartID::timeshiftSnapshots, PartID::snapperSnapshots}) {
+            const auto* part = breakdown.part(id);
+            if (part == nullptr) {
+                continue;
+            }
+            out << rawValue(id) << " "
+                << (part->snapshotCount ? std::to_string(*part->snapshotCount) : "-") << " "
+                << (part->latestSnapshot ? std::to_string(static_cast<std::int64_t>(
+                                               part->latestSnapshot->secondsSince1970))
+                                         : "-")
+                << " " << (part->bytes ? std::to_string(*part->bytes) : "unknown") << " "
+                << (part->isPartial ? "partial" : "whole") << " "
+                << (part->problem ? std::string(rawValue(*part->problem)) : "-") << "\n";
+        }
         return out.str();
+    }
+
+    // What the kernel reports for the tools' snapshots: "kernel <the sum of
+    // Timeshift's subvolumes' exclusive bytes> <snapper's> <group 1/0's>".
+    std::string kernelFigures() const
+    {
+        const auto text = [](std::optional<std::int64_t> bytes) {
+            return bytes ? std::to_string(*bytes) : std::string("none");
+        };
+        const auto figures = testing::btrfsQgroupExclusive(root);
+        const auto group = figures.find("1/0");
+        return "kernel " +
+               text(testing::btrfsExclusiveSum(
+                   root, {"timeshift-btrfs/snapshots/2024-01-15_10-30-00/@",
+                          "timeshift-btrfs/snapshots/2024-01-15_10-30-00/@home",
+                          "timeshift-btrfs/snapshots/2024-01-16_10-30-00/@"})) +
+               " " +
+               text(testing::btrfsExclusiveSum(root, {"@/.snapshots/1/snapshot",
+                                                      "@/.snapshots/2/snapshot",
+                                                      "@/.snapshots/3/snapshot"})) +
+               " " + text(group == figures.end() ? std::nullopt : std::optional(group->second)) +
+               "\n";
     }
 
     std::string scan(const SystemDataPlaces& places) const
@@ -470,7 +500,7 @@ protected:
             return "no snapshot";
         }
         const TimelineEngine engine(rules->rules());
-        return describePart(SystemDataBreakdown::parts(*snapshot, std::nullopt, engine));
+        return describeParts(SystemDataBreakdown::parts(*snapshot, std::nullopt, engine));
     }
 
     // The live reading of the data volume, with the fixture's root; the
@@ -531,16 +561,57 @@ protected:
     Date now = Date::fromSecondsSince1970(static_cast<double>(::time(nullptr)) + 30 * 86'400);
 };
 
+// A part line of describeParts: "snapperSnapshots 3 1705568460 4096 whole -".
+struct PartLine {
+    std::string count;
+    std::string newest;
+    std::int64_t bytes = -1;
+    std::string bound; // "whole" or "partial"
+    std::string problem;
+};
+
+PartLine partLine(const std::string& text, std::string_view id)
+{
+    PartLine line;
+    const std::size_t start = text.find(std::string(id) + " ");
+    if (start == std::string::npos) {
+        return line;
+    }
+    std::istringstream fields(text.substr(start, text.find('\n', start) - start));
+    std::string name;
+    std::string bytes;
+    fields >> name >> line.count >> line.newest >> bytes >> line.bound >> line.problem;
+    line.bytes = bytes == "unknown" || bytes.empty() ? -1 : std::stoll(bytes);
+    return line;
+}
+
+// "kernel T S G" of kernelFigures, as numbers (-1 for none).
+std::array<std::int64_t, 3> kernelLine(const std::string& text)
+{
+    std::array<std::int64_t, 3> figures{-1, -1, -1};
+    const std::size_t start = text.find("kernel ");
+    if (start == std::string::npos) {
+        return figures;
+    }
+    std::istringstream fields(text.substr(start + 7));
+    for (std::int64_t& figure : figures) {
+        std::string word;
+        fields >> word;
+        figure = word.empty() || word == "none" ? -1 : std::stoll(word);
+    }
+    return figures;
+}
+
 TEST_F(SystemDataBtrfsTest, backupSnapshotsAreFoundThroughTheHelperWithTheTopLevelUnmounted)
 {
     using testing::BtrfsDesktop;
     const auto seen = testing::runWithPrivateMounts(
         [&] { return makeMachine({}).empty(); },
         [&] {
-            std::string out = testing::runWithoutPrivileges([&] {
+            std::string out = "alone\n" + testing::runWithoutPrivileges([&] {
                                   return scan(places(false));
-                              }).value_or("child failed");
-            out += "\n" + scan(places(true));
+                              }).value_or("child failed\n");
+            out += "helped\n" + scan(places(true)) + kernelFigures();
 
             // While Timeshift runs, the desktop's top level is mounted;
             // another disk's never counts.
@@ -550,7 +621,7 @@ TEST_F(SystemDataBtrfsTest, backupSnapshotsAreFoundThroughTheHelperWithTheTopLev
                                              (dir / "desktop.img").string() + "' '" + top + "'")
                                                 .c_str());
             const SystemDataPlaces live = places(false);
-            out += mounted == 0 ? "\ntop levels" : "\ntop level not mounted";
+            out += mounted == 0 ? "top levels" : "top level not mounted";
             for (const std::string& mount : live.topLevelMounts) {
                 out += " " + fs::path(mount).filename().string();
             }
@@ -558,43 +629,55 @@ TEST_F(SystemDataBtrfsTest, backupSnapshotsAreFoundThroughTheHelperWithTheTopLev
             return out;
         });
     ASSERT_TRUE(seen) << "no private mount namespace, loop device or btrfs here";
-    std::istringstream lines(*seen);
-    std::string alone;
-    std::string helped;
-    std::string tops;
-    std::getline(lines, alone);
-    std::getline(lines, helped);
-    std::getline(lines, tops);
-    EXPECT_EQ(alone, "- - unknown whole needsHelper") << *seen;
-    const std::string found = "3 " + std::to_string(BtrfsDesktop::snapperSingle) + " ";
-    ASSERT_TRUE(helped.starts_with(found)) << *seen;
-    std::istringstream figures(helped.substr(found.size()));
-    std::int64_t bytes = 0;
-    std::string rest;
-    figures >> bytes;
-    std::getline(figures, rest);
-    EXPECT_EQ(rest, " partial sharedBetweenSnapshots") << *seen;
-    EXPECT_GT(bytes, 0);
-    EXPECT_LT(bytes, BtrfsDesktop::sharedBytes) << "the shared file is in no one figure";
-    EXPECT_EQ(tops, "top levels timeshift on btrfs") << *seen;
+    const std::size_t helpedAt = seen->find("helped\n");
+    ASSERT_NE(helpedAt, std::string::npos) << *seen;
+    EXPECT_EQ(seen->substr(0, helpedAt), "alone\ntimeMachineSnapshots - - unknown whole needsHelper\n")
+        << *seen;
+    const std::string helped = seen->substr(helpedAt);
+    const auto [timeshiftSum, snapperSum, group] = kernelLine(helped);
+    ASSERT_GT(timeshiftSum, 0) << *seen;
+    ASSERT_GT(snapperSum, 0) << *seen;
+    EXPECT_EQ(group, -1) << "no quota group above the subvolumes: " << *seen;
+
+    const PartLine timeshift = partLine(helped, "timeshiftSnapshots");
+    EXPECT_EQ(timeshift.count, "2") << *seen;
+    EXPECT_EQ(timeshift.newest, std::to_string(BtrfsDesktop::secondBackup)) << *seen;
+    EXPECT_EQ(timeshift.bytes, timeshiftSum) << *seen;
+    EXPECT_LT(timeshift.bytes, BtrfsDesktop::sharedBytes) << "the shared file is in no one figure";
+    EXPECT_EQ(timeshift.bound + " " + timeshift.problem, "partial sharedBetweenSnapshots") << *seen;
+    const PartLine snapper = partLine(helped, "snapperSnapshots");
+    EXPECT_EQ(snapper.count, "3") << *seen;
+    EXPECT_EQ(snapper.newest, std::to_string(BtrfsDesktop::snapperPost)) << *seen;
+    EXPECT_EQ(snapper.bytes, snapperSum) << *seen;
+    EXPECT_EQ(snapper.bound + " " + snapper.problem, "partial sharedBetweenSnapshots") << *seen;
+    EXPECT_EQ(helped.find("timeMachineSnapshots"), std::string::npos) << "a line per tool";
+    EXPECT_EQ(helped.find("updateSnapshots"), std::string::npos) << "a line per tool";
+    EXPECT_TRUE(seen->ends_with("top levels timeshift on btrfs")) << *seen;
 }
 
-TEST_F(SystemDataBtrfsTest, aQuotaGroupHoldingExactlyTheBackupsSizesThemExactly)
+// With the quota group 1/0 that snapper setup-quota makes, holding exactly
+// snapper's three snapshots, snapper's part is exact: the group's figure as
+// the kernel reports it, which counts the file they hold together. Timeshift's
+// snapshots, in no group of their own, stay at least their figures' sum.
+TEST_F(SystemDataBtrfsTest, snappersSnapshotsInTheirOwnQuotaGroupAreSizedExactly)
 {
     using testing::BtrfsDesktop;
     const auto seen = testing::runWithPrivateMounts(
-        [&] { return makeMachine({.groupBackups = true}).empty(); },
-        [&] { return scan(places(true)); });
+        [&] { return makeMachine({.snapperGroup = true}).empty(); },
+        [&] { return scan(places(true)) + kernelFigures(); });
     ASSERT_TRUE(seen) << "no private mount namespace, loop device or btrfs here";
-    const std::string found = "3 " + std::to_string(BtrfsDesktop::snapperSingle) + " ";
-    ASSERT_TRUE(seen->starts_with(found)) << *seen;
-    std::istringstream figures(seen->substr(found.size()));
-    std::int64_t bytes = 0;
-    std::string rest;
-    figures >> bytes;
-    std::getline(figures, rest);
-    EXPECT_EQ(rest, " whole -") << *seen;
-    EXPECT_GE(bytes, BtrfsDesktop::sharedBytes) << *seen;
+    const auto [timeshiftSum, snapperSum, group] = kernelLine(*seen);
+    ASSERT_GT(group, 0) << *seen;
+    const PartLine snapper = partLine(*seen, "snapperSnapshots");
+    EXPECT_EQ(snapper.count, "3") << *seen;
+    EXPECT_EQ(snapper.bytes, group) << *seen;
+    EXPECT_EQ(snapper.bound + " " + snapper.problem, "whole -") << *seen;
+    EXPECT_GE(snapper.bytes, BtrfsDesktop::packageBytes + BtrfsDesktop::snapperSharedBytes)
+        << *seen;
+    EXPECT_GT(snapper.bytes, snapperSum) << "what they hold together is in the group's figure";
+    const PartLine timeshift = partLine(*seen, "timeshiftSnapshots");
+    EXPECT_EQ(timeshift.bytes, timeshiftSum) << *seen;
+    EXPECT_EQ(timeshift.bound + " " + timeshift.problem, "partial sharedBetweenSnapshots") << *seen;
 }
 
 // This machine: every place the list names that is here, with the size du

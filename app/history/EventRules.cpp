@@ -122,7 +122,8 @@ bool eventHasEvidence(const StorageEvent& event)
 
 bool isFluctuatingSystemDataEvent(const StorageEvent& event)
 {
-    for (std::string_view part : {"swapAndSleep", "timeMachineSnapshots", "spotlight"}) {
+    for (std::string_view part : {"swapAndSleep", "timeMachineSnapshots", "timeshiftSnapshots",
+                                  "snapperSnapshots", "spotlight"}) {
         if (event.id.starts_with(std::string(systemDataPrefix) + std::string(part)))
             return true;
     }

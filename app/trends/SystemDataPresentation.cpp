@@ -65,6 +65,14 @@ std::string explanation(PartID id)
         return localized("Photos and files you've received in Messages and Mail. macOS counts "
                          "them under Messages and Mail.",
                          comment);
+    case PartID::timeshiftSnapshots:
+        return localized("Timeshift keeps earlier states of the system so you can go back to "
+                         "them, and removes old ones by the schedule set in it.",
+                         comment);
+    case PartID::snapperSnapshots:
+        return localized("snapper keeps earlier states of the system, by its timeline and before "
+                         "and after each update, and removes old ones by the rules set in it.",
+                         comment);
     }
     return {};
 }
@@ -105,6 +113,12 @@ std::optional<std::string> problemText(const SystemDataBreakdown::Part& part)
                          "on (sudo btrfs quota enable /).",
                          comment);
     case SystemPlaceProblem::sharedBetweenSnapshots:
+        // snapper's own command makes such a group for its snapshots only.
+        if (part.id == PartID::timeshiftSnapshots)
+            return localized("Snapshots also share space with each other that nothing else "
+                             "holds. btrfs counts that only in a quota group holding just these "
+                             "snapshots, so this is the least they hold.",
+                             comment);
         return localized("Snapshots also share space with each other that nothing else holds. "
                          "btrfs counts that only in a quota group holding just these snapshots "
                          "(snapper setup-quota makes one), so this is the least they hold.",
@@ -144,6 +158,27 @@ Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> mis
                                    {*count});
         out.nextStep = part.fromLinuxPlaces ? guided(linuxBackupSnapshotsStep())
                                             : NextStep{NextStep::Kind::thinSnapshots, {}, std::nullopt};
+        break;
+    case PartID::timeshiftSnapshots:
+        out.detail = snapshotCountText(part, now);
+        out.nextStep = guided(localized(
+            "Korvane never removes snapshots itself. To remove ones you no longer need, use "
+            "Timeshift (sudo timeshift --delete).",
+            "System Data: how to remove Timeshift's snapshots"));
+        break;
+    case PartID::snapperSnapshots:
+        out.detail = snapshotCountText(part, now);
+        if (out.detail && part.updateSnapshotCount > 0)
+            *out.detail += " \u00B7 " + localizedPlural(
+                                            "%lld of them around an update",
+                                            "%lld of them around updates",
+                                            part.updateSnapshotCount,
+                                            "System Data: snapper's snapshots taken before and "
+                                            "after updates");
+        out.nextStep = guided(localized(
+            "Korvane never removes snapshots itself. To remove ones you no longer need: sudo "
+            "snapper delete NUMBER, or BEFORE-AFTER for a pair around an update.",
+            "System Data: how to remove snapper's snapshots"));
         break;
     case PartID::updateSnapshots: {
         std::vector<std::string> pieces;
@@ -284,6 +319,11 @@ Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> mis
     return out;
 }
 
+std::string notMeasuredTitle()
+{
+    return localized("Not measured yet", "A size Korvane hasn't measured yet");
+}
+
 std::string thisWeek()
 {
     static const std::string text =
@@ -312,7 +352,7 @@ Page page(const SystemDataBreakdown& breakdown, const SystemDataChanges& changes
     };
     for (Line& l : out.inside)
         if (notMeasured(l)) {
-            l.title = localized("Not measured yet", "A size Korvane hasn't measured yet");
+            l.title = notMeasuredTitle();
             l.explanation = localized(
                 "Space in use that none of the places Korvane measures holds yet, such as system "
                 "folders only the administrator helper can read. It isn't counted in System "
@@ -359,6 +399,7 @@ Page page(const SystemDataBreakdown& breakdown, const SystemDataChanges& changes
                              "read is counted in \u201CNot explained yet\u201D until you empty "
                              "the Trash.",
                              "System Data: a warning about the figures");
+    out.reasons = numbersDifferReasons(out);
     if (purgeableBytes >= 1)
         out.purgeable = localized("About %@ is purgeable: space macOS frees by itself when it "
                                   "needs it, such as backup snapshots and some caches.",
@@ -527,25 +568,40 @@ std::string numbersDifferTitle()
         localized("Why do the numbers differ?", "System Data: heading of the reasons");
     return text;
 }
-std::vector<std::string> numbersDifferReasons()
+std::vector<std::string> numbersDifferReasons(const Page& page)
 {
     constexpr std::string_view comment = "System Data: why the figures differ";
-    static const std::vector<std::string> texts{
+    std::vector<std::string> texts{
         localized("System Settings counts some things under other names: Apple Intelligence "
                   "under macOS, and iPhone backups under iOS Files.",
                   comment),
         localized("Finder counts purgeable space as available, because macOS can free it by "
                   "itself. System Settings counts it as used.",
-                  comment),
-        localized("Backup snapshots use space, but macOS doesn't say how much, so Korvane counts "
-                  "it in \u201CNot explained yet\u201D.",
-                  comment),
-        localized("System Settings takes a while to add everything up, so its figures can "
-                  "change while you look.",
-                  comment),
-        localized("The Trash isn't part of System Data. Space you move to the Trash stays used "
-                  "until you empty the Trash.",
                   comment)};
+    // Snapshots of unknown size are in what the named parts leave: said only
+    // where a snapshot line shows no size and the line of that rest is shown
+    // holding something.
+    const bool unsizedSnapshots = std::ranges::any_of(page.inside, [](const Line& l) {
+        return !l.bytes && (l.id == PartID::timeMachineSnapshots || l.id == PartID::updateSnapshots ||
+                            l.id == PartID::timeshiftSnapshots || l.id == PartID::snapperSnapshots);
+    });
+    const auto rest = std::ranges::find(page.inside, PartID::notExplained, &Line::id);
+    if (unsizedSnapshots && rest != page.inside.end() && (!rest->bytes || *rest->bytes > 0))
+        texts.push_back(rest->title == notMeasuredTitle()
+                            ? localized("Backup snapshots use space, but the system doesn't say "
+                                        "how much, so Korvane counts it in \u201CNot measured "
+                                        "yet\u201D.",
+                                        comment)
+                            : localized("Backup snapshots use space, but macOS doesn't say how "
+                                        "much, so Korvane counts it in \u201CNot explained "
+                                        "yet\u201D.",
+                                        comment));
+    texts.push_back(localized("System Settings takes a while to add everything up, so its "
+                              "figures can change while you look.",
+                              comment));
+    texts.push_back(localized("The Trash isn't part of System Data. Space you move to the Trash "
+                              "stays used until you empty the Trash.",
+                              comment));
     return texts;
 }
 std::string gamesLinkTitle(const std::string& games)

@@ -65,6 +65,8 @@ struct Page {
     std::vector<Line> separately;
     std::vector<Segment> bar; // largest first
     std::string barLabel;
+    // "Why do the numbers differ?": numbersDifferReasons() of the page.
+    std::vector<std::string> reasons;
     bool operator==(const Page&) const = default;
 };
 
@@ -151,7 +153,15 @@ std::optional<Shade> shade(PartID id, const Page& page);
 std::string separatelyTitle();
 std::string separatelyNote();
 std::string numbersDifferTitle();
-std::vector<std::string> numbersDifferReasons();
+// Why other tools' figures differ, as the page's figures bear it out: that
+// backup snapshots of no known size are counted in the line of what the
+// named parts leave only where a snapshot line shows no size and that line
+// is shown holding something, under its shown title ("Not explained yet",
+// or "Not measured yet" where the places were measured).
+std::vector<std::string> numbersDifferReasons(const Page& page);
+// The title of what the measured places leave (the notExplained line where
+// the breakdown is placed).
+std::string notMeasuredTitle();
 std::string thinButtonTitle();
 // The link under the app data line to the games page, naming the games found.
 // Why a part's size is unknown or counts only what could be read: a Linux

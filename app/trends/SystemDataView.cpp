@@ -359,15 +359,17 @@ void SystemDataView::refresh()
     }
     auto* reasons = new GroupedSection(sd::numbersDifferTitle(), std::nullopt, std::nullopt,
                                        std::nullopt);
+    reasons->setObjectName("systemData.reasons");
     auto* points = new QWidget;
     auto* pointsLayout = new QVBoxLayout(points);
     pointsLayout->setContentsMargins(16, 12, 16, 12);
     pointsLayout->setSpacing(8);
-    for (const std::string& reason : sd::numbersDifferReasons()) {
+    for (const std::string& reason : shown.reasons) {
         auto* point = new QHBoxLayout;
         point->setSpacing(8);
         point->addWidget(plainLabel("\u2022", 12), 0, Qt::AlignTop);
         QLabel* text = plainLabel(reason, 12);
+        text->setObjectName("systemData.reason");
         text->setWordWrap(true);
         point->addWidget(text, 1);
         pointsLayout->addLayout(point);

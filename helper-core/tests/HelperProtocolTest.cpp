@@ -144,9 +144,9 @@ TEST(HelperProtocolTest, placeSizesRepliesAreReadOnlyInTheHelpersOwnShape)
     const auto listing = [](std::string_view rest) {
         return "{\"places\":{},\"snapshots\":{\"list\":[]," + std::string(rest) + "}}";
     };
-    const std::string valid = reply(place, "1705314600}],\"backupSpace\":{},\"updateSpace\":{},\"quotasOff\":false,\"unreadable\":0") + "}";
+    const std::string valid = reply(place, "1705314600}],\"timeshiftSpace\":{},\"snapperSpace\":{},\"quotasOff\":false,\"unreadable\":0") + "}";
     ASSERT_TRUE(HelperReply::decoded(valid, HelperCall::systemPlaceSizes)) << valid;
-    ASSERT_TRUE(HelperReply::decoded(listing(R"("backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":4095)"),
+    ASSERT_TRUE(HelperReply::decoded(listing(R"("timeshiftSpace":{},"snapperSpace":{},"quotasOff":false,"unreadable":4095)"),
                                      HelperCall::systemPlaceSizes));
 
     const std::string refused[] = {
@@ -172,23 +172,23 @@ TEST(HelperProtocolTest, placeSizesRepliesAreReadOnlyInTheHelpersOwnShape)
         R"({"places":{"logs.journal":null}})",
         R"({"places":[]})",
         // Snapshot listings no helper writes.
-        listing(R"("backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":42949672950)"),
-        listing(R"("backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":-1)"),
-        listing(R"("backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":4096)"),
-        listing(R"("backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":null)"),
-        listing(R"("backupSpace":{},"updateSpace":{},"quotasOff":"yes","unreadable":0)"),
-        listing(R"("backupSpace":{},"updateSpace":{},"quotasOff":null,"unreadable":0)"),
+        listing(R"("timeshiftSpace":{},"snapperSpace":{},"quotasOff":false,"unreadable":42949672950)"),
+        listing(R"("timeshiftSpace":{},"snapperSpace":{},"quotasOff":false,"unreadable":-1)"),
+        listing(R"("timeshiftSpace":{},"snapperSpace":{},"quotasOff":false,"unreadable":4096)"),
+        listing(R"("timeshiftSpace":{},"snapperSpace":{},"quotasOff":false,"unreadable":null)"),
+        listing(R"("timeshiftSpace":{},"snapperSpace":{},"quotasOff":"yes","unreadable":0)"),
+        listing(R"("timeshiftSpace":{},"snapperSpace":{},"quotasOff":null,"unreadable":0)"),
         listing(R"("unreadable":0)"),
-        listing(R"("backupSpace":{"bytes":-5},"updateSpace":{},"quotasOff":false,"unreadable":0)"),
-        reply(place, "7258118401}],\"backupSpace\":{},\"updateSpace\":{},\"quotasOff\":false,\"unreadable\":0") + "}",
-        reply(place, "946684799}],\"backupSpace\":{},\"updateSpace\":{},\"quotasOff\":false,\"unreadable\":0") + "}",
-        reply(place, "1e300}],\"backupSpace\":{},\"updateSpace\":{},\"quotasOff\":false,\"unreadable\":0") + "}",
-        reply(place, "\"1705314600\"}],\"backupSpace\":{},\"updateSpace\":{},\"quotasOff\":false,\"unreadable\":0") + "}",
+        listing(R"("timeshiftSpace":{"bytes":-5},"snapperSpace":{},"quotasOff":false,"unreadable":0)"),
+        reply(place, "7258118401}],\"timeshiftSpace\":{},\"snapperSpace\":{},\"quotasOff\":false,\"unreadable\":0") + "}",
+        reply(place, "946684799}],\"timeshiftSpace\":{},\"snapperSpace\":{},\"quotasOff\":false,\"unreadable\":0") + "}",
+        reply(place, "1e300}],\"timeshiftSpace\":{},\"snapperSpace\":{},\"quotasOff\":false,\"unreadable\":0") + "}",
+        reply(place, "\"1705314600\"}],\"timeshiftSpace\":{},\"snapperSpace\":{},\"quotasOff\":false,\"unreadable\":0") + "}",
         R"({"places":{},"snapshots":{"list":[{"tool":"zfs","kind":"update","date":1705314600}],)"
-        R"("backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":0}})",
+        R"("timeshiftSpace":{},"snapperSpace":{},"quotasOff":false,"unreadable":0}})",
         R"({"places":{},"snapshots":{"list":[{"tool":"snapper","kind":"daily","date":1705314600}],)"
-        R"("backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":0}})",
-        R"({"places":{},"snapshots":{"list":[null],"backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":0}})",
+        R"("timeshiftSpace":{},"snapperSpace":{},"quotasOff":false,"unreadable":0}})",
+        R"({"places":{},"snapshots":{"list":[null],"timeshiftSpace":{},"snapperSpace":{},"quotasOff":false,"unreadable":0}})",
         R"({"places":{},"snapshots":null})",
     };
     for (const std::string& text : refused) {
@@ -211,13 +211,13 @@ TEST(HelperProtocolTest, aSnapshotListingCarriesWhatEachKindHoldsAndHowSure)
     reply.snapshots->snapshots = {
         {Snapshot::Tool::timeshift, Snapshot::Kind::backup, Date::fromSecondsSince1970(1'705'314'600)},
         {Snapshot::Tool::snapper, Snapshot::Kind::update, Date::fromSecondsSince1970(1'705'568'400)}};
-    reply.snapshots->backupSpace = HeldSpace{65'536, HeldSpace::Shortfall::shared};
-    reply.snapshots->updateSpace = HeldSpace{std::nullopt, std::nullopt};
+    reply.snapshots->timeshiftSpace = HeldSpace{65'536, HeldSpace::Shortfall::shared};
+    reply.snapshots->snapperSpace = HeldSpace{std::nullopt, std::nullopt};
     reply.snapshots->quotasOff = true;
     EXPECT_EQ(HelperReply::decoded(reply.encoded(), HelperCall::systemPlaceSizes), reply)
         << reply.encoded();
-    reply.snapshots->backupSpace = HeldSpace{21'037'056, std::nullopt};
-    reply.snapshots->updateSpace = HeldSpace{0, HeldSpace::Shortfall::unreadable};
+    reply.snapshots->timeshiftSpace = HeldSpace{21'037'056, std::nullopt};
+    reply.snapshots->snapperSpace = HeldSpace{0, HeldSpace::Shortfall::unreadable};
     EXPECT_EQ(HelperReply::decoded(reply.encoded(), HelperCall::systemPlaceSizes), reply)
         << reply.encoded();
 
@@ -229,12 +229,12 @@ TEST(HelperProtocolTest, aSnapshotListingCarriesWhatEachKindHoldsAndHowSure)
         return at == std::string::npos ? text : text.replace(at, from.size(), to);
     };
     for (const std::string& text :
-         {with(R"("backupSpace":{"bytes":21037056})", R"("backupSpace":{"bytes":-1})"),
-          with(R"("backupSpace":{"bytes":21037056})", R"("backupSpace":{"bytes":1.5})"),
-          with(R"("backupSpace":{"bytes":21037056})", R"("backupSpace":{"bytes":"21037056"})"),
-          with(R"("backupSpace":{"bytes":21037056})", R"("backupSpace":{"exact":true})"),
-          with(R"("backupSpace":{"bytes":21037056})", R"("backupSpace":null)"),
-          with(R"("backupSpace":{"bytes":21037056},)", ""),
+         {with(R"("timeshiftSpace":{"bytes":21037056})", R"("timeshiftSpace":{"bytes":-1})"),
+          with(R"("timeshiftSpace":{"bytes":21037056})", R"("timeshiftSpace":{"bytes":1.5})"),
+          with(R"("timeshiftSpace":{"bytes":21037056})", R"("timeshiftSpace":{"bytes":"21037056"})"),
+          with(R"("timeshiftSpace":{"bytes":21037056})", R"("timeshiftSpace":{"exact":true})"),
+          with(R"("timeshiftSpace":{"bytes":21037056})", R"("timeshiftSpace":null)"),
+          with(R"("timeshiftSpace":{"bytes":21037056},)", ""),
           with(R"("shortfall":"unreadable")", R"("shortfall":"other")"),
           with(R"("quotasOff":true)", R"("quotasOff":"yes")")}) {
         EXPECT_FALSE(HelperReply::decoded(text, HelperCall::systemPlaceSizes)) << text;

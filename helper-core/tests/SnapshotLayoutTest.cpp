@@ -114,7 +114,7 @@ TEST(SnapshotLayoutTest, snapperRecordsAreReadOnlyInTheShapeSnapperWrites)
 //   timeshift-btrfs/snapshots/broken/            (no info.json: skipped)
 //   timeshift/snapshots/2024-01-10_00-00-01/{info.json, localhost/f}
 //   .snapshots/{0, 1, 2, 3}/{info.xml, snapshot}
-TEST(SnapshotLayoutTest, aFixtureLayoutListsEverySnapshotAndWhatEachKindHolds)
+TEST(SnapshotLayoutTest, aFixtureLayoutListsEverySnapshotAndWhatEachToolHolds)
 {
     testing::TempDir temp;
     const fs::path root = temp.path();
@@ -149,20 +149,20 @@ TEST(SnapshotLayoutTest, aFixtureLayoutListsEverySnapshotAndWhatEachKindHolds)
                                      {Tool::snapper, Kind::update, at(1'705'136'460)},
                                      {Tool::timeshift, Kind::backup, at(1'705'314'600)},
                                  }));
-    // Three backup subvolumes and the rsync folder: at least their sum. One
-    // update snapshot has no figure: their space is unknown.
-    ASSERT_TRUE(listing.backupSpace.bytes);
-    EXPECT_GE(*listing.backupSpace.bytes, 700 + 300 + 50 + 5000);
-    EXPECT_LT(*listing.backupSpace.bytes, 700 + 300 + 50 + 5000 + 64 * 1024);
-    EXPECT_EQ(listing.backupSpace.shortfall, Shortfall::shared);
-    EXPECT_EQ(listing.updateSpace.bytes, std::nullopt);
+    // Timeshift's two subvolumes and its rsync folder: at least their sum.
+    // One of snapper's snapshots has no figure: snapper's space is unknown.
+    ASSERT_TRUE(listing.timeshiftSpace.bytes);
+    EXPECT_GE(*listing.timeshiftSpace.bytes, 700 + 300 + 5000);
+    EXPECT_LT(*listing.timeshiftSpace.bytes, 700 + 300 + 5000 + 64 * 1024);
+    EXPECT_EQ(listing.timeshiftSpace.shortfall, Shortfall::shared);
+    EXPECT_EQ(listing.snapperSpace.bytes, std::nullopt);
     EXPECT_FALSE(listing.quotasOff);
     EXPECT_EQ(listing.unreadableError, 0);
 
     // No figure for any subvolume: quotas are off.
     const Listing withoutQuotas = read(placesUnder(root.string(), {}), nullptr);
     EXPECT_TRUE(withoutQuotas.quotasOff);
-    EXPECT_EQ(withoutQuotas.backupSpace.bytes, std::nullopt);
+    EXPECT_EQ(withoutQuotas.timeshiftSpace.bytes, std::nullopt);
 
     // snapper's folder readable by root only: the listing says so.
     fs::permissions(root / ".snapshots", fs::perms::owner_all);
@@ -247,57 +247,6 @@ int run(const std::string& command)
     return std::system(("(" + command + ") >/dev/null 2>&1").c_str());
 }
 
-// What `btrfs qgroup show --raw` reports as exclusive bytes, by quota group
-// ("0/258", "1/100").
-std::map<std::string, std::int64_t> btrfsExclusive(const std::string& mount)
-{
-    std::map<std::string, std::int64_t> figures;
-    FILE* pipe = ::popen(("btrfs qgroup show --raw " + mount + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) {
-        return figures;
-    }
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::istringstream fields(line);
-        std::string id;
-        long long referenced = 0;
-        long long exclusive = 0;
-        if (fields >> id >> referenced >> exclusive && id.find('/') != std::string::npos) {
-            figures[id] = exclusive;
-        }
-    }
-    ::pclose(pipe);
-    return figures;
-}
-
-// The subvolume ids `btrfs subvolume list` gives, by path from the top level.
-std::map<std::string, std::string> btrfsSubvolumeIDs(const std::string& mount)
-{
-    std::map<std::string, std::string> ids;
-    FILE* pipe = ::popen(("btrfs subvolume list -a " + mount + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) {
-        return ids;
-    }
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::string text = line;
-        const std::size_t path = text.find(" path ");
-        if (!text.starts_with("ID ") || path == std::string::npos) {
-            continue;
-        }
-        std::string name = text.substr(path + 6);
-        while (!name.empty() && name.back() == '\n') {
-            name.pop_back();
-        }
-        if (name.starts_with("<FS_TREE>/")) {
-            name.erase(0, 10);
-        }
-        ids[name] = text.substr(3, text.find(' ', 3) - 3);
-    }
-    ::pclose(pipe);
-    return ids;
-}
-
 // A btrfs image with quotas on, mounted in a private mount namespace: a
 // Timeshift snapshot of "@" that alone keeps a file deleted since, and a
 // snapper pair. The reader's figures are the ones btrfs reports.
@@ -335,9 +284,9 @@ TEST(SnapshotLayoutTest, onBtrfsTheQuotaGroupsGiveWhatOnlyEachSnapshotHolds)
         const Listing listing =
             read(placesUnder(mount + "/@", {mount}),
                  [](const std::string& path) { return readQgroupExclusiveBytes(path); });
-        const auto figures = btrfsExclusive(mount);
+        const auto figures = testing::btrfsQgroupExclusive(mount);
         std::ostringstream out;
-        for (const HeldSpace* space : {&listing.backupSpace, &listing.updateSpace}) {
+        for (const HeldSpace* space : {&listing.timeshiftSpace, &listing.snapperSpace}) {
             out << (space->bytes ? std::to_string(*space->bytes) : "none")
                 << (space->shortfall ? " at least" : "") << "\n";
         }
@@ -349,31 +298,31 @@ TEST(SnapshotLayoutTest, onBtrfsTheQuotaGroupsGiveWhatOnlyEachSnapshotHolds)
     });
     ASSERT_TRUE(result);
     std::istringstream lines(*result);
-    std::string backup;
-    std::string update;
+    std::string timeshift;
+    std::string snapper;
     std::string btrfsLine;
-    std::getline(lines, backup);
-    std::getline(lines, update);
+    std::getline(lines, timeshift);
+    std::getline(lines, snapper);
     std::getline(lines, btrfsLine);
-    ASSERT_FALSE(backup.empty() || backup == "none" || backup.ends_with("at least")) << *result;
-    ASSERT_FALSE(update.empty() || update == "none" || update.ends_with("at least")) << *result;
-    const std::int64_t backupBytes = std::stoll(backup);
-    const std::int64_t updateBytes = std::stoll(update);
+    ASSERT_FALSE(timeshift.empty() || timeshift == "none" || timeshift.ends_with("at least")) << *result;
+    ASSERT_FALSE(snapper.empty() || snapper == "none" || snapper.ends_with("at least")) << *result;
+    const std::int64_t timeshiftBytes = std::stoll(timeshift);
+    const std::int64_t snapperBytes = std::stoll(snapper);
     // The Timeshift snapshot alone keeps the deleted 20 MB file; the snapper
-    // one shares everything with "@" but metadata. Each kind is one
+    // one shares everything with "@" but metadata. Each tool has one
     // subvolume, so its figure is exact.
-    EXPECT_GE(backupBytes, 20 * 1024 * 1024) << *result;
-    EXPECT_LT(backupBytes, 21 * 1024 * 1024) << *result;
-    EXPECT_LT(updateBytes, 1024 * 1024) << *result;
+    EXPECT_GE(timeshiftBytes, 20 * 1024 * 1024) << *result;
+    EXPECT_LT(timeshiftBytes, 21 * 1024 * 1024) << *result;
+    EXPECT_LT(snapperBytes, 1024 * 1024) << *result;
     // And both are exactly what btrfs itself reports for some subvolume.
-    EXPECT_NE(btrfsLine.find("=" + std::to_string(backupBytes)), std::string::npos) << *result;
-    EXPECT_NE(btrfsLine.find("=" + std::to_string(updateBytes)), std::string::npos) << *result;
+    EXPECT_NE(btrfsLine.find("=" + std::to_string(timeshiftBytes)), std::string::npos) << *result;
+    EXPECT_NE(btrfsLine.find("=" + std::to_string(snapperBytes)), std::string::npos) << *result;
 }
 
 // The desktop's snapshots as the helper reads them, one per line ("timeshift
-// backup 1705314600"), then each kind's space and btrfs's own figures for
-// the backup and update snapshots' subvolumes: "backup 65536 atLeast sum
-// 65536 group 21037056".
+// backup 1705314600"), then each tool's space and btrfs's own figures
+// (`btrfs qgroup show`) for its snapshots' subvolumes and for snapper's group
+// 1/0: "timeshiftSpace 65536 atLeast sum 65536 group none".
 std::string describeDataVolume(const std::string& root, const std::string& home)
 {
     const Listing listing = readDataVolume(home, root);
@@ -383,29 +332,23 @@ std::string describeDataVolume(const std::string& root, const std::string& home)
             << (snapshot.kind == Kind::update ? "update " : "backup ")
             << static_cast<std::int64_t>(snapshot.date.secondsSince1970) << "\n";
     }
-    const auto figures = btrfsExclusive(root);
-    const auto ids = btrfsSubvolumeIDs(root);
-    const auto sum = [&](std::initializer_list<const char*> paths) {
-        std::int64_t bytes = 0;
-        for (const char* path : paths) {
-            const auto id = ids.find(path);
-            const auto figure = id == ids.end() ? figures.end() : figures.find("0/" + id->second);
-            bytes += figure == figures.end() ? -1'000'000'000 : figure->second;
-        }
-        return bytes;
+    const auto figures = testing::btrfsQgroupExclusive(root);
+    const auto sum = [&](const std::vector<std::string>& paths) {
+        return testing::btrfsExclusiveSum(root, paths).value_or(-1'000'000'000);
     };
     const auto space = [](const HeldSpace& held) {
         return (held.bytes ? std::to_string(*held.bytes) : "none") +
                (held.shortfall == Shortfall::shared ? " atLeast" : " exact");
     };
-    const auto group = figures.find("1/100");
-    out << "backup " << space(listing.backupSpace) << " sum "
+    const auto group = figures.find("1/0");
+    out << "timeshiftSpace " << space(listing.timeshiftSpace) << " sum "
         << sum({"timeshift-btrfs/snapshots/2024-01-15_10-30-00/@",
                 "timeshift-btrfs/snapshots/2024-01-15_10-30-00/@home",
-                "timeshift-btrfs/snapshots/2024-01-16_10-30-00/@", "@/.snapshots/1/snapshot"})
+                "timeshift-btrfs/snapshots/2024-01-16_10-30-00/@"})
+        << " group none\n";
+    out << "snapperSpace " << space(listing.snapperSpace) << " sum "
+        << sum({"@/.snapshots/1/snapshot", "@/.snapshots/2/snapshot", "@/.snapshots/3/snapshot"})
         << " group " << (group == figures.end() ? "none" : std::to_string(group->second)) << "\n";
-    out << "update " << space(listing.updateSpace) << " sum "
-        << sum({"@/.snapshots/2/snapshot", "@/.snapshots/3/snapshot"}) << " group none\n";
     out << "unreadable " << listing.unreadableError;
     return out.str();
 }
@@ -418,7 +361,7 @@ const std::string desktopSnapshots =
     std::to_string(BtrfsDesktop::snapperPre) + "\nsnapper update " +
     std::to_string(BtrfsDesktop::snapperPost) + "\n";
 
-// A line of describeDataVolume: "backup 65536 atLeast sum 65536 group none".
+// A line of describeDataVolume: "timeshiftSpace 65536 atLeast sum 65536 group none".
 struct SpaceLine {
     std::int64_t bytes = -1;
     bool atLeast = false;
@@ -426,10 +369,10 @@ struct SpaceLine {
     std::string group;
 };
 
-SpaceLine spaceLine(const std::string& text, const std::string& kind)
+SpaceLine spaceLine(const std::string& text, const std::string& tool)
 {
     SpaceLine line;
-    const std::size_t start = text.find("\n" + kind + " ");
+    const std::size_t start = text.find("\n" + tool + " ");
     if (start == std::string::npos) {
         return line;
     }
@@ -447,8 +390,9 @@ SpaceLine spaceLine(const std::string& text, const std::string& kind)
 // The desktop's top level is not mounted, yet every snapshot of both tools
 // is found with its record's date. Two Timeshift snapshots alone hold a
 // 20 MiB file that neither holds alone: the sum of each one's exclusive bytes
-// (what btrfs reports) misses it, so the backups' space is "at least" that
-// sum. Another btrfs with a Timeshift layout, mounted elsewhere, and a
+// (what btrfs reports) misses it, so Timeshift's space is "at least" that
+// sum; snapper's three likewise miss the 5 MiB file all of them hold, with
+// no quota group holding them. Another btrfs with a Timeshift layout, mounted elsewhere, and a
 // snapper layout an account made in its home add nothing; without the
 // privilege to search the trees the listing says so; a home on another file
 // system has none of these snapshots.
@@ -497,13 +441,16 @@ TEST(SnapshotLayoutTest, theDataVolumesSnapshotsAreFoundWithoutItsTopLevelMounte
         });
     ASSERT_TRUE(seen) << "no private mount namespace, loop device or btrfs here";
     ASSERT_TRUE(seen->starts_with(desktopSnapshots)) << *seen;
-    const SpaceLine backup = spaceLine(*seen, "backup");
-    EXPECT_EQ(backup.bytes, backup.btrfsSum) << *seen;
-    EXPECT_TRUE(backup.atLeast) << *seen;
-    EXPECT_LT(backup.bytes, BtrfsDesktop::sharedBytes) << "the shared file is in no one figure";
-    const SpaceLine update = spaceLine(*seen, "update");
-    EXPECT_EQ(update.bytes, update.btrfsSum) << *seen;
-    EXPECT_GE(update.bytes, BtrfsDesktop::packageBytes) << *seen;
+    const SpaceLine timeshift = spaceLine(*seen, "timeshiftSpace");
+    EXPECT_EQ(timeshift.bytes, timeshift.btrfsSum) << *seen;
+    EXPECT_TRUE(timeshift.atLeast) << *seen;
+    EXPECT_LT(timeshift.bytes, BtrfsDesktop::sharedBytes) << "the shared file is in no one figure";
+    const SpaceLine snapper = spaceLine(*seen, "snapperSpace");
+    EXPECT_EQ(snapper.bytes, snapper.btrfsSum) << *seen;
+    EXPECT_TRUE(snapper.atLeast) << *seen;
+    EXPECT_GE(snapper.bytes, BtrfsDesktop::packageBytes) << *seen;
+    EXPECT_LT(snapper.bytes, BtrfsDesktop::packageBytes + BtrfsDesktop::snapperSharedBytes)
+        << "the file all of snapper's snapshots hold is in no one figure: " << *seen;
     EXPECT_NE(seen->find("\nunreadable 0\n"), std::string::npos) << *seen;
     EXPECT_NE(seen->find("\nwithout privilege 0 " + std::to_string(EPERM) + "\n"),
               std::string::npos)
@@ -511,10 +458,12 @@ TEST(SnapshotLayoutTest, theDataVolumesSnapshotsAreFoundWithoutItsTopLevelMounte
     EXPECT_TRUE(seen->ends_with("\nanother volume 0 0")) << *seen;
 }
 
-// A quota group holding exactly the backup snapshots (as snapper setup-quota
-// makes one for its own) counts what they share: their space is its figure,
-// exact, with the 20 MiB file in it.
-TEST(SnapshotLayoutTest, aQuotaGroupHoldingExactlyTheBackupsGivesTheirSpaceExactly)
+// The quota group 1/0 that snapper setup-quota makes, holding exactly
+// snapper's snapshots (found through the groups' relations), counts what
+// they share: snapper's space is its figure as btrfs reports it, exact, with
+// the 5 MiB file in it. Timeshift's snapshots, in no group of their own,
+// stay "at least" the sum of their own figures.
+TEST(SnapshotLayoutTest, aQuotaGroupHoldingExactlyOneToolsSnapshotsGivesThatToolsSpaceExactly)
 {
     testing::TempDir temp;
     const std::string root = (temp / "root").string();
@@ -522,17 +471,20 @@ TEST(SnapshotLayoutTest, aQuotaGroupHoldingExactlyTheBackupsGivesTheirSpaceExact
     const auto seen = testing::runWithPrivateMounts(
         [&] {
             return testing::makeBtrfsDesktop((temp / "desktop.img").string(), root, home,
-                                             {.groupBackups = true})
+                                             {.snapperGroup = true})
                 .empty();
         },
         [&] { return describeDataVolume(root, home); });
     ASSERT_TRUE(seen) << "no private mount namespace, loop device or btrfs here";
     ASSERT_TRUE(seen->starts_with(desktopSnapshots)) << *seen;
-    const SpaceLine backup = spaceLine(*seen, "backup");
-    EXPECT_FALSE(backup.atLeast) << *seen;
-    EXPECT_EQ(std::to_string(backup.bytes), backup.group) << *seen;
-    EXPECT_GE(backup.bytes, BtrfsDesktop::sharedBytes) << *seen;
-    EXPECT_TRUE(spaceLine(*seen, "update").atLeast) << "no group holds the pair: " << *seen;
+    const SpaceLine snapper = spaceLine(*seen, "snapperSpace");
+    EXPECT_FALSE(snapper.atLeast) << *seen;
+    EXPECT_EQ(std::to_string(snapper.bytes), snapper.group) << *seen;
+    EXPECT_GE(snapper.bytes, BtrfsDesktop::packageBytes + BtrfsDesktop::snapperSharedBytes)
+        << *seen;
+    const SpaceLine timeshift = spaceLine(*seen, "timeshiftSpace");
+    EXPECT_TRUE(timeshift.atLeast) << "no group holds Timeshift's: " << *seen;
+    EXPECT_EQ(timeshift.bytes, timeshift.btrfsSum) << *seen;
 }
 
 // A record whose bytes btrfs keeps outside its trees (written while inline

@@ -758,7 +758,7 @@ TEST_F(HelperProgramTest, anAdministratorsBundlesLandInTheirTrashOneMoveAtATime)
 // The installed helper, under the service unit's capability bound, finds
 // the backup snapshots of the caller's disk, a btrfs whose top level is not
 // mounted (testing/BtrfsDesktop.h), with the "@home" subvolume as the
-// caller's home: each with its record's date, and the backups' space as at
+// caller's home: each with its record's date, and Timeshift's space as at
 // least the sum btrfs keeps for each (two of them alone hold a file that no
 // one figure counts). Another btrfs with a Timeshift layout, mounted
 // elsewhere, adds nothing. A helper whose bound lacks what the unit names for
@@ -808,10 +808,10 @@ TEST_F(HelperProgramTest, findsTheCallersBackupSnapshotsWithTheBtrfsTopLevelUnmo
                                             ? " update\n"
                                             : " backup\n");
                            }
-                           const auto& backups = listing.backupSpace;
-                           text += "backups " +
-                                   (backups.bytes ? std::to_string(*backups.bytes) : "unknown") +
-                                   (backups.shortfall ? " at least" : "") + "\nunreadable " +
+                           const auto& timeshift = listing.timeshiftSpace;
+                           text += "timeshift " +
+                                   (timeshift.bytes ? std::to_string(*timeshift.bytes) : "unknown") +
+                                   (timeshift.shortfall ? " at least" : "") + "\nunreadable " +
                                    std::to_string(listing.unreadableError) + "\n";
                            return text;
                        }).value_or("child failed");
@@ -829,17 +829,17 @@ TEST_F(HelperProgramTest, findsTheCallersBackupSnapshotsWithTheBtrfsTopLevelUnmo
         std::to_string(BtrfsDesktop::secondBackup) + " backup\n" +
         std::to_string(BtrfsDesktop::snapperSingle) + " backup\n" +
         std::to_string(BtrfsDesktop::snapperPre) + " update\n" +
-        std::to_string(BtrfsDesktop::snapperPost) + " update\nbackups ";
+        std::to_string(BtrfsDesktop::snapperPost) + " update\ntimeshift ";
     ASSERT_TRUE(outcome->starts_with(listed)) << *outcome;
     std::istringstream rest(outcome->substr(listed.size()));
-    std::int64_t backups = 0;
+    std::int64_t timeshift = 0;
     std::string bound;
-    rest >> backups;
+    rest >> timeshift;
     std::getline(rest, bound);
     EXPECT_EQ(bound, " at least") << *outcome;
-    EXPECT_GT(backups, 0);
-    EXPECT_LT(backups, BtrfsDesktop::sharedBytes) << "the shared file is in no one figure";
-    EXPECT_NE(outcome->find("\nunreadable 0\n--\nbackups 0\nunreadable " +
+    EXPECT_GT(timeshift, 0);
+    EXPECT_LT(timeshift, BtrfsDesktop::sharedBytes) << "the shared file is in no one figure";
+    EXPECT_NE(outcome->find("\nunreadable 0\n--\ntimeshift 0\nunreadable " +
                             std::to_string(EPERM) + "\n--\n"),
               std::string::npos)
         << *outcome;

@@ -21,6 +21,37 @@ std::optional<std::int64_t> LocalSnapshotInfo::exactUpdateSnapshotBytes() const
     return updateSnapshotBytesArePartial ? std::nullopt : updateSnapshotBytes;
 }
 
+std::optional<std::int64_t> LocalSnapshotInfo::ToolSnapshots::exactBytes() const
+{
+    return bytesArePartial ? std::nullopt : bytes;
+}
+
+Json JsonCodec<LocalSnapshotInfo::ToolSnapshots>::encode(const LocalSnapshotInfo::ToolSnapshots& value)
+{
+    Json json{{"count", value.count}, {"updateCount", value.updateCount}};
+    setOptional(json, "newest", value.newest);
+    setOptional(json, "bytes", value.bytes);
+    if (value.bytesArePartial) {
+        json["bytesArePartial"] = true;
+    }
+    setOptional(json, "sizeProblem", value.sizeProblem);
+    return json;
+}
+
+LocalSnapshotInfo::ToolSnapshots
+JsonCodec<LocalSnapshotInfo::ToolSnapshots>::decode(const JsonDecoder& decoder)
+{
+    decoder.object();
+    LocalSnapshotInfo::ToolSnapshots value;
+    value.count = optionalByteCount(decoder, "count").value_or(0);
+    value.updateCount = optionalByteCount(decoder, "updateCount").value_or(0);
+    value.newest = decoder.optional<Date>("newest");
+    value.bytes = optionalByteCount(decoder, "bytes");
+    value.bytesArePartial = decoder.valueOr<bool>("bytesArePartial", false);
+    value.sizeProblem = decoder.optional<SystemPlaceProblem>("sizeProblem");
+    return value;
+}
+
 Json JsonCodec<LocalSnapshotInfo>::encode(const LocalSnapshotInfo& value)
 {
     Json json{
@@ -41,6 +72,8 @@ Json JsonCodec<LocalSnapshotInfo>::encode(const LocalSnapshotInfo& value)
         json["updateSnapshotBytesArePartial"] = true;
     }
     setOptional(json, "sizeProblem", value.sizeProblem);
+    setOptional(json, "timeshift", value.timeshift);
+    setOptional(json, "snapper", value.snapper);
     return json;
 }
 
@@ -60,6 +93,8 @@ LocalSnapshotInfo JsonCodec<LocalSnapshotInfo>::decode(const JsonDecoder& decode
     value.backupSnapshotBytesArePartial = decoder.valueOr<bool>("backupSnapshotBytesArePartial", false);
     value.updateSnapshotBytesArePartial = decoder.valueOr<bool>("updateSnapshotBytesArePartial", false);
     value.sizeProblem = decoder.optional<SystemPlaceProblem>("sizeProblem");
+    value.timeshift = decoder.optional<LocalSnapshotInfo::ToolSnapshots>("timeshift");
+    value.snapper = decoder.optional<LocalSnapshotInfo::ToolSnapshots>("snapper");
     return value;
 }
 

@@ -29,6 +29,29 @@ struct LocalSnapshotInfo {
     bool updateSnapshotBytesArePartial = false;
     std::optional<SystemPlaceProblem> sizeProblem;
 
+    // One Linux backup tool's snapshots, every kind, and the space only they
+    // hold together (btrfs quota groups, rsync folders): none when unknown,
+    // marked partial where it is a lower bound ("at least"), each with the
+    // reason. A tool's space is exact where one quota group holds exactly its
+    // snapshots, which the kinds apart never are: snapper's group holds its
+    // update pairs with the rest.
+    struct ToolSnapshots {
+        std::int64_t count = 0;
+        std::int64_t updateCount = 0; // of count, halves of update pairs
+        std::optional<Date> newest;
+        std::optional<std::int64_t> bytes;
+        bool bytesArePartial = false;
+        std::optional<SystemPlaceProblem> sizeProblem;
+
+        // bytes where exact; none where unknown or a lower bound.
+        std::optional<std::int64_t> exactBytes() const;
+        bool operator==(const ToolSnapshots&) const = default;
+    };
+    // Each tool found, where the reading sizes them by tool (readings made
+    // before it did carry the kinds' sizes above instead).
+    std::optional<ToolSnapshots> timeshift;
+    std::optional<ToolSnapshots> snapper;
+
     // The number of dated snapshots plus systemUpdateSnapshotCount (saturating).
     std::int64_t totalCount() const;
     // Each kind's size where it is exact; none where it is unknown or only a
@@ -44,6 +67,16 @@ struct LocalSnapshotInfo {
 // read: the dates read as none, the count as 0, "readSucceeded" as true,
 // "isPreparingUpdate" and the partial marks as false and the tools' keys as
 // none. A present count or size must be at least 0.
+// {"count": 3, "updateCount": 2, "newest": date, "bytes": 123,
+// "bytesArePartial": true, "sizeProblem": "sharedBetweenSnapshots"}, absent
+// and false fields left out; every key may be missing when read. Counts and
+// bytes must be at least 0.
+template <> struct JsonCodec<LocalSnapshotInfo::ToolSnapshots> {
+    static Json encode(const LocalSnapshotInfo::ToolSnapshots& value);
+    static LocalSnapshotInfo::ToolSnapshots decode(const JsonDecoder& decoder);
+};
+
+// "timeshift" and "snapper" are written only when set.
 template <> struct JsonCodec<LocalSnapshotInfo> {
     static Json encode(const LocalSnapshotInfo& value);
     static LocalSnapshotInfo decode(const JsonDecoder& decoder);

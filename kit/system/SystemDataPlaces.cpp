@@ -143,7 +143,7 @@ LocalSnapshotInfo SystemDataPlaces::snapshotInfo(const SnapshotLayout::Listing& 
     }
     info.tools.assign(tools.begin(), tools.end());
 
-    // Why a kind's size is unknown or only a lower bound; none when exact.
+    // Why a tool's size is unknown or only a lower bound; none when exact.
     const auto problem = [&](const HeldSpace& space) -> std::optional<SystemPlaceProblem> {
         if (!readable) {
             return fromHelper ? SystemPlaceProblem::unreadable : SystemPlaceProblem::needsHelper;
@@ -162,23 +162,38 @@ LocalSnapshotInfo SystemDataPlaces::snapshotInfo(const SnapshotLayout::Listing& 
                    ? SystemPlaceProblem::sharedBetweenSnapshots
                    : SystemPlaceProblem::unreadable;
     };
-    std::optional<SystemPlaceProblem> backupProblem;
-    std::optional<SystemPlaceProblem> updateProblem;
-    if (!info.timeMachineSnapshotDates.empty()) {
-        if (readable && listing.backupSpace.bytes) {
-            info.backupSnapshotBytes = listing.backupSpace.bytes;
-            info.backupSnapshotBytesArePartial = listing.backupSpace.shortfall.has_value();
+    // Each tool's snapshots apart: one quota group may hold exactly one
+    // tool's (snapper's 1/0), never both tools'.
+    const auto toolSnapshots = [&](Snapshot::Tool tool, const HeldSpace& space)
+        -> std::optional<LocalSnapshotInfo::ToolSnapshots> {
+        LocalSnapshotInfo::ToolSnapshots found;
+        for (const Snapshot& snapshot : listing.snapshots) {
+            if (snapshot.tool != tool) {
+                continue;
+            }
+            found.count = saturatingAdd(found.count, 1);
+            if (snapshot.kind == Snapshot::Kind::update) {
+                found.updateCount = saturatingAdd(found.updateCount, 1);
+            }
+            if (!found.newest || *found.newest < snapshot.date) {
+                found.newest = snapshot.date;
+            }
         }
-        backupProblem = problem(listing.backupSpace);
-    }
-    if (info.systemUpdateSnapshotCount > 0) {
-        if (readable && listing.updateSpace.bytes) {
-            info.updateSnapshotBytes = listing.updateSpace.bytes;
-            info.updateSnapshotBytesArePartial = listing.updateSpace.shortfall.has_value();
+        if (found.count == 0) {
+            return std::nullopt;
         }
-        updateProblem = problem(listing.updateSpace);
-    }
-    info.sizeProblem = backupProblem ? backupProblem : updateProblem;
+        if (readable && space.bytes) {
+            found.bytes = space.bytes;
+            found.bytesArePartial = space.shortfall.has_value();
+        }
+        found.sizeProblem = problem(space);
+        return found;
+    };
+    info.timeshift = toolSnapshots(Snapshot::Tool::timeshift, listing.timeshiftSpace);
+    info.snapper = toolSnapshots(Snapshot::Tool::snapper, listing.snapperSpace);
+    info.sizeProblem = info.timeshift && info.timeshift->sizeProblem ? info.timeshift->sizeProblem
+                       : info.snapper                               ? info.snapper->sizeProblem
+                                                                    : std::nullopt;
     if (!info.readSucceeded) {
         // Whether there are snapshots at all is unknown: the reason stands
         // in for the part, which is never left out.

@@ -103,9 +103,9 @@ struct SystemDataPlaces {
                    std::stop_token stop = {}) const;
 
     // The snapshot facts of a listing: backup snapshots' dates, the update
-    // snapshot count, the tools, and the space only each kind holds, marked
-    // partial where it is a lower bound; the problem of the first kind whose
-    // size is unknown or partial. `readable`: every layout was read;
+    // snapshot count, the tools, and each tool's snapshots with the space
+    // only they hold, marked partial where it is a lower bound, with the
+    // reason; the problem of the first tool whose size is unknown or partial. `readable`: every layout was read;
     // `fromHelper`: the helper read it. A listing that could not be read at
     // all says why.
     static LocalSnapshotInfo snapshotInfo(const SnapshotLayout::Listing& listing, bool readable,

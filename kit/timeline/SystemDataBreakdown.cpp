@@ -41,6 +41,10 @@ std::string title(PartID id)
         return localized("Apple Intelligence", "Product name, counted apart from System Data");
     case PartID::deviceBackups:
         return localized("iPhone and iPad backups", comment);
+    case PartID::timeshiftSnapshots:
+        return localized("Timeshift snapshots", comment);
+    case PartID::snapperSnapshots:
+        return localized("snapper snapshots", comment);
     case PartID::messagesAndMail:
         break;
     }
@@ -252,7 +256,32 @@ SystemDataBreakdown SystemDataBreakdown::parts(const StorageSnapshot& snapshot,
         return bytes;
     };
 
-    if (facts && facts->localSnapshots && facts->localSnapshots->readSucceeded) {
+    const auto byTool = [](const LocalSnapshotInfo& local) {
+        return local.timeshift.has_value() || local.snapper.has_value();
+    };
+    if (facts && facts->localSnapshots && facts->localSnapshots->readSucceeded &&
+        byTool(*facts->localSnapshots)) {
+        // A line per tool, each exact where one quota group holds exactly
+        // that tool's snapshots, else at least with its own reason.
+        const LocalSnapshotInfo& local = *facts->localSnapshots;
+        for (const auto& [id, tool] : {std::pair{PartID::timeshiftSnapshots, &local.timeshift},
+                                       std::pair{PartID::snapperSnapshots, &local.snapper}}) {
+            if (!*tool) {
+                continue;
+            }
+            const LocalSnapshotInfo::ToolSnapshots& snapshots = **tool;
+            breakdown.inside.push_back(Part{
+                .id = id,
+                .bytes = snapshots.bytes,
+                .snapshotCount = snapshots.count,
+                .updateSnapshotCount = snapshots.updateCount,
+                .latestSnapshot = snapshots.newest,
+                .isPartial = snapshots.bytes && snapshots.bytesArePartial,
+                .problem = snapshots.exactBytes() ? std::nullopt : snapshots.sizeProblem,
+                .fromLinuxPlaces = true,
+            });
+        }
+    } else if (facts && facts->localSnapshots && facts->localSnapshots->readSucceeded) {
         const LocalSnapshotInfo& local = *facts->localSnapshots;
         const std::optional<SystemPlaceProblem> sizeProblem =
             local.tools.empty() ? std::nullopt : local.sizeProblem;
@@ -470,6 +499,13 @@ SystemDataBreakdown::reportedChanges(const SystemFacts& before, const SystemFact
             after.localSnapshots->exactBackupSnapshotBytes());
         add(PartID::updateSnapshots, before.localSnapshots->exactUpdateSnapshotBytes(),
             after.localSnapshots->exactUpdateSnapshotBytes());
+        const auto exact = [](const std::optional<LocalSnapshotInfo::ToolSnapshots>& tool) {
+            return tool ? tool->exactBytes() : std::nullopt;
+        };
+        add(PartID::timeshiftSnapshots, exact(before.localSnapshots->timeshift),
+            exact(after.localSnapshots->timeshift));
+        add(PartID::snapperSnapshots, exact(before.localSnapshots->snapper),
+            exact(after.localSnapshots->snapper));
     }
     return changes;
 }

@@ -39,6 +39,9 @@ struct SystemDataBreakdown {
         appleIntelligence,
         deviceBackups,
         messagesAndMail,
+        // A Linux backup tool's snapshots, every kind, each tool apart.
+        timeshiftSnapshots,
+        snapperSnapshots,
     };
 
     enum class MissingTotal { needsFullDiskAccess, needsDownloadsAccess, notMeasuredYet };
@@ -49,6 +52,7 @@ struct SystemDataBreakdown {
         std::vector<std::string> ruleIDs;          // the recipes that make up the part, ascending
         bool couldntCheck = false;                 // one of them was skipped for lack of access
         std::optional<std::int64_t> snapshotCount; // snapshot parts only
+        std::int64_t updateSnapshotCount = 0;      // of snapshotCount, halves of update pairs
         std::optional<Date> latestSnapshot;        // the newest backup snapshot
         bool preparingUpdate = false;              // update snapshots only
         bool isLargerThanUsual = false;            // Spotlight only
@@ -114,7 +118,8 @@ struct SystemDataBreakdown {
     // The change of each part the system facts give a size of their own
     // (Spotlight, swap and sleep, start-up and update files, in that order;
     // then the Linux places of logs and system downloads when both read them
-    // whole, and the snapshots whose own space both know): `after`'s size
+    // whole, and the snapshots, by kind or by tool, whose own space both know
+    // exactly): `after`'s size
     // less `before`'s, saturating, for the parts both know.
     static std::vector<std::pair<PartID, std::int64_t>> reportedChanges(const SystemFacts& before,
                                                                         const SystemFacts& after);
@@ -139,10 +144,11 @@ struct SystemDataBreakdown {
 };
 
 template <> struct EnumRawValues<SystemDataBreakdown::PartID> {
-    static constexpr std::array<std::string_view, 12> values{
+    static constexpr std::array<std::string_view, 14> values{
         "timeMachineSnapshots", "updateSnapshots",        "spotlight",       "swapAndSleep",
         "startupAndUpdates",    "logsCachesAndTemporary", "updateDownloads", "appData",
-        "notExplained",         "appleIntelligence",      "deviceBackups",   "messagesAndMail"};
+        "notExplained",         "appleIntelligence",      "deviceBackups",   "messagesAndMail",
+        "timeshiftSnapshots",   "snapperSnapshots"};
 };
 
 template <> struct EnumRawValues<SystemDataBreakdown::MissingTotal> {

@@ -107,8 +107,10 @@ const SystemDataHistory::Step& SystemDataHistory::step(std::size_t index)
             addStep(id, bytes);
         }
         // Where the snapshots' own space is measured, the change is known,
-        // not worked out from purgeable space.
-        if (was.localSnapshots && is.localSnapshots &&
+        // not worked out from purgeable space; a reading that sizes each
+        // tool apart has no backup snapshots' part to work it out for.
+        if (was.localSnapshots && is.localSnapshots && !is.localSnapshots->timeshift &&
+            !is.localSnapshots->snapper &&
             !(was.localSnapshots->exactBackupSnapshotBytes() &&
               is.localSnapshots->exactBackupSnapshotBytes()) &&
             was.localSnapshots->timeMachineSnapshotDates !=

@@ -219,6 +219,123 @@ TEST(SystemDataPresentationTest, linuxPartsGuideToTheirOwnersAndSayWhatIsUnknown
     EXPECT_EQ(problemText(whole), std::nullopt);
 }
 
+// Each Linux backup tool is a line of its own: exact, with no reason, where
+// a quota group holds exactly its snapshots; "at least" with the reason where
+// none does, the reason naming snapper's own command for such a group only
+// on snapper's line.
+TEST(SystemDataPresentationTest, eachBackupToolIsALineExactOrAtLeastWithItsOwnReason)
+{
+    const std::string setupQuota = "snapper setup-quota";
+    struct Case {
+        const char* name;
+        PartID id;
+        bool partial;
+        const char* size;
+        bool reason;          // a reason follows the count
+        bool namesSetupQuota; // it names snapper's command
+    };
+    const Case cases[] = {
+        {"snapper's group holds them", PartID::snapperSnapshots, false, "4.5 GB", false, false},
+        {"no group holds snapper's", PartID::snapperSnapshots, true, "At least 4.5 GB", true, true},
+        {"no group holds Timeshift's", PartID::timeshiftSnapshots, true, "At least 4.5 GB", true,
+         false},
+        {"one Timeshift subvolume", PartID::timeshiftSnapshots, false, "4.5 GB", false, false},
+    };
+    for (const Case& c : cases) {
+        Part tool = part(c.id, 4'500'000'000);
+        tool.fromLinuxPlaces = true;
+        tool.snapshotCount = 2;
+        tool.isPartial = c.partial;
+        // The breakdown keeps a reason only for a size that is not exact.
+        if (c.partial)
+            tool.problem = SystemPlaceProblem::sharedBetweenSnapshots;
+        const Line line = lineOf(tool, std::nullopt, {});
+        EXPECT_EQ(line.title, c.id == PartID::snapperSnapshots ? "snapper snapshots"
+                                                               : "Timeshift snapshots")
+            << c.name;
+        EXPECT_EQ(line.size, c.size) << c.name;
+        ASSERT_TRUE(line.detail) << c.name;
+        EXPECT_TRUE(line.detail->starts_with("2 snapshots")) << c.name << ": " << *line.detail;
+        EXPECT_EQ(line.detail->find("the least they hold") != std::string::npos, c.reason)
+            << c.name << ": " << *line.detail;
+        EXPECT_EQ(line.detail->find(setupQuota) != std::string::npos, c.namesSetupQuota)
+            << c.name << ": " << *line.detail;
+        ASSERT_TRUE(line.nextStep) << c.name;
+        EXPECT_NE(line.nextStep->text.find(c.id == PartID::snapperSnapshots ? "snapper delete"
+                                                                            : "timeshift --delete"),
+                  std::string::npos)
+            << c.name;
+    }
+    Part pairs = part(PartID::snapperSnapshots, 1'000'000'000);
+    pairs.fromLinuxPlaces = true;
+    pairs.snapshotCount = 3;
+    pairs.updateSnapshotCount = 2;
+    EXPECT_EQ(lineOf(pairs, std::nullopt, {}).detail,
+              "3 snapshots \u00B7 2 of them around updates");
+}
+
+// "Why do the numbers differ?" follows the figures the page shows: the
+// snapshots' reason only where a snapshot line has no size and the line of
+// what the parts leave is shown holding something, named as it is shown.
+TEST(SystemDataPresentationTest, theReasonsTheNumbersDifferFollowTheFiguresShown)
+{
+    const std::string notExplained = "Backup snapshots use space, but the system doesn't say how "
+                                     "much, so Korvane counts it in \u201CNot explained yet\u201D.";
+    const std::string notMeasured = "Backup snapshots use space, but the system doesn't say how "
+                                    "much, so Korvane counts it in \u201CNot measured yet\u201D.";
+    struct Case {
+        const char* name;
+        std::vector<Part> inside;
+        bool placed;
+        std::string snapshotReason; // empty: none
+    };
+    const Case cases[] = {
+        {"snapshots of no size, the rest shown",
+         {part(PartID::timeMachineSnapshots, std::nullopt), part(PartID::appData, 5),
+          part(PartID::notExplained, 7)},
+         false, notExplained},
+        {"snapshots sized, the rest shown",
+         {part(PartID::timeMachineSnapshots, 3), part(PartID::appData, 5),
+          part(PartID::notExplained, 7)},
+         false, ""},
+        {"snapshots sized, no rest",
+         {part(PartID::timeshiftSnapshots, 3), part(PartID::snapperSnapshots, 4),
+          part(PartID::appData, 5)},
+         true, ""},
+        {"one tool of no size, no rest",
+         {part(PartID::timeshiftSnapshots, std::nullopt), part(PartID::appData, 5)}, true, ""},
+        {"one tool of no size, the rest not measured",
+         {part(PartID::timeshiftSnapshots, 3), part(PartID::snapperSnapshots, std::nullopt),
+          part(PartID::notExplained, 7)},
+         true, notMeasured},
+        {"the rest of unknown size",
+         {part(PartID::updateSnapshots, std::nullopt), part(PartID::notExplained, std::nullopt)},
+         false, notExplained},
+        {"the rest is nothing", {part(PartID::timeMachineSnapshots, std::nullopt),
+                                 part(PartID::notExplained, 0)},
+         false, ""},
+        {"no snapshots", {part(PartID::appData, 5), part(PartID::notExplained, 7)}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SystemDataBreakdown breakdown;
+        breakdown.inside = c.inside;
+        breakdown.placed = c.placed;
+        breakdown.total = 20;
+        const Page shown = pageOf(breakdown, 0, {});
+        EXPECT_EQ(shown.reasons, numbersDifferReasons(shown)) << c.name;
+        ASSERT_EQ(shown.reasons.size(), c.snapshotReason.empty() ? 4u : 5u) << c.name;
+        const bool found =
+            std::ranges::find(shown.reasons, c.snapshotReason) != shown.reasons.end();
+        EXPECT_TRUE(c.snapshotReason.empty() || found) << c.name;
+        EXPECT_EQ(std::ranges::count_if(shown.reasons,
+                                        [](const std::string& reason) {
+                                            return reason.starts_with("Backup snapshots use space");
+                                        }),
+                  c.snapshotReason.empty() ? 0 : 1)
+            << c.name;
+    }
+}
+
 TEST(SystemDataPresentationTest, barWidthsKeepSmallPartsVisibleWhenTheLargeCanPay)
 {
     struct Case {

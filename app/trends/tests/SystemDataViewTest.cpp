@@ -7,6 +7,7 @@
 #include "trends/SystemDataPresentation.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -80,6 +81,31 @@ TEST_F(SystemDataViewTest, backupSnapshotsAreThinnedWithTheSnapshotToolsNeverByK
     EXPECT_TRUE(page->findChildren<QPushButton*>("systemData.thin").isEmpty());
     EXPECT_TRUE(page->findChildren<QProgressBar*>("systemData.thinProgress").isEmpty());
     model.setIsThinningSnapshots(false);
+}
+
+// "Why do the numbers differ?" shows the reasons the page's figures bear out,
+// in order: the demo computer's snapshots have their size, so no reason says
+// the system doesn't say how much they hold.
+TEST_F(SystemDataViewTest, theReasonsShownFollowThePagesFigures)
+{
+    ASSERT_TRUE(page->page());
+    const SystemDataPresentation::Page& shown = *page->page();
+    EXPECT_EQ(shown.reasons, SystemDataPresentation::numbersDifferReasons(shown));
+    const auto snapshots = std::ranges::find(
+        shown.inside, SystemDataPresentation::PartID::timeMachineSnapshots,
+        &SystemDataPresentation::Line::id);
+    ASSERT_NE(snapshots, shown.inside.end()) << "the demo computer keeps backup snapshots";
+    ASSERT_TRUE(snapshots->bytes) << "the demo computer's snapshots have their size";
+
+    const auto* section = page->findChild<QWidget*>("systemData.reasons");
+    ASSERT_NE(section, nullptr);
+    std::vector<std::string> texts;
+    for (const QLabel* label : section->findChildren<QLabel*>("systemData.reason"))
+        texts.push_back(label->text().toStdString());
+    EXPECT_EQ(texts, shown.reasons);
+    EXPECT_FALSE(std::ranges::any_of(texts, [](const std::string& text) {
+        return text.find("doesn't say how much") != std::string::npos;
+    }));
 }
 
 } // namespace

@@ -73,6 +73,36 @@ TEST(SystemPlaceFigureTest, snapshotsOfUnknownCountOrLowerBoundSizeKeepTheirReas
     EXPECT_EQ(atLeast.backupSnapshotBytes, 65'536);
 }
 
+// Each tool's snapshots apart, one exact and one at least with its reason,
+// round trip; a reading from before they were kept reads with neither; a
+// negative size is refused.
+TEST(SystemPlaceFigureTest, eachToolsSnapshotsRoundTripWithTheirOwnReason)
+{
+    LocalSnapshotInfo byTool;
+    byTool.timeMachineSnapshotDates = {Date::fromSecondsSince1970(1'705'314'600)};
+    byTool.systemUpdateSnapshotCount = 2;
+    byTool.tools = {"snapper", "timeshift"};
+    byTool.timeshift = LocalSnapshotInfo::ToolSnapshots{
+        .count = 1,
+        .newest = Date::fromSecondsSince1970(1'705'314'600),
+        .bytes = 65'536,
+        .bytesArePartial = true,
+        .sizeProblem = SystemPlaceProblem::sharedBetweenSnapshots};
+    byTool.snapper = LocalSnapshotInfo::ToolSnapshots{
+        .count = 2, .updateCount = 2, .newest = Date::fromSecondsSince1970(1'705'568'460),
+        .bytes = 4'500'000'000};
+    EXPECT_EQ(decodeJsonText<LocalSnapshotInfo>(encodeJsonText(byTool)), byTool);
+    EXPECT_EQ(byTool.timeshift->exactBytes(), std::nullopt);
+    EXPECT_EQ(byTool.snapper->exactBytes(), 4'500'000'000);
+
+    const auto older = decodeJsonText<LocalSnapshotInfo>(
+        R"({"timeMachineSnapshotDates":[],"systemUpdateSnapshotCount":0,"backupSnapshotBytes":5})");
+    ASSERT_TRUE(older);
+    EXPECT_FALSE(older->timeshift);
+    EXPECT_FALSE(older->snapper);
+    EXPECT_FALSE(decodeJsonText<LocalSnapshotInfo>(R"({"snapper":{"count":2,"bytes":-1}})"));
+}
+
 TEST(SystemPlaceFigureTest, aGroupSumsItsPlacesAndSaysWhatItMisses)
 {
     using Places = std::map<std::string, SystemPlaceFigure>;

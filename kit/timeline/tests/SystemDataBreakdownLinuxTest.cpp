@@ -185,5 +185,61 @@ TEST(SystemDataBreakdownLinuxTest, snapshotsOfUnknownOrLowerBoundSizeSaySoAndTel
     EXPECT_TRUE(change == nullptr || change->isLikely) << "no measured change from lower bounds";
 }
 
+// A reading that sizes each backup tool apart is a part per tool, in place
+// of the kinds' parts: snapper's, which its own quota group holds, exact with
+// no reason and its measured change; Timeshift's a lower bound with its
+// reason and no measured change. Both count in System Data.
+TEST(SystemDataBreakdownLinuxTest, eachBackupToolIsAPartExactWhereAGroupHoldsItsSnapshots)
+{
+    const TimelineEngine engine = cachesEngine();
+    const Date start = Date::fromSecondsSince1970(1'797'508'800);
+    using Tool = LocalSnapshotInfo::ToolSnapshots;
+    const auto byTool = [&](StorageSnapshot snapshot, std::int64_t snapperBytes) {
+        LocalSnapshotInfo& local = *snapshot.system->localSnapshots;
+        local.backupSnapshotBytes.reset();
+        local.tools = {"snapper", "timeshift"};
+        local.systemUpdateSnapshotCount = 2;
+        local.timeshift = Tool{.count = 3,
+                               .newest = start.addingSeconds(-3600),
+                               .bytes = 2 * GB,
+                               .bytesArePartial = true,
+                               .sizeProblem = SystemPlaceProblem::sharedBetweenSnapshots};
+        local.snapper = Tool{.count = 3, .updateCount = 2, .newest = start, .bytes = snapperBytes};
+        return snapshot;
+    };
+    const StorageSnapshot before = byTool(linuxSnapshot(start, standardPlaces()), 4 * GB);
+    const StorageSnapshot after =
+        byTool(linuxSnapshot(start.addingSeconds(86'400), standardPlaces()), 5 * GB);
+    const SystemDataBreakdown breakdown = SystemDataBreakdown::parts(after, std::nullopt, engine);
+    EXPECT_EQ(breakdown.part(PartID::timeMachineSnapshots), nullptr);
+    EXPECT_EQ(breakdown.part(PartID::updateSnapshots), nullptr);
+    const auto* timeshift = breakdown.part(PartID::timeshiftSnapshots);
+    const auto* snapper = breakdown.part(PartID::snapperSnapshots);
+    ASSERT_NE(timeshift, nullptr);
+    ASSERT_NE(snapper, nullptr);
+    EXPECT_EQ(timeshift->bytes, 2 * GB);
+    EXPECT_TRUE(timeshift->isPartial);
+    EXPECT_EQ(timeshift->problem, SystemPlaceProblem::sharedBetweenSnapshots);
+    EXPECT_EQ(timeshift->snapshotCount, 3);
+    EXPECT_EQ(snapper->bytes, 5 * GB);
+    EXPECT_FALSE(snapper->isPartial);
+    EXPECT_EQ(snapper->problem, std::nullopt);
+    EXPECT_EQ(snapper->snapshotCount, 3);
+    EXPECT_EQ(snapper->updateSnapshotCount, 2);
+    EXPECT_EQ(snapper->latestSnapshot, start);
+    const SystemDataBreakdown alone = SystemDataBreakdown::parts(
+        linuxSnapshot(start.addingSeconds(86'400), standardPlaces()), std::nullopt, engine);
+    EXPECT_EQ(breakdown.namedBytes() - alone.namedBytes(), 2 * GB + 5 * GB - 6 * GB)
+        << "both tools' figures in place of the one backup figure";
+
+    const std::vector<StorageSnapshot> history{before, after};
+    const SystemDataChanges changes = SystemDataChanges::make(history, start, engine);
+    ASSERT_TRUE(changes.change(PartID::snapperSnapshots));
+    EXPECT_EQ(changes.change(PartID::snapperSnapshots)->netBytes, GB);
+    EXPECT_FALSE(changes.change(PartID::snapperSnapshots)->isLikely);
+    EXPECT_EQ(changes.change(PartID::timeshiftSnapshots), nullptr);
+    EXPECT_EQ(changes.change(PartID::timeMachineSnapshots), nullptr);
+}
+
 } // namespace
 } // namespace korvane::system_data_breakdown_linux_test

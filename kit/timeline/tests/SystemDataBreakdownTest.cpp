@@ -344,7 +344,7 @@ TEST_F(SystemDataBreakdownTest, partTitles)
     EXPECT_EQ(title(PartID::messagesAndMail), "Mail and chat attachments");
     EXPECT_EQ(enumFromRawValue<PartID>("swapAndSleep"), PartID::swapAndSleep);
     EXPECT_EQ(enumFromRawValue<PartID>("SwapAndSleep"), std::nullopt);
-    EXPECT_EQ(allCases<PartID>().size(), 12u);
+    EXPECT_EQ(allCases<PartID>().size(), 14u);
 }
 
 } // namespace
