@@ -82,4 +82,22 @@ std::string UpdateController::networkStatement(const UsageCountsSetting& usageCo
     return statement + usageCounts.statement();
 }
 
+std::string UpdateController::policySentence() const
+{
+    constexpr const char* comment = "Privacy Policy: what leaves the computer, a list item";
+    switch (m_mode) {
+    case Mode::releasePage:
+        return localized("A check for updates, only when you choose Check for Updates: it opens "
+                         "the release page in your browser.",
+                         comment);
+    case Mode::updateFramework:
+        return localized("A check for updates, when switched on, asks the update feed for the "
+                         "newest version number.",
+                         comment);
+    case Mode::unavailable:
+        break;
+    }
+    return {};
+}
+
 } // namespace korvane::app
