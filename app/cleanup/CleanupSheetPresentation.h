@@ -39,8 +39,11 @@ std::string affectedApplicationsMessage(const std::vector<std::string>& names);
 std::int64_t recoverableBytes(const std::vector<PlanItem>& items); // saturating
 std::int64_t targetCount(const std::vector<PlanItem>& items);
 bool hasPermanentAction(const std::vector<PlanItem>& items);
+// "1 item", "3 items": the selected items, counted and named as the confirm
+// button counts them ("Move 1 Item to Trash").
+std::string itemsText(std::int64_t count);
+// "in 15001 locations": the places on disk those items are in.
 std::string locationsText(std::int64_t count);
-std::string categoriesText(std::int64_t count);
 std::string destinationText(bool hasPermanentTools);
 std::string summaryNote(bool hasPermanentTools);
 
