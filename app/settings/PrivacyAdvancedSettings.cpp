@@ -42,7 +42,7 @@ void PrivacyAdvancedSettings::build(QVBoxLayout* column, const State& state)
     auto* fullDisk = plainLabel(title(state.permissions.fullDiskAccess), 13);
     privacy->addRow(controlRow(localized("Full Disk Access", advancedComment), fullDisk,
                                "settings.fullDiskAccess"));
-    auto* downloads = plainLabel(title(state.permissions.downloadsAccess), 13);
+    auto* downloads = plainLabel(downloadsAccessTitle(state.permissions), 13);
     privacy->addRow(controlRow(localized("Downloads folder", advancedComment), downloads,
                                "settings.downloadsAccess"));
     auto* open =

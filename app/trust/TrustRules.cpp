@@ -62,8 +62,8 @@ std::vector<PermissionRowText> permissionRows(const PermissionState& permissions
                     fullDiskAccess, fullDiskAccess ? Action::openFullDiskAccessSettings : Action::setUpFullDiskAccess,
                     fullDiskAccess ? localized("Open Full Disk Access Settings", "Button")
                                    : localized("Set Up Full Disk Access…", "Button")});
-    const bool downloads = permissions.downloadsAccess == PermissionStatus::granted;
-    rows.push_back({"arrow.down.circle", localized("Downloads folder", "Permission"), title(permissions.downloadsAccess),
+    const bool downloads = permissions.readsDownloads();
+    rows.push_back({"arrow.down.circle", localized("Downloads folder", "Permission"), downloadsAccessTitle(permissions),
                     info(localized("Lets routine scans find large downloads you haven't opened for 90 days. They "
                                    "read sizes and dates only.",
                                    "Why a permission helps"),

@@ -10,7 +10,8 @@
 // pushed pages carry their item's title; the terms page, Settings and the
 // Legal window take the keyboard as desktop windows do; the sidebar
 // highlights no entry while Privacy & Access is shown; a drive's map measures
-// the folder opened while the drive was away once it is back.
+// the folder opened while the drive was away once it is back; Privacy &
+// Access, Settings and the Set Up sheet give the Downloads folder one answer.
 
 #include "../../services/tests/FixtureHome.h"
 #include "ProgramFixtures.h"
@@ -1172,6 +1173,83 @@ TEST(ProgramWindowTest, aDrivesMapMeasuresTheOpenedFolderOnceTheDriveIsPluggedBa
                 ? page->findChild<QLabel*>("map.measuring.text")->text().toStdString()
                 : std::string())
         << "\"";
+}
+
+// The status the row titled "Downloads folder" in `root` shows: the label of
+// that row that reads a permission status ("✓ Included" reads "Included");
+// empty when there is no such row or it shows no status.
+std::string downloadsStatusIn(QWidget& root)
+{
+    std::vector<std::string> statuses = {
+        downloadsAccessTitle({.fullDiskAccess = PermissionStatus::granted})};
+    for (PermissionStatus status :
+         {PermissionStatus::granted, PermissionStatus::notGranted, PermissionStatus::denied,
+          PermissionStatus::notRequested, PermissionStatus::unknown})
+        statuses.push_back(title(status));
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+        if (label->text() != QStringLiteral("Downloads folder") || !label->isVisible())
+            continue;
+        for (QLabel* other : label->parentWidget()->findChildren<QLabel*>()) {
+            const std::string text = other->text().toStdString();
+            for (const std::string& status : statuses)
+                if (text == status || text.ends_with(" " + status))
+                    return status;
+        }
+    }
+    return {};
+}
+
+// Whether scans read the Downloads folder has one answer, the same on
+// Privacy & Access, in Settings › Advanced and on the Set Up sheet.
+TEST(ProgramWindowTest, privacyAccessSettingsAndTheSetUpSheetGiveTheDownloadsFolderOneAnswer)
+{
+    struct Case {
+        const char* name;
+        PermissionStatus fullDiskAccess;
+        PermissionStatus downloads;
+        std::string shown;
+    };
+    for (const Case& c : {
+             // The live program on Linux: file permissions alone decide, so
+             // the folder is read without a request of its own.
+             Case{"included", PermissionStatus::granted, PermissionStatus::notRequested,
+                  "Included"},
+             Case{"allowed on its own", PermissionStatus::notGranted, PermissionStatus::granted,
+                  "Allowed"},
+         }) {
+        SCOPED_TRACE(c.name);
+        Program program([&](AppServices& services) {
+            PermissionState state = PermissionState::initial();
+            state.fullDiskAccess = c.fullDiskAccess;
+            state.downloadsAccess = c.downloads;
+            services.permissions = std::make_shared<RefusingDesktop>(state);
+        });
+        AppModel& model = program.loaded();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return model.permissions().fullDiskAccess == c.fullDiskAccess; },
+            korvane::testing::patienceMs));
+
+        model.openPrivacyAccess();
+        pump();
+        EXPECT_EQ(downloadsStatusIn(*program.window), c.shown) << "Privacy & Access";
+
+        QWidget& settingsWindow = program.scenes->showSettings();
+        auto* settings = settingsWindow.findChild<SettingsWindow*>();
+        ASSERT_NE(settings, nullptr);
+        settings->setTab(SettingsTab::privacyAdvanced);
+        pump();
+        EXPECT_EQ(downloadsStatusIn(settingsWindow), c.shown) << "Settings › Advanced";
+        settingsWindow.close();
+
+        model.showPermissionSetup();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                pump();
+                return program.sheet() != nullptr;
+            },
+            korvane::testing::patienceMs));
+        EXPECT_EQ(downloadsStatusIn(*program.sheet()), c.shown) << "the Set Up sheet";
+    }
 }
 
 } // namespace
