@@ -5,6 +5,7 @@
 #include "window/SymbolTitle.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -81,12 +82,14 @@ void PrivacyAdvancedSettings::build(QVBoxLayout* column, const State& state)
     status->setWordWrap(true);
     helper->addRow(
         controlRow(localized("Status", advancedComment), status, "settings.helperStatus"));
-    helper->addRow(helpText(localized(
+    QLabel* helperNote = helpText(localized(
         "Needed only to uninstall apps that belong to the system account, such as apps from the "
         "App Store. It can do one thing: move one app you confirmed from Applications to your "
         "Trash. It can't run commands, read your files or change anything else, and standard "
         "accounts can't use it.",
-        advancedComment)));
+        advancedComment));
+    helperNote->setObjectName(QStringLiteral("settings.helperNote"));
+    helper->addRow(helperNote);
     const auto buttons = helperButtons(state.helperAvailability);
     if (!buttons.empty()) {
         auto* row = new QWidget;

@@ -11,7 +11,8 @@
 // Legal window take the keyboard as desktop windows do; the sidebar
 // highlights no entry while Privacy & Access is shown; a drive's map measures
 // the folder opened while the drive was away once it is back; Privacy &
-// Access, Settings and the Set Up sheet give the Downloads folder one answer.
+// Access, Settings and the Set Up sheet give the Downloads folder one answer;
+// the helper's note names the folders the uninstaller takes AppImages from.
 
 #include "../../services/tests/FixtureHome.h"
 #include "ProgramFixtures.h"
@@ -21,6 +22,7 @@
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
 #include "entry/KorvaneApp.h"
+#include "helper-core/ApprovedApplicationRoot.h"
 #include "map/MapBlocksView.h"
 #include "map/MapModel.h"
 #include "model/AICleanupFlow.h"
@@ -1250,6 +1252,36 @@ TEST(ProgramWindowTest, privacyAccessSettingsAndTheSetUpSheetGiveTheDownloadsFol
             korvane::testing::patienceMs));
         EXPECT_EQ(downloadsStatusIn(*program.sheet()), c.shown) << "the Set Up sheet";
     }
+}
+
+// Settings › Advanced says which folders Korvane uninstalls AppImages from:
+// each folder the uninstaller accepts (one inside another named with it),
+// the home folder written "~".
+TEST(ProgramWindowTest, theHelpersNoteNamesTheFoldersTheUninstallerTakesAppImagesFrom)
+{
+    Program program;
+    program.loaded();
+    QWidget& settingsWindow = program.scenes->showSettings();
+    auto* settings = settingsWindow.findChild<SettingsWindow*>();
+    ASSERT_NE(settings, nullptr);
+    settings->setTab(SettingsTab::privacyAdvanced);
+    pump();
+    auto* note = settingsWindow.findChild<QLabel*>("settings.helperNote");
+    ASSERT_NE(note, nullptr);
+    const std::string text = " " + note->text().toStdString();
+    const std::string home = "/home/ann";
+    const auto roots = folderPaths(home);
+    for (const auto& [root, path] : roots) {
+        const bool inAnother = std::ranges::any_of(roots, [&](const auto& other) {
+            return path.starts_with(other.second + "/");
+        });
+        if (inAnother)
+            continue;
+        const std::string named =
+            path.starts_with(home + "/") ? "~" + path.substr(home.size()) : path;
+        EXPECT_NE(text.find(" " + named), std::string::npos) << named << " in:" << text;
+    }
+    settingsWindow.close();
 }
 
 } // namespace
