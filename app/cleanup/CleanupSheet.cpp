@@ -694,7 +694,7 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
     texts->setSpacing(12);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
-    auto* headline = new CountUpBytesText(
+    auto* headline = new BytesSentenceText(
         [summary, estimated](const std::string& size) {
             return P::headline(summary, size, estimated);
         },

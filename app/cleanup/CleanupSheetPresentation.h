@@ -94,7 +94,7 @@ std::string runningCancelTitle(bool stopping);
 // The headline of a finished clean-up (its summary is the history's
 // FinishedSummary): "Moved 1.2 GB to the Trash" ("Moved about 1.2 GB …" when
 // a size moved is only the scan's), "Deleted 3 GB permanently" or "Nothing
-// was moved"; `sizeText` is the size as currently shown (it counts up).
+// was moved"; `sizeText` is the size, written out.
 std::string headline(const FinishedSummary& summary, const std::string& sizeText,
                      bool trashBytesEstimated = false);
 // The bytes the headline counts to (0 when it names none).

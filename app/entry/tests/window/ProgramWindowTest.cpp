@@ -12,12 +12,20 @@
 // highlights no entry while Privacy & Access is shown; a drive's map measures
 // the folder opened while the drive was away once it is back; Privacy &
 // Access, Settings and the Set Up sheet give the Downloads folder one answer;
-// the helper's note names the folders the uninstaller takes AppImages from.
+// the helper's note names the folders the uninstaller takes AppImages from;
+// a done sheet's headline is the finished figure from its first sight.
 
 #include "../../services/tests/FixtureHome.h"
 #include "ProgramFixtures.h"
 #include "components/Announcer.h"
 #include "components/SheetHost.h"
+#include "tools/RemovalSheetScreenshots.h"
+#include "text/ByteFormat.h"
+#include "components/Theme.h"
+#include "components/ScreenPictures.h"
+#include "cleanup/TrashOutcomeFooter.h"
+#include "cleanup/CleanupSheetScreenshots.h"
+#include "cleanup/CleanupSheetPresentation.h"
 #include "demo/DemoDrives.h"
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
@@ -1282,6 +1290,78 @@ TEST(ProgramWindowTest, theHelpersNoteNamesTheFoldersTheUninstallerTakesAppImage
         EXPECT_NE(text.find(" " + named), std::string::npos) << named << " in:" << text;
     }
     settingsWindow.close();
+}
+
+// What the done stops of the sheets' tour show as they appear: the clean-up
+// sheet's headline beside the figure its run finished with, and the Largest
+// Files sheet's Trash line beside the size its footer holds.
+class DoneSheetTexts final : public ScreenPictures {
+public:
+    explicit DoneSheetTexts(AppModel& model)
+        : m_model(model)
+    {
+    }
+    std::expected<void, std::string> take(QWidget& widget, const std::string& name) override
+    {
+        if (name.ends_with("cleanup-done")) {
+            auto* headline = widget.findChild<QLabel*>("review.done");
+            if (!headline || !m_model.cleanupFlow())
+                return std::unexpected("no headline at " + name);
+            const CleanupFlow& flow = *m_model.cleanupFlow();
+            const FinishedSummary summary = FinishedSummary::from(flow.stage.outcome);
+            namespace P = CleanupSheetPresentation;
+            cleanup = {headline->text().toStdString(),
+                       P::headline(summary, ByteFormat::string(P::headlineBytes(summary)),
+                                   flow.inTrashBytesEstimated)};
+        } else if (name.ends_with("largest-done")) {
+            auto* footer = widget.findChild<TrashOutcomeFooter*>();
+            auto* amount = widget.findChild<QLabel*>("largest.removal.inTrashAmount");
+            if (!footer || !amount)
+                return std::unexpected("no Trash line at " + name);
+            largest = {amount->text().toStdString(),
+                       ByteFormat::string(footer->inputs().inTrashBytes)};
+        }
+        return {};
+    }
+    std::expected<void, std::string> takeImage(const QImage&, const std::string&) override
+    {
+        return {};
+    }
+    // Only what is queued: the texts as a person first sees them.
+    void settle(int) override { pump(); }
+
+    // What was shown, and what it should be.
+    std::pair<std::string, std::string> cleanup;
+    std::pair<std::string, std::string> largest;
+
+private:
+    AppModel& m_model;
+};
+
+// A done sheet says what the run did once it has ended: its headline is the
+// finished figure from the moment it shows, never a total passing on its way
+// there (with motion as a person has it, not reduced).
+TEST(ProgramWindowTest, aDoneSheetsHeadlineShowsTheFinishedFigureFromTheStart)
+{
+    setReduceMotionOverride(false);
+    struct MotionReducedAgain {
+        ~MotionReducedAgain() { setReduceMotionOverride(std::nullopt); }
+    } restore;
+    Program program;
+    AppModel& model = program.loaded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
+                                korvane::testing::patienceMs));
+    DoneSheetTexts shown(model);
+    const auto cleaned = writeCleanupSheetScreenshots(*program.window->root(), shown, "cleanup", true);
+    ASSERT_TRUE(cleaned) << cleaned.error();
+    ASSERT_FALSE(shown.cleanup.second.empty());
+    EXPECT_EQ(shown.cleanup.first, shown.cleanup.second);
+
+    const auto removed = writeRemovalSheetScreenshots(model, shown, "removal", true);
+    ASSERT_TRUE(removed) << removed.error();
+    ASSERT_FALSE(shown.largest.second.empty());
+    EXPECT_NE(shown.largest.first.find(shown.largest.second + " is in the Trash"), std::string::npos)
+        << "\"" << shown.largest.first << "\" for " << shown.largest.second;
 }
 
 } // namespace
