@@ -196,7 +196,8 @@ std::int64_t headlineBytes(const FinishedSummary& summary)
 std::string headline(const FinishedSummary& summary, const std::string& sizeText,
                      bool trashBytesEstimated)
 {
-    constexpr std::string_view comment = "Cleanup result headline; the placeholder is the size freed";
+    constexpr std::string_view comment =
+        "Cleanup result headline; the placeholder is the size freed";
     if (summary.movedToTrash >= 1)
         return trashBytesEstimated ? localized("Moved about %@ to the Trash", comment, {sizeText})
                                    : localized("Moved %@ to the Trash", comment, {sizeText});

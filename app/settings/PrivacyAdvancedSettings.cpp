@@ -5,8 +5,8 @@
 #include "window/SymbolTitle.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace korvane::app {

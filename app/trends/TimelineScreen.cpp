@@ -113,7 +113,8 @@ TimelineScreen::TimelineScreen(AppModel& model, FolderChooser chooseFolder, QWid
                                                            "stacked chart's categories")));
     m_categoriesMenu = new QMenu(m_categoriesButton);
     for (DisplayGroup group : allGroups) {
-        QAction* action = m_categoriesMenu->addAction(buttonText(HomePresentation::groupTitle(group)));
+        QAction* action =
+            m_categoriesMenu->addAction(buttonText(HomePresentation::groupTitle(group)));
         action->setObjectName(qt("timeline.category." + std::string(rawValue(group))));
         action->setCheckable(true);
         action->setChecked(true);

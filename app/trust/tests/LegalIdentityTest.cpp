@@ -134,7 +134,8 @@ TEST(LegalIdentity, fillReplacesPlaceholdersInOnePass)
         {"Before.\n{{LEGAL_EMAIL}} and {{VAT_NUMBER}}\nAfter.", "Before.\nAfter."},
         // A key the identity file and the program don't know (misspelt)
         // stays as written, never taking its line away.
-        {"Before.\n{{}} and {{PRIVACY_MAIL}}\nAfter.", "Before.\n{{}} and {{PRIVACY_MAIL}}\nAfter."},
+        {"Before.\n{{}} and {{PRIVACY_MAIL}}\nAfter.",
+         "Before.\n{{}} and {{PRIVACY_MAIL}}\nAfter."},
         {"Sentence one.\nWrite to {{PRIVACY_EMAIL}}.\nSentence two.",
          "Sentence one.\nSentence two."},
         {"a {{COUNTRY and more", "a {{COUNTRY and more"},

@@ -256,9 +256,9 @@ TEST_F(TrustAppTest, everySentenceAboutUsageCountsAgreesWithTheSwitchInBothKinds
                 auto* shown = settings.findChild<QLabel*>("settings.usageCountsNote");
                 return shown ? shown->text() : QString();
             };
-            EXPECT_TRUE(korvane::testing::processUntil(
-                [&] { return noteText().startsWith("Usage counts are off, so Korvane sends none."); }))
-                << noteText().toStdString();
+            EXPECT_TRUE(korvane::testing::processUntil([&] {
+                return noteText().startsWith("Usage counts are off, so Korvane sends none.");
+            })) << noteText().toStdString();
             EXPECT_FALSE(noteText().contains("Korvane sends anonymous counts"));
         } else {
             EXPECT_FALSE(m_defaults->value("KorvaneUsageCountsEnabled"));
@@ -282,7 +282,8 @@ TEST_F(TrustAppTest, thePrivacyTextsSayWhatThisBuildHas)
                                Build{"without one", std::nullopt}}) {
         SCOPED_TRACE(build.name);
         AppController::Environment environment = this->environment();
-        environment.updates = UpdateConfiguration::make(std::nullopt, std::nullopt, build.releasePage);
+        environment.updates =
+            UpdateConfiguration::make(std::nullopt, std::nullopt, build.releasePage);
         KorvaneApp scenes(m_delegate, std::move(environment));
         scenes.controller().acceptLegalTerms();
         MainWindow& window = scenes.showMainWindow();
@@ -291,7 +292,8 @@ TEST_F(TrustAppTest, thePrivacyTextsSayWhatThisBuildHas)
         auto* network = window.findChild<QLabel*>("trust.networkStatement");
         ASSERT_NE(network, nullptr);
         const bool hasPage = build.releasePage.has_value();
-        EXPECT_EQ(network->text().contains("release page"), hasPage) << network->text().toStdString();
+        EXPECT_EQ(network->text().contains("release page"), hasPage)
+            << network->text().toStdString();
 
         scenes.controller().setLegalSelection(LegalDocument::privacy);
         QWidget& legal = scenes.showLegal();

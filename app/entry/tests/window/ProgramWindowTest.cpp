@@ -17,15 +17,13 @@
 
 #include "../../services/tests/FixtureHome.h"
 #include "ProgramFixtures.h"
-#include "components/Announcer.h"
-#include "components/SheetHost.h"
-#include "tools/RemovalSheetScreenshots.h"
-#include "text/ByteFormat.h"
-#include "components/Theme.h"
-#include "components/ScreenPictures.h"
-#include "cleanup/TrashOutcomeFooter.h"
-#include "cleanup/CleanupSheetScreenshots.h"
 #include "cleanup/CleanupSheetPresentation.h"
+#include "cleanup/CleanupSheetScreenshots.h"
+#include "cleanup/TrashOutcomeFooter.h"
+#include "components/Announcer.h"
+#include "components/ScreenPictures.h"
+#include "components/SheetHost.h"
+#include "components/Theme.h"
 #include "demo/DemoDrives.h"
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
@@ -47,6 +45,8 @@
 #include "testing/Patience.h"
 #include "testing/TempDir.h"
 #include "testing/WidgetCreationCounter.h"
+#include "text/ByteFormat.h"
+#include "tools/RemovalSheetScreenshots.h"
 #include "trust/TrustRules.h"
 #include "window/DetailPages.h"
 #include "window/MainWindow.h"
@@ -1235,9 +1235,9 @@ TEST(ProgramWindowTest, privacyAccessSettingsAndTheSetUpSheetGiveTheDownloadsFol
             services.permissions = std::make_shared<RefusingDesktop>(state);
         });
         AppModel& model = program.loaded();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return model.permissions().fullDiskAccess == c.fullDiskAccess; },
-            korvane::testing::patienceMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return model.permissions().fullDiskAccess == c.fullDiskAccess; },
+                            korvane::testing::patienceMs));
 
         model.openPrivacyAccess();
         pump();
@@ -1280,9 +1280,8 @@ TEST(ProgramWindowTest, theHelpersNoteNamesTheFoldersTheUninstallerTakesAppImage
     const std::string home = "/home/ann";
     const auto roots = folderPaths(home);
     for (const auto& [root, path] : roots) {
-        const bool inAnother = std::ranges::any_of(roots, [&](const auto& other) {
-            return path.starts_with(other.second + "/");
-        });
+        const bool inAnother = std::ranges::any_of(
+            roots, [&](const auto& other) { return path.starts_with(other.second + "/"); });
         if (inAnother)
             continue;
         const std::string named =
@@ -1352,7 +1351,8 @@ TEST(ProgramWindowTest, aDoneSheetsHeadlineShowsTheFinishedFigureFromTheStart)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
                                 korvane::testing::patienceMs));
     DoneSheetTexts shown(model);
-    const auto cleaned = writeCleanupSheetScreenshots(*program.window->root(), shown, "cleanup", true);
+    const auto cleaned =
+        writeCleanupSheetScreenshots(*program.window->root(), shown, "cleanup", true);
     ASSERT_TRUE(cleaned) << cleaned.error();
     ASSERT_FALSE(shown.cleanup.second.empty());
     EXPECT_EQ(shown.cleanup.first, shown.cleanup.second);
@@ -1360,7 +1360,8 @@ TEST(ProgramWindowTest, aDoneSheetsHeadlineShowsTheFinishedFigureFromTheStart)
     const auto removed = writeRemovalSheetScreenshots(model, shown, "removal", true);
     ASSERT_TRUE(removed) << removed.error();
     ASSERT_FALSE(shown.largest.second.empty());
-    EXPECT_NE(shown.largest.first.find(shown.largest.second + " is in the Trash"), std::string::npos)
+    EXPECT_NE(shown.largest.first.find(shown.largest.second + " is in the Trash"),
+              std::string::npos)
         << "\"" << shown.largest.first << "\" for " << shown.largest.second;
 }
 
