@@ -84,20 +84,11 @@ std::string UpdateController::networkStatement(const UsageCountsSetting& usageCo
 
 std::string UpdateController::policySentence() const
 {
-    constexpr const char* comment = "Privacy Policy: what leaves the computer, a list item";
-    switch (m_mode) {
-    case Mode::releasePage:
-        return localized("A check for updates, only when you choose Check for Updates: it opens "
-                         "the release page in your browser.",
-                         comment);
-    case Mode::updateFramework:
-        return localized("A check for updates, when switched on, asks the update feed for the "
-                         "newest version number.",
-                         comment);
-    case Mode::unavailable:
-        break;
-    }
-    return {};
+    if (m_mode != Mode::releasePage)
+        return {};
+    return localized("A check for updates, only when you choose Check for Updates: it opens the "
+                     "release page in your browser.",
+                     "Privacy Policy: what leaves the computer, a list item");
 }
 
 } // namespace korvane::app
