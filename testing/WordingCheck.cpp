@@ -141,6 +141,25 @@ const std::vector<Allowed>& allowedRecipes()
     return recipes;
 }
 
+MnemonicText shownWithMnemonic(std::string_view text)
+{
+    MnemonicText result;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '&') {
+            result.shown += text[at];
+            continue;
+        }
+        if (at + 1 < text.size() && text[at + 1] == '&') {
+            result.shown += '&';
+            ++at;
+            continue;
+        }
+        // A lone "&": not shown; the letter after it, if any, is underlined.
+        result.marksLetter = true;
+    }
+    return result;
+}
+
 bool isAllowedDesignText(std::string_view text)
 {
     return std::ranges::any_of(allowedDesignTexts(),

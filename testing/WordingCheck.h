@@ -48,6 +48,19 @@ const std::vector<Allowed>& allowedRecipes();
 // out, or empty.
 std::string refusedWordIn(std::string_view text);
 
+// A text as a widget that reads "&" as the mark of its shortcut letter (a
+// button, a check box, a menu item, a tab, a group box's title, a label with
+// a buddy) shows it: "&&" as "&", a lone "&" not at all, the letter after it
+// underlined. The program marks no shortcut letters, so a text that
+// `marksLetter` was set without the escape of components/QtText.h's
+// buttonText(), and reads wrong: "Privacy &Access…" shows "Privacy Access…".
+struct MnemonicText {
+    std::string shown;
+    bool marksLetter = false;
+    bool operator==(const MnemonicText&) const = default;
+};
+MnemonicText shownWithMnemonic(std::string_view text);
+
 bool isAllowedDesignText(std::string_view text);
 bool isAllowedRecipe(std::string_view recipeID);
 

@@ -164,9 +164,12 @@ QWidget* sheetCleanupSummary(const std::vector<PlanItem>& items, QWidget* parent
     tiles->addWidget(sheetSummaryTile(
         "internaldrive", localized("Space", "Review Cleanup tile: the space the clean-up frees"),
         ByteFormat::estimate(P::recoverableBytes(items)), std::nullopt, card));
-    tiles->addWidget(sheetSummaryTile(
+    // The items the confirm button moves, then the places they are in.
+    QWidget* selected = sheetSummaryTile(
         "doc.on.doc", localized("Selected", "Review Cleanup tile: how many items are selected"),
-        P::locationsText(P::targetCount(items)), P::categoriesText(count), card));
+        P::itemsText(count), P::locationsText(P::targetCount(items)), card);
+    selected->setObjectName(QStringLiteral("review.impact.selected"));
+    tiles->addWidget(selected);
     tiles->addWidget(sheetSummaryTile(
         "trash", localized("Destination", "Review Cleanup tile: where the items go"),
         P::destinationText(permanent), std::nullopt, card));
@@ -691,7 +694,7 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
     texts->setSpacing(12);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
-    auto* headline = new CountUpBytesText(
+    auto* headline = new BytesSentenceText(
         [summary, estimated](const std::string& size) {
             return P::headline(summary, size, estimated);
         },

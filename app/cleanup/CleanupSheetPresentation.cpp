@@ -70,17 +70,18 @@ bool hasPermanentAction(const std::vector<PlanItem>& items)
                                [](const PlanItem& item) { return item.action.isPermanent(); });
 }
 
-std::string locationsText(std::int64_t count)
+std::string itemsText(std::int64_t count)
 {
-    return localizedPlural("%lld location", "%lld locations", count,
-                           "Review Cleanup: how many places on disk the selected items are in");
+    return localizedPlural("%lld item", "%lld items", count,
+                           "Review Cleanup: how many selected items go; the word the confirm "
+                           "button uses (\u201cMove 1 Item to Trash\u201d)");
 }
 
-std::string categoriesText(std::int64_t count)
+std::string locationsText(std::int64_t count)
 {
-    return localizedPlural("%lld category", "%lld categories", count,
-                           "Review Cleanup: each selected item is one kind of data, which can lie "
-                           "in several locations");
+    return localizedPlural("in %lld location", "in %lld locations", count,
+                           "Review Cleanup: under the count of items, how many places on disk "
+                           "they are in");
 }
 
 std::string destinationText(bool hasPermanentTools)
@@ -195,7 +196,8 @@ std::int64_t headlineBytes(const FinishedSummary& summary)
 std::string headline(const FinishedSummary& summary, const std::string& sizeText,
                      bool trashBytesEstimated)
 {
-    constexpr std::string_view comment = "Cleanup result headline; the size counts up";
+    constexpr std::string_view comment =
+        "Cleanup result headline; the placeholder is the size freed";
     if (summary.movedToTrash >= 1)
         return trashBytesEstimated ? localized("Moved about %@ to the Trash", comment, {sizeText})
                                    : localized("Moved %@ to the Trash", comment, {sizeText});

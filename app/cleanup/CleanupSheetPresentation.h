@@ -39,8 +39,11 @@ std::string affectedApplicationsMessage(const std::vector<std::string>& names);
 std::int64_t recoverableBytes(const std::vector<PlanItem>& items); // saturating
 std::int64_t targetCount(const std::vector<PlanItem>& items);
 bool hasPermanentAction(const std::vector<PlanItem>& items);
+// "1 item", "3 items": the selected items, counted and named as the confirm
+// button counts them ("Move 1 Item to Trash").
+std::string itemsText(std::int64_t count);
+// "in 15001 locations": the places on disk those items are in.
 std::string locationsText(std::int64_t count);
-std::string categoriesText(std::int64_t count);
 std::string destinationText(bool hasPermanentTools);
 std::string summaryNote(bool hasPermanentTools);
 
@@ -91,7 +94,7 @@ std::string runningCancelTitle(bool stopping);
 // The headline of a finished clean-up (its summary is the history's
 // FinishedSummary): "Moved 1.2 GB to the Trash" ("Moved about 1.2 GB …" when
 // a size moved is only the scan's), "Deleted 3 GB permanently" or "Nothing
-// was moved"; `sizeText` is the size as currently shown (it counts up).
+// was moved"; `sizeText` is the size, written out.
 std::string headline(const FinishedSummary& summary, const std::string& sizeText,
                      bool trashBytesEstimated = false);
 // The bytes the headline counts to (0 when it names none).

@@ -38,7 +38,7 @@ std::expected<void, std::string> writeCleanupSheetScreenshots(RootView& root,
         QDialog* sheet = root.sheet();
         if (!sheet)
             return std::unexpected(std::string("no sheet at the ") + stage + " stage");
-        pictures.settle(300); // layouts, the count-up
+        pictures.settle(300); // layouts
         return pictures.take(*sheet, prefix + "-" + stage);
     };
     using Phase = CleanupFlow::Stage::Phase;

@@ -320,7 +320,7 @@ QMenu* PlanRow::makeContextMenu(QWidget* parent)
     menu->addAction(qt(localized("Details…", "Clean Up: opens an item's page")), this,
                     [this] { openDetails(); });
     if (const auto quit = PlanPresentation::quitButtonTitle(m_row)) {
-        menu->addAction(qt(*quit), this, [this] { quitApps(); });
+        menu->addAction(buttonText(*quit), this, [this] { quitApps(); });
     } else if (canBeTicked(m_row.item)) {
         const bool selected = m_model.planSelection().contains(m_row.id());
         menu->addAction(

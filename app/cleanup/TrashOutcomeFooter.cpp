@@ -38,12 +38,13 @@ TrashOutcomeFooter::TrashOutcomeFooter(std::string idPrefix, Wording wording,
     offered->setSpacing(8);
     if (m_wording == Wording::amount) {
         auto shown = m_shown;
-        auto* message = new CountUpBytesText(
+        auto* message = new BytesSentenceText(
             [shown](const std::string& size) {
                 return TrashOutcomeFooterText::amountMessage(
                     TrashOutcomeFooterText::deletedSizeText(size, shown->estimated));
             },
             m_offered);
+        message->setObjectName(qt(m_prefix + ".inTrashAmount"));
         message->setWordWrap(true);
         m_amount = message;
         offered->addWidget(message);
@@ -96,7 +97,7 @@ TrashOutcomeFooter::TrashOutcomeFooter(std::string idPrefix, Wording wording,
     m_doneSymbol = plainLabel({}, 13, std::nullopt, m_done);
     row->addWidget(m_doneSymbol, 0, Qt::AlignTop);
     auto shown = m_shown;
-    auto* text = new CountUpBytesText(
+    auto* text = new BytesSentenceText(
         [shown](const std::string& size) {
             return TrashOutcomeFooterText::doneText(
                 TrashOutcomeFooterText::deletedSizeText(size, shown->estimated),

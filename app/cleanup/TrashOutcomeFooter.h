@@ -24,7 +24,7 @@ class QPushButton;
 
 namespace korvane::app {
 
-class CountUpBytesText;
+class BytesSentenceText;
 
 class TrashOutcomeFooter : public QWidget {
     Q_OBJECT
@@ -64,7 +64,7 @@ private:
     std::function<void()> m_deleteNow;
     Inputs m_inputs;
     QPointer<QMessageBox> m_confirmation;
-    // What the count-up texts format with, read when they redraw.
+    // What the size sentences format with, read when they redraw.
     struct Shown {
         bool estimated = false;
         std::int64_t deletedBytes = 0;
@@ -74,13 +74,13 @@ private:
     std::shared_ptr<Shown> m_shown = std::make_shared<Shown>();
 
     QWidget* m_offered;
-    CountUpBytesText* m_amount = nullptr; // the amount wording's count-up line
+    BytesSentenceText* m_amount = nullptr; // the amount wording's line
     QPushButton* m_delete;
     QLabel* m_running;
     QWidget* m_done;
     QWidget* m_doneCheck; // drawn in once, when nothing is left to tell
     QLabel* m_doneSymbol;
-    CountUpBytesText* m_doneText;
+    BytesSentenceText* m_doneText;
     QLabel* m_notes; // one line per item not deleted, verbatim
 };
 

@@ -674,50 +674,27 @@ void InlineNotice::paintEvent(QPaintEvent*)
 
 // --- counting sizes ------------------------------------------------------------
 
-CountUpBytesText::CountUpBytesText(std::function<std::string(const std::string&)> sentence,
-                                   QWidget* parent)
+BytesSentenceText::BytesSentenceText(std::function<std::string(const std::string&)> sentence,
+                                     QWidget* parent)
     : QLabel(parent)
     , m_sentence(std::move(sentence))
 {
     setTextFormat(Qt::PlainText);
-    show(0);
+    setBytes(0);
 }
 
-std::string CountUpBytesText::format(std::int64_t bytes) const
+std::string BytesSentenceText::format(std::int64_t bytes) const
 {
     const std::string size = ByteFormat::string(bytes);
     return m_sentence ? m_sentence(size) : size;
 }
 
-void CountUpBytesText::show(std::int64_t value)
+void BytesSentenceText::setBytes(std::int64_t bytes)
 {
-    m_shown = value;
-    setText(qt(format(value)));
-}
-
-void CountUpBytesText::setBytes(std::int64_t bytes)
-{
-    const std::int64_t start = m_bytes; // the old value, not the number on screen
     m_bytes = bytes;
-    setAccessibleName(qt(format(bytes)));
-    if (m_animation)
-        m_animation->stop();
-    if (reduceMotion()) {
-        show(bytes);
-        return;
-    }
-    if (!m_animation) {
-        m_animation = new QVariantAnimation(this);
-        m_animation->setDuration(800);
-        m_animation->setStartValue(0.0);
-        m_animation->setEndValue(1.0);
-    }
-    m_animation->disconnect(this);
-    connect(
-        m_animation, &QVariantAnimation::valueChanged, this,
-        [this, start, bytes](const QVariant& v) { show(easedCount(start, bytes, v.toDouble())); });
-    show(start);
-    m_animation->start();
+    const QString text = qt(format(bytes));
+    setText(text);
+    setAccessibleName(text);
 }
 
 void applyBigNumberStyle(QWidget* widget)

@@ -205,25 +205,22 @@ private:
     Style m_style;
 };
 
-// A size that counts to its new value with an ease-out curve over 0.8 s,
-// jumping straight there when motion is reduced. Assistive technology hears
-// only the final text.
-class CountUpBytesText : public QLabel {
+// A size inside a sentence ("Moved %@ to the Trash"), always shown at its
+// value: a finished figure never passes through smaller ones on its way, so
+// the sentence never states a total that is not the total.
+class BytesSentenceText : public QLabel {
 public:
-    explicit CountUpBytesText(std::function<std::string(const std::string&)> sentence = {},
-                              QWidget* parent = nullptr);
-    // Counts from the previous value (0 the first time) to `bytes`.
+    explicit BytesSentenceText(std::function<std::string(const std::string&)> sentence = {},
+                               QWidget* parent = nullptr);
+    // Shows the sentence with `bytes`.
     void setBytes(std::int64_t bytes);
-    std::int64_t shownBytes() const { return m_shown; }
+    std::int64_t bytes() const { return m_bytes; }
 
 private:
-    void show(std::int64_t value);
     std::string format(std::int64_t bytes) const;
 
     std::function<std::string(const std::string&)> m_sentence;
     std::int64_t m_bytes = 0;
-    std::int64_t m_shown = 0;
-    QVariantAnimation* m_animation = nullptr;
 };
 
 // Headline numbers: semibold, 40 × text scale.

@@ -13,8 +13,9 @@ inline QString qt(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// A button's text shown as written: a button reads "&" as the mark of its
-// shortcut letter, so "Privacy & Security" would lose its "&".
+// A button's or menu item's text shown as written: a button, a check box, a
+// tab and a menu item read "&" as the mark of a shortcut letter, so "Privacy
+// & Security" would lose its "&" and underline a letter.
 inline QString buttonText(const std::string& text)
 {
     return qt(text).replace(QLatin1Char('&'), QStringLiteral("&&"));

@@ -28,8 +28,8 @@ public:
     virtual std::expected<void, std::string> takeImage(const QImage& image,
                                                        const std::string& name) = 0;
     // Lets the screens catch up with what was just changed. A picture needs
-    // the event loop to run about `milliseconds` (layouts, animations and
-    // count-ups end); reading texts needs only the events already queued.
+    // the event loop to run about `milliseconds` (layouts and animations
+    // end); reading texts needs only the events already queued.
     virtual void settle(int milliseconds) = 0;
 
     // Runs the event loop until `condition` holds, for at most `limit`

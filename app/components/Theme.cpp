@@ -288,18 +288,6 @@ QColor color(DisplayGroup group, Appearance a)
     return white(0.5);
 }
 
-std::int64_t easedCount(std::int64_t from, std::int64_t to, double progress)
-{
-    if (progress >= 1.0)
-        return to;
-    if (!(progress > 0.0))
-        progress = 0.0;
-    const double remaining = 1.0 - progress;
-    const double eased = 1.0 - remaining * remaining * remaining;
-    const double distance = static_cast<double>(to) - static_cast<double>(from);
-    return from + static_cast<std::int64_t>(roundHalfAway(distance * eased));
-}
-
 ShortDateForm shortDateForm(double elapsed)
 {
     return (elapsed > -86'400 && elapsed < 518'400) ? ShortDateForm::weekdayAndTime

@@ -62,9 +62,6 @@ QColor amber(Appearance appearance);
 QColor tint(SafetyLevel level, Appearance appearance);
 QColor color(DisplayGroup group, Appearance appearance);
 
-// The value shown at `progress` of an ease-out cubic count from a to b.
-std::int64_t easedCount(std::int64_t from, std::int64_t to, double progress);
-
 // "just now" under a minute (and for future dates), else a relative text
 // such as "3 hours ago" or "yesterday".
 std::string relativeTimeText(Date date, Date now);

@@ -154,7 +154,7 @@ void ApplicationMenus::build(QMenuBar& bar)
         QMenu* menu = menuOf(item.menu);
         if (item.separatorBefore && !menu->isEmpty())
             menu->addSeparator();
-        QAction* action = menu->addAction(qt(item.title));
+        QAction* action = menu->addAction(buttonText(item.title));
         if (!item.shortcut.empty())
             action->setShortcut(QKeySequence(qt(item.shortcut)));
         const MenuCommand command = item.command;
@@ -217,7 +217,7 @@ void ApplicationMenus::refresh()
         if (found == m_actions.end() || !found->second)
             continue;
         found->second->setEnabled(item.enabled);
-        found->second->setText(qt(item.title));
+        found->second->setText(buttonText(item.title));
     }
 }
 

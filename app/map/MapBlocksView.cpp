@@ -224,8 +224,8 @@ QMenu* MapBlocksView::makeContextMenu(QWidget* parent)
         return menu;
     const MapBlock target = *found;
     for (MapAction action : m_map.actions(target, m_level, m_model)) {
-        QAction* item = menu->addAction(qt(symbolGlyph(mapActionSymbol(action)) + "  " +
-                                           mapActionTitle(action)));
+        QAction* item = menu->addAction(
+            buttonText(symbolGlyph(mapActionSymbol(action)) + "  " + mapActionTitle(action)));
         item->setObjectName(qt(mapActionIdentifier(action)));
         const MapModel::Level level = m_level;
         connect(item, &QAction::triggered, this, [this, action, target, level] {

@@ -44,8 +44,8 @@ MapCoverageBar::MapCoverageBar(AppModel& model, MapModel& map, QWidget* parent)
     auto* controls = new QVBoxLayout;
     controls->setSpacing(4);
     m_access = new QPushButton(
-        qt(localized("Privacy & Access…", "Storage map: the page that explains Full Disk Access, "
-                                          "for space Korvane couldn't read")),
+        buttonText(localized("Privacy & Access…", "Storage map: the page that explains Full Disk "
+                                                  "Access, for space Korvane couldn't read")),
         this);
     m_access->setObjectName(QStringLiteral("map.coverage.access"));
     connect(m_access, &QPushButton::clicked, this, [this] {

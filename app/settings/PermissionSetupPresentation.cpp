@@ -16,7 +16,7 @@ Trailing fullDiskAccessTrailing(const PermissionState& permissions)
 
 Trailing downloadsTrailing(const PermissionState& permissions)
 {
-    if (permissions.fullDiskAccess == PermissionStatus::granted)
+    if (permissions.downloadsIncludedInFullDiskAccess())
         return Trailing::includedLabel;
     switch (permissions.downloadsAccess) {
     case PermissionStatus::notGranted:
@@ -38,7 +38,7 @@ std::string trailingTitle(Trailing trailing)
     case Trailing::allowedLabel:
         return localized("Allowed", comment);
     case Trailing::includedLabel:
-        return localized("Included", comment);
+        return downloadsAccessTitle({.fullDiskAccess = PermissionStatus::granted});
     case Trailing::openSystemSettings:
         return localized("Open System Settings", comment);
     case Trailing::openSettings:

@@ -184,7 +184,8 @@ void PermissionSetupSheet::build()
     switch (downloads) {
     case Trailing::includedLabel:
     case Trailing::allowedLabel:
-        downloadsTrailingWidget = allowedLabel(trailingTitle(downloads));
+        // Said as Privacy & Access and Settings say it.
+        downloadsTrailingWidget = allowedLabel(downloadsAccessTitle(permissions));
         break;
     case Trailing::openSettings: {
         auto* button = new QPushButton(buttonText(trailingTitle(downloads)));

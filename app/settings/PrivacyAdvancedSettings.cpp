@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace korvane::app {
@@ -42,7 +43,7 @@ void PrivacyAdvancedSettings::build(QVBoxLayout* column, const State& state)
     auto* fullDisk = plainLabel(title(state.permissions.fullDiskAccess), 13);
     privacy->addRow(controlRow(localized("Full Disk Access", advancedComment), fullDisk,
                                "settings.fullDiskAccess"));
-    auto* downloads = plainLabel(title(state.permissions.downloadsAccess), 13);
+    auto* downloads = plainLabel(downloadsAccessTitle(state.permissions), 13);
     privacy->addRow(controlRow(localized("Downloads folder", advancedComment), downloads,
                                "settings.downloadsAccess"));
     auto* open =
@@ -81,12 +82,14 @@ void PrivacyAdvancedSettings::build(QVBoxLayout* column, const State& state)
     status->setWordWrap(true);
     helper->addRow(
         controlRow(localized("Status", advancedComment), status, "settings.helperStatus"));
-    helper->addRow(helpText(localized(
+    QLabel* helperNote = helpText(localized(
         "Needed only to uninstall apps that belong to the system account, such as apps from the "
         "App Store. It can do one thing: move one app you confirmed from Applications to your "
         "Trash. It can't run commands, read your files or change anything else, and standard "
         "accounts can't use it.",
-        advancedComment)));
+        advancedComment));
+    helperNote->setObjectName(QStringLiteral("settings.helperNote"));
+    helper->addRow(helperNote);
     const auto buttons = helperButtons(state.helperAvailability);
     if (!buttons.empty()) {
         auto* row = new QWidget;

@@ -149,7 +149,7 @@ QWidget* StorageAlertsSettings::alertRow(const BudgetRule& rule, const State& st
     for (const MenuItem& item : menuItems(rule, evaluated)) {
         if (item.action == RowAction::delete_)
             menu->addSeparator();
-        QAction* action = menu->addAction(qt(item.title));
+        QAction* action = menu->addAction(buttonText(item.title));
         connect(action, &QAction::triggered, this, [this, rule, kind = item.action] {
             switch (kind) {
             case RowAction::edit:

@@ -82,4 +82,13 @@ std::string UpdateController::networkStatement(const UsageCountsSetting& usageCo
     return statement + usageCounts.statement();
 }
 
+std::string UpdateController::policySentence() const
+{
+    if (m_mode != Mode::releasePage)
+        return {};
+    return localized("A check for updates, only when you choose Check for Updates: it opens the "
+                     "release page in your browser.",
+                     "Privacy Policy: what leaves the computer, a list item");
+}
+
 } // namespace korvane::app

@@ -73,6 +73,10 @@ public:
     // What the application sends over the network, for the privacy screens:
     // the update check, then what `usageCounts` says of the counts.
     std::string networkStatement(const UsageCountsSetting& usageCounts) const;
+    // The Privacy Policy's sentence on checking for updates, as this copy
+    // checks: opening the release page when it has one; empty (the sentence
+    // left out, as networkStatement leaves it out) when it has no way to.
+    std::string policySentence() const;
 
 private:
     Mode m_mode = Mode::unavailable;

@@ -45,6 +45,12 @@ std::string UsageCountsSetting::switchNote() const
         return localized("This copy of Korvane was built without a place to send usage counts, so "
                          "it sends none and the switch stays off.",
                          comment);
+    if (!chosen)
+        return localized("Usage counts are off, so Korvane sends none. Turned on, it sends "
+                         "anonymous counts (opened, first scan, days used) to help improve it, "
+                         "which never include your files, file names or anything that identifies "
+                         "you or your computer.",
+                         comment);
     return localized("Korvane sends anonymous counts (opened, first scan, days used) to help "
                      "improve it. They never include your files, file names or anything that "
                      "identifies you or your Mac.",

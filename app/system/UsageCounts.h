@@ -47,8 +47,9 @@ struct UsageCountsSetting {
     bool sends() const { return destination.has_value() && chosen; }
     // The Settings switch can be changed only when there is somewhere to send.
     bool canChange() const { return destination.has_value(); }
-    // The line under the Settings switch: what the counts are, or why the
-    // switch is off and cannot be turned on.
+    // The line under the Settings switch: what the counts are (that none
+    // are sent while the user keeps them off), or why the switch is off and
+    // cannot be turned on.
     std::string switchNote() const;
     // What the privacy page and the terms agreement say about the counts.
     std::string statement() const;

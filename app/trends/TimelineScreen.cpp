@@ -113,7 +113,8 @@ TimelineScreen::TimelineScreen(AppModel& model, FolderChooser chooseFolder, QWid
                                                            "stacked chart's categories")));
     m_categoriesMenu = new QMenu(m_categoriesButton);
     for (DisplayGroup group : allGroups) {
-        QAction* action = m_categoriesMenu->addAction(qt(HomePresentation::groupTitle(group)));
+        QAction* action =
+            m_categoriesMenu->addAction(buttonText(HomePresentation::groupTitle(group)));
         action->setObjectName(qt("timeline.category." + std::string(rawValue(group))));
         action->setCheckable(true);
         action->setChecked(true);
@@ -330,7 +331,7 @@ void TimelineScreen::refreshShowMenu()
             const auto& [text, metric] = choices[i];
             if (i == 2)
                 m_showMenu->addSeparator();
-            QAction* action = m_showMenu->addAction(qt(text));
+            QAction* action = m_showMenu->addAction(buttonText(text));
             action->setObjectName(metric.kind == TimelineMetric::Kind::used     ? "timeline.metric.used"
                                   : metric.kind == TimelineMetric::Kind::groups ? "timeline.metric.groups"
                                                                                 : "timeline.metric.folder");

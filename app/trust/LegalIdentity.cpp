@@ -319,9 +319,30 @@ std::optional<std::string> LegalIdentity::placeholderValue(std::string_view key,
     return value(key);
 }
 
+const std::vector<std::string>& LegalIdentity::programFactKeys()
+{
+    static const std::vector<std::string> keys{"USAGE_COUNTS", "UPDATE_CHECK"};
+    return keys;
+}
+
+bool LegalIdentity::isKnownPlaceholder(std::string_view key, const Facts& facts)
+{
+    static const std::vector<std::string> known = [] {
+        std::vector<std::string> keys{"TERMS_VERSION", "IDENTITY_SENTENCE", "DISCLOSURES_TABLE",
+                                      "TRADING_NAME", "CONTACT_EMAIL"};
+        for (const auto& entry : parseValues(detail::embeddedLegalIdentity()).values) {
+            keys.push_back(entry.first);
+        }
+        return keys;
+    }();
+    return facts.contains(key) || std::ranges::find(known, key) != known.end() ||
+           std::ranges::find(programFactKeys(), key) != programFactKeys().end();
+}
+
 namespace {
 
-// One line filled; none when a placeholder on it has no value.
+// One line filled; none when a known placeholder on it has no value. An
+// unknown placeholder stays as written.
 std::optional<std::string> filledLine(const LegalIdentity& identity, std::string_view line,
                                       const LegalIdentity::Facts& facts)
 {
@@ -339,8 +360,13 @@ std::optional<std::string> filledLine(const LegalIdentity& identity, std::string
             result.append(line.substr(open));
             return result;
         }
-        const auto value = identity.placeholderValue(
-            trimmedSpacesAndTabs(line.substr(open + 2, close - open - 2)), facts);
+        const std::string_view key = trimmedSpacesAndTabs(line.substr(open + 2, close - open - 2));
+        if (!LegalIdentity::isKnownPlaceholder(key, facts)) {
+            result.append(line.substr(open, close + 2 - open));
+            line.remove_prefix(close + 2);
+            continue;
+        }
+        const auto value = identity.placeholderValue(key, facts);
         if (!value) {
             return std::nullopt;
         }
@@ -386,8 +412,9 @@ std::string LegalIdentity::fill(std::string_view text, const Facts& facts) const
         bool hasContent = false;
         std::size_t sectionEnd = index + 1;
         for (; sectionEnd < lines.size(); ++sectionEnd) {
-            const auto nextLevel = LegalMarkdown::headingLevel(trimmed(lines[sectionEnd]));
-            if (nextLevel && *nextLevel <= *level) {
+            const std::string next = trimmed(lines[sectionEnd]);
+            const auto nextLevel = LegalMarkdown::headingLevel(next);
+            if ((nextLevel && *nextLevel <= *level) || LegalMarkdown::isRule(next)) {
                 break;
             }
             hasContent = hasContent || isContent(lines[sectionEnd]);

@@ -86,10 +86,21 @@ struct LegalIdentity {
     std::vector<Disclosure> disclosures() const;
     // "| Detail | Value |", "|---|---|", one row per disclosure.
     std::string disclosuresTable() const;
+    // The placeholders the program fills from what this copy does rather
+    // than from the identity ("USAGE_COUNTS", "UPDATE_CHECK"): known even
+    // when the facts given leave them out.
+    static const std::vector<std::string>& programFactKeys();
+    // Whether `key` names a value a build may or may not have: a key of the
+    // identity file (resources/legal/LegalIdentity.json.in), TERMS_VERSION,
+    // a computed value (IDENTITY_SENTENCE, DISCLOSURES_TABLE, TRADING_NAME,
+    // CONTACT_EMAIL), a program fact, or a key of `facts`.
+    static bool isKnownPlaceholder(std::string_view key, const Facts& facts = {});
     // Every "{{KEY}}" replaced in one pass (replacements are not read again);
-    // a "{{" without "}}" leaves the rest as it is. A line with a placeholder
-    // that has no value is left out, and so is a heading left with nothing
-    // under it before the next heading of its level or above.
+    // a "{{" without "}}" leaves the rest as it is. A line with a known
+    // placeholder that has no value is left out, and so is a heading left
+    // with nothing under it before the next heading of its level or above or
+    // a rule. A placeholder of an unknown key (a misspelt one) stays as
+    // written, so the document's test sees it: it never takes its line away.
     std::string fill(std::string_view text, const Facts& facts = {}) const;
     // The value of a placeholder: `facts`, the computed sentence and table,
     // the trading name, the contact address (LEGAL_EMAIL, else

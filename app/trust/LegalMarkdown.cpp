@@ -195,7 +195,7 @@ public:
             m_blocks.push_back(LegalBlock::heading(*level, std::string(text)));
             return;
         }
-        if (line == "---" || line == "***") {
+        if (isRule(line)) {
             close();
             m_blocks.push_back(LegalBlock::rule());
             return;
@@ -373,6 +373,11 @@ std::string markdownHtml(std::string_view text)
 }
 
 } // namespace
+
+bool isRule(std::string_view line)
+{
+    return line == "---" || line == "***";
+}
 
 std::optional<int> headingLevel(std::string_view line)
 {

@@ -48,6 +48,8 @@ std::vector<LegalBlock> parse(std::string_view text);
 
 // 1 to 4 "#" marks followed by a space; none otherwise.
 std::optional<int> headingLevel(std::string_view line);
+// A thematic break: "---" or "***" alone on its line.
+bool isRule(std::string_view line);
 // The text after a run of numerals and ". "; none otherwise ("1)" and "1."
 // alone are no items).
 std::optional<std::string> numberedItem(std::string_view line);

@@ -171,7 +171,8 @@ QWidget* makeLegalBlockView(const LegalBlock& block, QWidget* parent)
 
 LegalIdentity::Facts legalFacts(const AppController& controller)
 {
-    return {{"USAGE_COUNTS", controller.usageCounts().policySentence()}};
+    return {{"USAGE_COUNTS", controller.usageCounts().policySentence()},
+            {"UPDATE_CHECK", controller.updates().policySentence()}};
 }
 
 LegalDocumentView::LegalDocumentView(LegalDocument document, const LegalIdentity& identity,

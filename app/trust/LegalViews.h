@@ -32,8 +32,9 @@ QWidget* makeLegalBlockView(const LegalBlock& block, QWidget* parent = nullptr);
 double legalTableCellWidth(std::size_t headerCells);
 
 // What this copy of the program adds to the documents: the privacy policy's
-// sentence about usage counts ("USAGE_COUNTS"), from the controller's one
-// answer about them.
+// sentences about usage counts ("USAGE_COUNTS"), from the controller's one
+// answer about them, and about checking for updates ("UPDATE_CHECK"), from
+// the build's release page (none: the sentence is left out).
 LegalIdentity::Facts legalFacts(const AppController& controller);
 
 // The page of one document ("legal.document.<RAW>"): its "View Online" link

@@ -62,16 +62,19 @@ std::vector<PermissionRowText> permissionRows(const PermissionState& permissions
                     fullDiskAccess, fullDiskAccess ? Action::openFullDiskAccessSettings : Action::setUpFullDiskAccess,
                     fullDiskAccess ? localized("Open Full Disk Access Settings", "Button")
                                    : localized("Set Up Full Disk Access…", "Button")});
-    const bool downloads = permissions.downloadsAccess == PermissionStatus::granted;
-    rows.push_back({"arrow.down.circle", localized("Downloads folder", "Permission"), title(permissions.downloadsAccess),
-                    info(localized("Lets routine scans find large downloads you haven't opened for 90 days. They "
-                                   "read sizes and dates only.",
-                                   "Why a permission helps"),
-                         localized("System Settings ▸ Privacy & Security ▸ Files & Folders ▸ Korvane.",
-                                   "Where to turn a permission off")),
-                    downloads, downloads ? Action::openFilesAndFolders : Action::allowDownloads,
-                    downloads ? localized("Open Files & Folders Settings", "Button")
-                              : localized("Allow Downloads Access…", "Button")});
+    const bool downloads = permissions.readsDownloads();
+    rows.push_back(
+        {"arrow.down.circle", localized("Downloads folder", "Permission"),
+         downloadsAccessTitle(permissions),
+         info(localized(
+                  "Lets routine scans find large downloads you haven't opened for 90 days. They "
+                  "read sizes and dates only.",
+                  "Why a permission helps"),
+              localized("System Settings ▸ Privacy & Security ▸ Files & Folders ▸ Korvane.",
+                        "Where to turn a permission off")),
+         downloads, downloads ? Action::openFilesAndFolders : Action::allowDownloads,
+         downloads ? localized("Open Files & Folders Settings", "Button")
+                   : localized("Allow Downloads Access…", "Button")});
     const bool askNotifications = permissions.notifications == PermissionStatus::notRequested;
     rows.push_back({"bell", localized("Notifications", "Permission"), title(permissions.notifications),
                     info(localized("Used only for storage alerts you create and \u201cNotify Me If It Comes "

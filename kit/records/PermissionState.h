@@ -4,6 +4,7 @@
 #include "vocabulary/AccessTier.h"
 
 #include <set>
+#include <string>
 
 namespace korvane {
 
@@ -26,7 +27,19 @@ struct PermissionState {
     // appData when app data is switched on. Only `granted` adds anything.
     std::set<AccessTier> enabledTiers() const;
 
+    // Whether scans read the Downloads folder: Full Disk Access includes it,
+    // or its own grant allows it.
+    bool readsDownloads() const;
+    // Whether Full Disk Access is what lets scans read the Downloads folder,
+    // which then needs no grant of its own.
+    bool downloadsIncludedInFullDiskAccess() const;
+
     bool operator==(const PermissionState&) const = default;
 };
+
+// The Downloads folder's access as every page says it: "Included" while Full
+// Disk Access includes it, else the title of its own status ("Allowed",
+// "Not requested", ...).
+std::string downloadsAccessTitle(const PermissionState& permissions);
 
 } // namespace korvane

@@ -1,9 +1,11 @@
 // Every text the program's windows show on the screen tour (the stops
 // scripts/screenshots.sh pictures, Demo Mode and the live program alike),
 // read from the widgets themselves: labels, buttons, fields, the rows of item
-// models, tab and group titles, menus, tooltips and accessible names. None
-// names what a Linux computer does not have (testing/WordingCheck.h), and
-// none is a placeholder left for the owner to fill or a version that is none.
+// models, tab and group titles, menus, tooltips and accessible names, each as
+// the user sees it (a button's "&&" as "&"). None names what a Linux computer
+// does not have (testing/WordingCheck.h), none is a placeholder left for the
+// owner to fill or a version that is none, and none loses an "&" to an
+// underlined shortcut letter the program never meant.
 
 #include "components/ScreenPictures.h"
 #include "components/Theme.h"
@@ -79,21 +81,38 @@ void addRows(const QAbstractItemModel& model, const QModelIndex& parent,
     }
 }
 
-void addActions(const QList<QAction*>& actions, std::vector<std::string>& texts)
+// What one stop shows: its texts as the user reads them, and the texts as
+// written that mark a shortcut letter (each shows without its "&").
+struct ShownTexts {
+    std::vector<std::string> texts;
+    std::vector<std::string> markingLetter;
+
+    // A text of a widget that reads "&" as the mark of a shortcut letter.
+    void addMnemonic(const QString& written)
+    {
+        const auto shown = korvane::testing::shownWithMnemonic(written.toStdString());
+        texts.push_back(shown.shown);
+        if (shown.marksLetter)
+            markingLetter.push_back(written.toStdString());
+    }
+};
+
+void addActions(const QList<QAction*>& actions, ShownTexts& shown)
 {
     for (const QAction* action : actions) {
         if (!action->isVisible())
             continue;
-        texts.push_back(action->text().toStdString());
-        texts.push_back(action->toolTip().toStdString());
+        shown.addMnemonic(action->text());
+        shown.texts.push_back(action->toolTip().toStdString());
         if (action->menu())
-            addActions(action->menu()->actions(), texts);
+            addActions(action->menu()->actions(), shown);
     }
 }
 
 // Every text `widget` and its visible descendants show.
-void addTexts(const QWidget& widget, std::vector<std::string>& texts)
+void addTexts(const QWidget& widget, ShownTexts& shown)
 {
+    std::vector<std::string>& texts = shown.texts;
     if (!widget.isVisible())
         return;
     texts.push_back(plain(widget.toolTip()));
@@ -107,10 +126,14 @@ void addTexts(const QWidget& widget, std::vector<std::string>& texts)
              {QAccessible::Name, QAccessible::Description, QAccessible::Value})
             texts.push_back(accessible->text(kind).toStdString());
     }
-    if (const auto* label = qobject_cast<const QLabel*>(&widget))
-        texts.push_back(plain(label->text()));
+    if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+        if (label->buddy() && !Qt::mightBeRichText(label->text()))
+            shown.addMnemonic(label->text());
+        else
+            texts.push_back(plain(label->text()));
+    }
     if (const auto* button = qobject_cast<const QAbstractButton*>(&widget))
-        texts.push_back(button->text().toStdString());
+        shown.addMnemonic(button->text());
     if (const auto* field = qobject_cast<const QLineEdit*>(&widget)) {
         texts.push_back(field->text().toStdString());
         texts.push_back(field->placeholderText().toStdString());
@@ -126,15 +149,15 @@ void addTexts(const QWidget& widget, std::vector<std::string>& texts)
         addRows(*view->model(), view->rootIndex(), texts);
     if (const auto* tabs = qobject_cast<const QTabBar*>(&widget))
         for (int tab = 0; tab < tabs->count(); ++tab) {
-            texts.push_back(tabs->tabText(tab).toStdString());
+            shown.addMnemonic(tabs->tabText(tab));
             texts.push_back(tabs->tabToolTip(tab).toStdString());
         }
     if (const auto* group = qobject_cast<const QGroupBox*>(&widget))
-        texts.push_back(group->title().toStdString());
-    addActions(widget.actions(), texts);
+        shown.addMnemonic(group->title());
+    addActions(widget.actions(), shown);
     for (const QObject* child : widget.children())
         if (const auto* childWidget = qobject_cast<const QWidget*>(child))
-            addTexts(*childWidget, texts);
+            addTexts(*childWidget, shown);
 }
 
 // Reads the texts at each stop of the tour, for the check below.
@@ -142,13 +165,16 @@ class ScreenTexts final : public ScreenPictures {
 public:
     std::expected<void, std::string> take(QWidget& widget, const std::string& name) override
     {
-        std::vector<std::string> texts;
-        addTexts(widget, texts);
+        ShownTexts shown;
+        addTexts(widget, shown);
+        std::vector<std::string>& texts = shown.texts;
         std::erase_if(texts, [](const std::string& text) { return text.empty(); });
         if (texts.empty())
             return std::unexpected("no text at " + name);
         for (std::string& text : texts)
             m_stops[std::move(text)].insert(name);
+        for (std::string& written : shown.markingLetter)
+            m_markingLetter[std::move(written)].insert(name);
         ++m_stopCount;
         return {};
     }
@@ -168,9 +194,15 @@ public:
     int stopCount() const { return m_stopCount; }
     // Each text read, with the stops that showed it.
     const std::map<std::string, std::set<std::string>>& texts() const { return m_stops; }
+    // Each text as written that showed an underlined letter for its "&".
+    const std::map<std::string, std::set<std::string>>& markingLetter() const
+    {
+        return m_markingLetter;
+    }
 
 private:
     std::map<std::string, std::set<std::string>> m_stops;
+    std::map<std::string, std::set<std::string>> m_markingLetter;
     int m_stopCount = 0;
 };
 
@@ -200,16 +232,21 @@ std::string withoutMachineNames(std::string text, std::vector<std::string> names
 }
 
 // What a text a person reads must never be: a word of the other system, a
-// placeholder left for the owner, or a version that is none. Names the
-// program read from the machine (an installed application's, a volume's) are
-// data and are not checked.
+// placeholder left for the owner, a version that is none, or a text that
+// lost its "&" to an underlined letter. Names the program read from the
+// machine (an installed application's, a volume's) are data and are not
+// checked.
 void expectLinuxWords(const ScreenTexts& read, const std::vector<std::string>& machineNames = {})
 {
+    for (const auto& [written, stops] : read.markingLetter())
+        ADD_FAILURE() << "\"" << written << "\" shows as \""
+                      << korvane::testing::shownWithMnemonic(written).shown
+                      << "\" with an underlined letter at " << stopsOf(stops);
     for (const auto& [shown, stops] : read.texts()) {
         const std::string text = withoutMachineNames(shown, machineNames);
         EXPECT_EQ(korvane::testing::refusedWordIn(text), "")
             << "\"" << shown << "\" at " << stopsOf(stops);
-        for (const char* leftover : {"[", "OWNER INPUT", "unversioned"})
+        for (const char* leftover : {"[", "{{", "OWNER INPUT", "unversioned"})
             EXPECT_EQ(text.find(leftover), std::string::npos)
                 << "\"" << shown << "\" at " << stopsOf(stops);
     }
@@ -233,6 +270,25 @@ TEST(ScreenWordingTest, namesReadFromTheMachineAreNotCheckedButTheProgramsWordsA
          })
         EXPECT_EQ(withoutMachineNames(c.shown, names), c.left) << c.shown;
     EXPECT_NE(korvane::testing::refusedWordIn(withoutMachineNames("Show in Finder", names)), "");
+}
+
+TEST(ScreenWordingTest, aTextIsReadAsAButtonShowsIt)
+{
+    using korvane::testing::MnemonicText;
+    using korvane::testing::shownWithMnemonic;
+    struct Case {
+        const char* written;
+        MnemonicText shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Privacy && Access\u2026", {"Privacy & Access\u2026", false}},
+             {"Privacy & Access\u2026", {"Privacy  Access\u2026", true}},
+             {"Privacy &Access\u2026", {"Privacy Access\u2026", true}},
+             {"Move to Trash", {"Move to Trash", false}},
+             {"Tom &&& Jerry", {"Tom & Jerry", true}},
+             {"Trailing &", {"Trailing ", true}},
+         })
+        EXPECT_EQ(shownWithMnemonic(c.written), c.shown) << c.written;
 }
 
 // Preferences and histories of the tour in a folder of the test's own.

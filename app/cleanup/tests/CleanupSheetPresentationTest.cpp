@@ -60,16 +60,16 @@ TEST(CleanupSheetPresentationTest, affectedApplicationsTakeEachItemsFirstRunning
               "Quit Firefox and Thunderbird before continuing so files are not in use.");
 }
 
-TEST(CleanupSheetPresentationTest, theSummaryCountsSpaceLocationsCategoriesAndDestination)
+TEST(CleanupSheetPresentationTest, theSummaryCountsSpaceItemsLocationsAndDestination)
 {
     const std::vector<PlanItem> items{trashItem("a", 1'500'000'000, 2), trashItem("b", 500, 3),
                                       trashItem("c", 500'000'000, 1)};
     EXPECT_EQ(P::recoverableBytes(items), 2'000'000'500);
     EXPECT_EQ(P::targetCount(items), 6);
-    EXPECT_EQ(P::locationsText(6), "6 locations");
-    EXPECT_EQ(P::locationsText(1), "1 location") << "the one key's singular form";
-    EXPECT_EQ(P::categoriesText(1), "1 category");
-    EXPECT_EQ(P::categoriesText(3), "3 categories");
+    EXPECT_EQ(P::locationsText(6), "in 6 locations");
+    EXPECT_EQ(P::locationsText(1), "in 1 location") << "the one key's singular form";
+    EXPECT_EQ(P::itemsText(1), "1 item");
+    EXPECT_EQ(P::itemsText(3), "3 items");
     EXPECT_FALSE(P::hasPermanentAction(items));
     EXPECT_EQ(P::destinationText(false), "Trash");
     EXPECT_EQ(P::destinationText(true), "Trash + permanent tools");

@@ -440,6 +440,48 @@ TEST_F(CleanupSheetTest, nothingMovedShowsNoTrashFooterNorWatch)
 
 // The window presents the sheet for a flow that is open when it is built,
 // follows a new flow, and closing the sheet ends the flow.
+// The review's summary counts what its confirm button counts, in the same
+// word, and says apart how many places those items are in: one item of
+// 15,001 locations is "1 item", "in 15001 locations" over "Move 1 Item to
+// Trash".
+TEST_F(CleanupSheetTest, theSummaryCountsTheItemsTheConfirmButtonMovesAndNamesTheirLocationsApart)
+{
+    struct Case {
+        std::vector<PlanItem> items;
+        std::string selected;
+        std::string confirm;
+    };
+    for (const Case& c : {
+             Case{{trashItem("thumbnails", 900'000'000, 15'001)},
+                  "Selected, 1 item, in 15001 locations",
+                  "Move 1 Item to Trash"},
+             Case{{trashItem("pip", 2'000'000, 3), trashItem("npm", 1'000'000, 1)},
+                  "Selected, 2 items, in 4 locations",
+                  "Move 2 Items to Trash"},
+         }) {
+        SCOPED_TRACE(c.selected);
+        registerCleanupSheet();
+        model().setCleanupFlow(CleanupFlow::review(c.items));
+        {
+            MainWindow window;
+            window.configureRoot = [](RootView& root) { root.startModel = [](AppModel&) {}; };
+            RootView& root = window.showRoot(model());
+            window.show();
+            settle();
+            QDialog* dialog = root.sheet();
+            ASSERT_NE(dialog, nullptr);
+            auto* selected = find(dialog, "review.impact.selected");
+            auto* confirm = find<QPushButton>(dialog, "review.confirm");
+            ASSERT_TRUE(selected && confirm);
+            EXPECT_EQ(selected->accessibleName().toStdString(), c.selected);
+            EXPECT_EQ(confirm->text().toStdString(), c.confirm);
+            dialog->reject();
+            settle();
+        }
+        registerSheet(SheetKind::cleanup, {});
+    }
+}
+
 TEST_F(CleanupSheetTest, theWindowPresentsTheSheetForTheFlowAndClosingItEndsTheFlow)
 {
     registerCleanupSheet();

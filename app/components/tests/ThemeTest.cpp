@@ -74,29 +74,6 @@ TEST(TextScaleTest, wholePointSizesRoundHalvesAwayFromZero)
     EXPECT_EQ(TextScale::wholePointSize(24, 1.0625), 26); // 25.5 rounds up
 }
 
-TEST(EasedCountTest, followsAnEaseOutCubic)
-{
-    struct Case {
-        std::int64_t from, to;
-        double progress;
-        std::int64_t expected;
-    };
-    const Case cases[] = {
-        {0, 1000, 0.5, 875},
-        {0, 1000, 0, 0},
-        {0, 1000, -1, 0},
-        {0, 1000, 1.2, 1000},
-        {1000, 0, 0.5, 125},
-        {0, 1'000'000'000, 0.5, 875'000'000},
-        {5'000'000'000, 1'000'000'000, 0.5, 1'500'000'000},
-        {7, 7, 0.3, 7},
-        {0, 1000, std::nan(""), 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(easedCount(c.from, c.to, c.progress), c.expected)
-            << c.from << "→" << c.to << " at " << c.progress;
-}
-
 TEST(AppearanceColorTest, increasedContrastFallsBackToLightOrDark)
 {
     const AppearanceColor plain{Qt::white, Qt::black};

@@ -275,11 +275,16 @@ TEST(SmallWidgetsTest, namesAndTexts)
     BytesText estimate(4'200'000'000, true);
     EXPECT_EQ(estimate.text(), "About 4.2 GB");
     EXPECT_EQ(estimate.accessibleName(), "about 4.2 GB");
-    CountUpBytesText count;
+    // A size in a sentence is its value from the start, with motion or
+    // without: never a figure passing on its way there.
+    setReduceMotionOverride(false);
+    BytesSentenceText count([](const std::string& size) { return "Moved " + size; });
     count.setBytes(2'500'000'000);
-    EXPECT_EQ(count.text(), "2.5 GB") << "reduce motion shows the final size at once";
+    EXPECT_EQ(count.text(), "Moved 2.5 GB");
     count.setBytes(3'000'000'000);
-    EXPECT_EQ(count.text(), "3 GB");
+    EXPECT_EQ(count.text(), "Moved 3 GB");
+    EXPECT_EQ(count.accessibleName(), "Moved 3 GB");
+    setReduceMotionOverride(true);
     WhatChangedRows rows(
         {{"<b>Dev</b>", 3'000'000'000}, {"Personal", -1'000'000'000}, {"Other", 0}}, true);
     EXPECT_EQ(rows.objectName(), "whatChanged.rows");

@@ -229,7 +229,8 @@ TEST(PrivacyAdvancedSettingsTest, helperButtonsFollowTheAvailabilityAndShowingRe
     state.helperAvailability = PrivilegedHelperAvailability::outdated("1", "2");
     state.permissions.fullDiskAccess = PermissionStatus::granted;
     tab.show(state, true);
-    EXPECT_EQ(texts(tab, "settings.downloadsAccess"), (std::vector<std::string>{"Not requested"}));
+    EXPECT_EQ(texts(tab, "settings.downloadsAccess"), (std::vector<std::string>{"Included"}))
+        << "Full Disk Access includes the Downloads folder, asked for or not";
     tab.findChild<QPushButton*>("settings.helperDisable")->click();
     EXPECT_EQ(disables, 1);
     state.helperAvailability =

@@ -63,6 +63,11 @@ TEST(UpdateControllerTest, theNetworkStatementSaysWhatTheDefaultDoes)
         UpdateController(UpdateConfiguration{}).networkStatement(UsageCountsSetting{});
     EXPECT_NE(silent.find("sends no usage counts"), std::string::npos) << silent;
     EXPECT_EQ(silent.find("release page"), std::string::npos) << silent;
+    // The Privacy Policy's update check says the same: the release page where
+    // there is one, no sentence where there is none.
+    EXPECT_NE(page.policySentence().find("opens the release page in your browser"),
+              std::string::npos);
+    EXPECT_EQ(UpdateController(UpdateConfiguration{}).policySentence(), "");
 }
 
 TEST(UpdateControllerTest, eachVersionIsAnnouncedOnce)

@@ -196,7 +196,7 @@ TEST(UsageCountsTest, theSettingDecidesTheSwitchAndEverySentence)
          "Korvane sends anonymous counts", "Unless you turn them off in Settings",
          "unless you turn them off in Settings"},
         {"a destination, turned off", destination, false, false, true,
-         "Korvane sends anonymous counts", "You turned off anonymous usage counts",
+         "Usage counts are off, so Korvane sends none.", "You turned off anonymous usage counts",
          "unless you turn them off in Settings"},
     };
     for (const Case& c : cases) {
@@ -209,9 +209,12 @@ TEST(UsageCountsTest, theSettingDecidesTheSwitchAndEverySentence)
         EXPECT_NE(setting.policySentence().find(c.policy), std::string::npos)
             << setting.policySentence();
         // No sentence says counts go out where none do.
-        if (!c.sends)
+        if (!c.sends) {
             EXPECT_EQ(setting.statement().find("Korvane sends anonymous usage counts"),
                       std::string::npos);
+            EXPECT_EQ(setting.switchNote().find("Korvane sends anonymous counts"),
+                      std::string::npos);
+        }
     }
 }
 

@@ -131,7 +131,11 @@ TEST(LegalIdentity, fillReplacesPlaceholdersInOnePass)
         {"In {{ COUNTRY\t}}.", "In UK {{COUNTRY}}."},
         {"{{TRADING_NAME}} by {{CONTACT_EMAIL}}", "Korvane by help@example.com"},
         // A line that needs a missing value is left out, and only that line.
-        {"Before.\n{{}} and {{MISSING}}\nAfter.", "Before.\nAfter."},
+        {"Before.\n{{LEGAL_EMAIL}} and {{VAT_NUMBER}}\nAfter.", "Before.\nAfter."},
+        // A key the identity file and the program don't know (misspelt)
+        // stays as written, never taking its line away.
+        {"Before.\n{{}} and {{PRIVACY_MAIL}}\nAfter.",
+         "Before.\n{{}} and {{PRIVACY_MAIL}}\nAfter."},
         {"Sentence one.\nWrite to {{PRIVACY_EMAIL}}.\nSentence two.",
          "Sentence one.\nSentence two."},
         {"a {{COUNTRY and more", "a {{COUNTRY and more"},
@@ -141,6 +145,10 @@ TEST(LegalIdentity, fillReplacesPlaceholdersInOnePass)
          "# Title\n\n## Next\n\nText."},
         {"## A\n### B\nWrite to {{LEGAL_EMAIL}}.\n<!-- a remark -->\n## C\nText.", "## C\nText."},
         {"## A\n### B\nIn {{ COUNTRY }}.", "## A\n### B\nIn UK {{COUNTRY}}."},
+        // A rule ends a section: a heading whose lines all went goes, what
+        // follows the rule stays.
+        {"## 5. Contact\n\nWrite to {{LEGAL_EMAIL}}.\n\n---\n\nTerms version 1.",
+         "---\n\nTerms version 1."},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(value.fill(text), expected) << text;
@@ -149,14 +157,21 @@ TEST(LegalIdentity, fillReplacesPlaceholdersInOnePass)
     EXPECT_EQ(value.fill("- {{USAGE_COUNTS}}\n- Reports.", {{"USAGE_COUNTS", "No counts."}}),
               "- No counts.\n- Reports.");
     EXPECT_EQ(value.fill("- {{USAGE_COUNTS}}\n- Reports.", {{"USAGE_COUNTS", ""}}), "- Reports.");
+    // A program fact the caller gave no value is known, and its line goes.
+    EXPECT_EQ(value.fill("- {{UPDATE_CHECK}}\n- Reports."), "- Reports.");
+    EXPECT_TRUE(LegalIdentity::isKnownPlaceholder("PRIVACY_EMAIL"));
+    EXPECT_TRUE(LegalIdentity::isKnownPlaceholder("TERMS_VERSION"));
+    EXPECT_TRUE(LegalIdentity::isKnownPlaceholder("OWN_FACT", {{"OWN_FACT", ""}}));
+    EXPECT_FALSE(LegalIdentity::isKnownPlaceholder("PRIVACY_MAIL"));
     EXPECT_EQ(identity({}).placeholderValue("CONTACT_EMAIL"), std::nullopt);
     EXPECT_EQ(identity({{"LEGAL_EMAIL", "l@x"}, {"SUPPORT_EMAIL", "s@x"}}).placeholderValue("CONTACT_EMAIL"),
               "l@x");
 }
 
 // Every compiled-in document reads and fills, also in a build that names no
-// business: no placeholder and no mark of one is left; a missing document
-// shows its title and a sentence naming the contact, never an empty page.
+// business: no placeholder (one of a misspelt key stays, and fails here) and
+// no mark of one is left; a missing document shows its title and a sentence
+// naming the contact, never an empty page.
 TEST(LegalIdentity, documentsReadWithTheirPlaceholdersFilled)
 {
     const LegalIdentity value = identity({{"SUPPORT_EMAIL", "help@example.com"}});

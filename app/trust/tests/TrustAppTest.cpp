@@ -5,9 +5,11 @@
 #include "model/ModelTask.h"
 #include "services/BundleInfo.h"
 #include "services/UserDefaults.h"
+#include "system/UpdateController.h"
 #include "system/UsageCounts.h"
 #include "testing/EventLoopWait.h"
 #include "testing/TempDir.h"
+#include "trust/LegalIdentity.h"
 #include "trust/LegalViews.h"
 #include "trust/TrustViews.h"
 #include "window/RootView.h"
@@ -249,10 +251,68 @@ TEST_F(TrustAppTest, everySentenceAboutUsageCountsAgreesWithTheSwitchInBothKinds
                 return network->text().contains("You turned off anonymous usage counts");
             }))
                 << network->text().toStdString();
+            // The note under the switch says none are sent, not that some are.
+            const auto noteText = [&] {
+                auto* shown = settings.findChild<QLabel*>("settings.usageCountsNote");
+                return shown ? shown->text() : QString();
+            };
+            EXPECT_TRUE(korvane::testing::processUntil([&] {
+                return noteText().startsWith("Usage counts are off, so Korvane sends none.");
+            })) << noteText().toStdString();
+            EXPECT_FALSE(noteText().contains("Korvane sends anonymous counts"));
         } else {
             EXPECT_FALSE(m_defaults->value("KorvaneUsageCountsEnabled"));
             EXPECT_TRUE(network->text().contains(build.statement));
         }
+    }
+}
+
+// The sentences that depend on a build setting are filled from it: the
+// Privacy Policy's update check names the release page only in a build with
+// one, as Privacy & Access does; the rights that need a privacy address and
+// the Terms' contact section (with its heading) show only when the build
+// names one.
+TEST_F(TrustAppTest, thePrivacyTextsSayWhatThisBuildHas)
+{
+    struct Build {
+        const char* name;
+        std::optional<std::string> releasePage;
+    };
+    for (const Build& build : {Build{"with a release page", "https://releases.example/korvane"},
+                               Build{"without one", std::nullopt}}) {
+        SCOPED_TRACE(build.name);
+        AppController::Environment environment = this->environment();
+        environment.updates =
+            UpdateConfiguration::make(std::nullopt, std::nullopt, build.releasePage);
+        KorvaneApp scenes(m_delegate, std::move(environment));
+        scenes.controller().acceptLegalTerms();
+        MainWindow& window = scenes.showMainWindow();
+        model(scenes).openPrivacyAccess();
+        QApplication::processEvents();
+        auto* network = window.findChild<QLabel*>("trust.networkStatement");
+        ASSERT_NE(network, nullptr);
+        const bool hasPage = build.releasePage.has_value();
+        EXPECT_EQ(network->text().contains("release page"), hasPage)
+            << network->text().toStdString();
+
+        scenes.controller().setLegalSelection(LegalDocument::privacy);
+        QWidget& legal = scenes.showLegal();
+        const QString privacy = shownTexts(legal);
+        EXPECT_EQ(privacy.contains("opens the release page in your browser"), hasPage)
+            << privacy.toStdString();
+        EXPECT_FALSE(privacy.contains("asks the release page")) << privacy.toStdString();
+        const bool privacyAddress = LegalIdentity::main().value("PRIVACY_EMAIL").has_value();
+        EXPECT_EQ(privacy.contains("corrected or erased"), privacyAddress) << privacy.toStdString();
+
+        auto* list = find<QListWidget>(legal, "legal.documents");
+        ASSERT_NE(list, nullptr);
+        list->setCurrentRow(static_cast<int>(LegalDocument::terms));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QString terms = shownTexts(legal);
+        ASSERT_TRUE(terms.contains("Terms version")) << terms.toStdString();
+        const bool contact = LegalIdentity::main().placeholderValue("CONTACT_EMAIL").has_value();
+        EXPECT_EQ(terms.contains("Contact"), contact) << terms.toStdString();
+        legal.close();
     }
 }
 

@@ -45,6 +45,25 @@ TEST(PermissionStateTest, enabledTiers)
     }
 }
 
+// The Downloads folder's one answer: what every page says of it agrees with
+// whether scans read it, for every pair of statuses.
+TEST(PermissionStateTest, theDownloadsFoldersTitleFollowsWhetherScansReadIt)
+{
+    for (auto fullDiskAccess : allCases<Status>()) {
+        for (auto downloads : allCases<Status>()) {
+            SCOPED_TRACE(std::string(rawValue(fullDiskAccess)) + ", " +
+                         std::string(rawValue(downloads)));
+            PermissionState state = PermissionState::initial();
+            state.fullDiskAccess = fullDiskAccess;
+            state.downloadsAccess = downloads;
+            EXPECT_EQ(state.readsDownloads(), state.enabledTiers().contains(Tier::downloads));
+            const bool included = fullDiskAccess == Status::granted;
+            EXPECT_EQ(state.downloadsIncludedInFullDiskAccess(), included);
+            EXPECT_EQ(downloadsAccessTitle(state), included ? "Included" : title(downloads));
+        }
+    }
+}
+
 TEST(PermissionStateTest, initialStateAndEquality)
 {
     const PermissionState initial = PermissionState::initial();

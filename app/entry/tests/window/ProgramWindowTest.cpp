@@ -10,16 +10,25 @@
 // pushed pages carry their item's title; the terms page, Settings and the
 // Legal window take the keyboard as desktop windows do; the sidebar
 // highlights no entry while Privacy & Access is shown; a drive's map measures
-// the folder opened while the drive was away once it is back.
+// the folder opened while the drive was away once it is back; Privacy &
+// Access, Settings and the Set Up sheet give the Downloads folder one answer;
+// the helper's note names the folders the uninstaller takes AppImages from;
+// a done sheet's headline is the finished figure from its first sight.
 
 #include "../../services/tests/FixtureHome.h"
 #include "ProgramFixtures.h"
+#include "cleanup/CleanupSheetPresentation.h"
+#include "cleanup/CleanupSheetScreenshots.h"
+#include "cleanup/TrashOutcomeFooter.h"
 #include "components/Announcer.h"
+#include "components/ScreenPictures.h"
 #include "components/SheetHost.h"
+#include "components/Theme.h"
 #include "demo/DemoDrives.h"
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
 #include "entry/KorvaneApp.h"
+#include "helper-core/ApprovedApplicationRoot.h"
 #include "map/MapBlocksView.h"
 #include "map/MapModel.h"
 #include "model/AICleanupFlow.h"
@@ -36,6 +45,8 @@
 #include "testing/Patience.h"
 #include "testing/TempDir.h"
 #include "testing/WidgetCreationCounter.h"
+#include "text/ByteFormat.h"
+#include "tools/RemovalSheetScreenshots.h"
 #include "trust/TrustRules.h"
 #include "window/DetailPages.h"
 #include "window/MainWindow.h"
@@ -1172,6 +1183,186 @@ TEST(ProgramWindowTest, aDrivesMapMeasuresTheOpenedFolderOnceTheDriveIsPluggedBa
                 ? page->findChild<QLabel*>("map.measuring.text")->text().toStdString()
                 : std::string())
         << "\"";
+}
+
+// The status the row titled "Downloads folder" in `root` shows: the label of
+// that row that reads a permission status ("✓ Included" reads "Included");
+// empty when there is no such row or it shows no status.
+std::string downloadsStatusIn(QWidget& root)
+{
+    std::vector<std::string> statuses = {
+        downloadsAccessTitle({.fullDiskAccess = PermissionStatus::granted})};
+    for (PermissionStatus status :
+         {PermissionStatus::granted, PermissionStatus::notGranted, PermissionStatus::denied,
+          PermissionStatus::notRequested, PermissionStatus::unknown})
+        statuses.push_back(title(status));
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+        if (label->text() != QStringLiteral("Downloads folder") || !label->isVisible())
+            continue;
+        for (QLabel* other : label->parentWidget()->findChildren<QLabel*>()) {
+            const std::string text = other->text().toStdString();
+            for (const std::string& status : statuses)
+                if (text == status || text.ends_with(" " + status))
+                    return status;
+        }
+    }
+    return {};
+}
+
+// Whether scans read the Downloads folder has one answer, the same on
+// Privacy & Access, in Settings › Advanced and on the Set Up sheet.
+TEST(ProgramWindowTest, privacyAccessSettingsAndTheSetUpSheetGiveTheDownloadsFolderOneAnswer)
+{
+    struct Case {
+        const char* name;
+        PermissionStatus fullDiskAccess;
+        PermissionStatus downloads;
+        std::string shown;
+    };
+    for (const Case& c : {
+             // The live program on Linux: file permissions alone decide, so
+             // the folder is read without a request of its own.
+             Case{"included", PermissionStatus::granted, PermissionStatus::notRequested,
+                  "Included"},
+             Case{"allowed on its own", PermissionStatus::notGranted, PermissionStatus::granted,
+                  "Allowed"},
+         }) {
+        SCOPED_TRACE(c.name);
+        Program program([&](AppServices& services) {
+            PermissionState state = PermissionState::initial();
+            state.fullDiskAccess = c.fullDiskAccess;
+            state.downloadsAccess = c.downloads;
+            services.permissions = std::make_shared<RefusingDesktop>(state);
+        });
+        AppModel& model = program.loaded();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return model.permissions().fullDiskAccess == c.fullDiskAccess; },
+                            korvane::testing::patienceMs));
+
+        model.openPrivacyAccess();
+        pump();
+        EXPECT_EQ(downloadsStatusIn(*program.window), c.shown) << "Privacy & Access";
+
+        QWidget& settingsWindow = program.scenes->showSettings();
+        auto* settings = settingsWindow.findChild<SettingsWindow*>();
+        ASSERT_NE(settings, nullptr);
+        settings->setTab(SettingsTab::privacyAdvanced);
+        pump();
+        EXPECT_EQ(downloadsStatusIn(settingsWindow), c.shown) << "Settings › Advanced";
+        settingsWindow.close();
+
+        model.showPermissionSetup();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                pump();
+                return program.sheet() != nullptr;
+            },
+            korvane::testing::patienceMs));
+        EXPECT_EQ(downloadsStatusIn(*program.sheet()), c.shown) << "the Set Up sheet";
+    }
+}
+
+// Settings › Advanced says which folders Korvane uninstalls AppImages from:
+// each folder the uninstaller accepts (one inside another named with it),
+// the home folder written "~".
+TEST(ProgramWindowTest, theHelpersNoteNamesTheFoldersTheUninstallerTakesAppImagesFrom)
+{
+    Program program;
+    program.loaded();
+    QWidget& settingsWindow = program.scenes->showSettings();
+    auto* settings = settingsWindow.findChild<SettingsWindow*>();
+    ASSERT_NE(settings, nullptr);
+    settings->setTab(SettingsTab::privacyAdvanced);
+    pump();
+    auto* note = settingsWindow.findChild<QLabel*>("settings.helperNote");
+    ASSERT_NE(note, nullptr);
+    const std::string text = " " + note->text().toStdString();
+    const std::string home = "/home/ann";
+    const auto roots = folderPaths(home);
+    for (const auto& [root, path] : roots) {
+        const bool inAnother = std::ranges::any_of(
+            roots, [&](const auto& other) { return path.starts_with(other.second + "/"); });
+        if (inAnother)
+            continue;
+        const std::string named =
+            path.starts_with(home + "/") ? "~" + path.substr(home.size()) : path;
+        EXPECT_NE(text.find(" " + named), std::string::npos) << named << " in:" << text;
+    }
+    settingsWindow.close();
+}
+
+// What the done stops of the sheets' tour show as they appear: the clean-up
+// sheet's headline beside the figure its run finished with, and the Largest
+// Files sheet's Trash line beside the size its footer holds.
+class DoneSheetTexts final : public ScreenPictures {
+public:
+    explicit DoneSheetTexts(AppModel& model)
+        : m_model(model)
+    {
+    }
+    std::expected<void, std::string> take(QWidget& widget, const std::string& name) override
+    {
+        if (name.ends_with("cleanup-done")) {
+            auto* headline = widget.findChild<QLabel*>("review.done");
+            if (!headline || !m_model.cleanupFlow())
+                return std::unexpected("no headline at " + name);
+            const CleanupFlow& flow = *m_model.cleanupFlow();
+            const FinishedSummary summary = FinishedSummary::from(flow.stage.outcome);
+            namespace P = CleanupSheetPresentation;
+            cleanup = {headline->text().toStdString(),
+                       P::headline(summary, ByteFormat::string(P::headlineBytes(summary)),
+                                   flow.inTrashBytesEstimated)};
+        } else if (name.ends_with("largest-done")) {
+            auto* footer = widget.findChild<TrashOutcomeFooter*>();
+            auto* amount = widget.findChild<QLabel*>("largest.removal.inTrashAmount");
+            if (!footer || !amount)
+                return std::unexpected("no Trash line at " + name);
+            largest = {amount->text().toStdString(),
+                       ByteFormat::string(footer->inputs().inTrashBytes)};
+        }
+        return {};
+    }
+    std::expected<void, std::string> takeImage(const QImage&, const std::string&) override
+    {
+        return {};
+    }
+    // Only what is queued: the texts as a person first sees them.
+    void settle(int) override { pump(); }
+
+    // What was shown, and what it should be.
+    std::pair<std::string, std::string> cleanup;
+    std::pair<std::string, std::string> largest;
+
+private:
+    AppModel& m_model;
+};
+
+// A done sheet says what the run did once it has ended: its headline is the
+// finished figure from the moment it shows, never a total passing on its way
+// there (with motion as a person has it, not reduced).
+TEST(ProgramWindowTest, aDoneSheetsHeadlineShowsTheFinishedFigureFromTheStart)
+{
+    setReduceMotionOverride(false);
+    struct MotionReducedAgain {
+        ~MotionReducedAgain() { setReduceMotionOverride(std::nullopt); }
+    } restore;
+    Program program;
+    AppModel& model = program.loaded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
+                                korvane::testing::patienceMs));
+    DoneSheetTexts shown(model);
+    const auto cleaned =
+        writeCleanupSheetScreenshots(*program.window->root(), shown, "cleanup", true);
+    ASSERT_TRUE(cleaned) << cleaned.error();
+    ASSERT_FALSE(shown.cleanup.second.empty());
+    EXPECT_EQ(shown.cleanup.first, shown.cleanup.second);
+
+    const auto removed = writeRemovalSheetScreenshots(model, shown, "removal", true);
+    ASSERT_TRUE(removed) << removed.error();
+    ASSERT_FALSE(shown.largest.second.empty());
+    EXPECT_NE(shown.largest.first.find(shown.largest.second + " is in the Trash"),
+              std::string::npos)
+        << "\"" << shown.largest.first << "\" for " << shown.largest.second;
 }
 
 } // namespace
