@@ -7,6 +7,7 @@
 
 #include "helper-core/SystemPlaces.h"
 #include "helper/HelperService.h"
+#include "helper/SnapshotReads.h"
 #include "helper/SystemPlaceWalks.h"
 #include "map/DiskMap.h"
 #include "platform/XdgTrash.h"
@@ -520,10 +521,11 @@ protected:
                                            return HelperService::measureSystemPlaces(root, stop);
                                        },
                                        {}, activity};
+                SnapshotReads snapshots{SnapshotReads::dataVolumeReader(root), {}, activity};
                 HelperService service(HelperUser{testing::unprivilegedUserID,
                                                  testing::unprivilegedUserID, "ann", home, false},
-                                      identity, activity, walks, (dir / "no-index").string(),
-                                      (dir / "no-apps").string(), root);
+                                      identity, activity, walks, snapshots,
+                                      (dir / "no-index").string(), (dir / "no-apps").string());
                 HelperRequest request;
                 request.call = HelperCall::systemPlaceSizes;
                 request.placeIDs = ids;
