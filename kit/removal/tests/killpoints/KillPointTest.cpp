@@ -546,8 +546,9 @@ std::optional<State> stateOf(const Counts& counts, const std::string& originalPa
 }
 
 // A run killed right after the unlink of a staged item (or of a file inside
-// a staged folder) is recorded as it is on the disk: the item deleted, or the
-// folder deleted part way, never as still whole in the Trash; and no Trash
+// a staged folder) is recorded as it is on the disk: the item deleted (a
+// folder deleted part way lies in its deletion folder, and the repair
+// finishes its deletion), never as still whole in the Trash; and no Trash
 // record of a deleted item is left.
 TEST(KillPointTest, aDeletionKilledRightAfterAnUnlinkIsRecordedAsItIs)
 {
@@ -566,10 +567,10 @@ TEST(KillPointTest, aDeletionKilledRightAfterAnUnlinkIsRecordedAsItIs)
         {"Trash deletion, a file", [] { return trashDeletion(); }, "report.pdf", 0,
          State::permanentlyDeleted},
         {"Trash deletion, in a folder", [] { return trashDeletion(); }, "b", 1,
-         State::partlyDeleted},
+         State::permanentlyDeleted},
         {"AppImage uninstall, in the data folder",
          [] { return appImageUninstall(RemovalMethod::permanent); }, "round", 0,
-         State::partlyDeleted},
+         State::permanentlyDeleted},
         {"AppImage uninstall, the image",
          [] { return appImageUninstall(RemovalMethod::permanent); }, "Quokka-3.1-x86_64.AppImage",
          2, State::permanentlyDeleted},
