@@ -224,8 +224,20 @@ repairInterruptedOperations(OperationStore& store, Date now, const InterruptionP
     if (!settled) {
         return std::unexpected(settled.error());
     }
+    const auto isHeld = [&](const OperationRecord& record) {
+        return held.contains(record.id) && OperationRecord::isInProgress(record.status);
+    };
+    if (probe.settleDeletionFolders && result.running.empty()) {
+        std::vector<OperationItem> items;
+        for (const OperationRecord& record : settled->value) {
+            if (isHeld(record)) {
+                items.insert(items.end(), record.items.begin(), record.items.end());
+            }
+        }
+        probe.settleDeletionFolders(items);
+    }
     for (const OperationRecord& record : settled->value) {
-        if (!held.contains(record.id) || !OperationRecord::isInProgress(record.status)) {
+        if (!isHeld(record)) {
             continue;
         }
         OperationRecord repaired = repairedAfterInterruption(record, now, probe);

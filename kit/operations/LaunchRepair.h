@@ -3,10 +3,11 @@
 // The repair made when Korvane starts: a record that the history still holds
 // as in progress (preparing, committing, rollingBack) belongs to a removal
 // that never finished because the program quit. It is repaired to
-// interrupted after finding out where each item now is. Nothing is moved;
-// what is at a path is read, and the only changes made on the disk are that
-// Trash records left without their item are removed: those written for
-// items that never moved, and those of items deleted for good.
+// interrupted after finding out where each item now is. What is at a path is
+// read, and the only changes made on the disk are that Trash records left
+// without their item are removed (those written for items that never moved,
+// and those of items deleted for good), and that the deletions for good a
+// stop left in their deletion folders are finished or put back.
 
 #include "helper-core/ItemIdentity.h"
 #include "operations/TrashItemPresence.h"
@@ -61,6 +62,12 @@ struct InterruptionProbe {
     // places in the Trash (TrashMover::removeRecordsOfDeleted); empty
     // removes none.
     std::function<void(std::span<const std::string> trashPaths)> removeRecordsOfDeleted;
+    // Settles what a stop left in the deletion folders of the Trash folders
+    // that hold these items' places (removal/ItemDeletion.h,
+    // settleDeletionFolders): finishes the deletions that had begun and puts
+    // anything else back in files/. Called before the items are looked for,
+    // and only while no removal runs; empty settles none.
+    std::function<void(std::span<const OperationItem> items)> settleDeletionFolders;
 
     // The disk: lstat and trashItemPresence, and the records of the user's
     // Trash folders removed through `mover` when one is given.
@@ -120,7 +127,9 @@ struct LaunchRepair {
 };
 
 // Reads the stored operations and repairs every one still in progress whose
-// removal no longer runs (repairedAfterInterruption), writing it back. A
+// removal no longer runs (repairedAfterInterruption), writing it back. When
+// none still runs, the deletion folders of their items' Trash folders are
+// settled first (the probe's settleDeletionFolders). A
 // record whose removal still runs, in this process or another copy of the
 // program, is left as it is (OperationStore::holdStopped), and so is
 // everything of it on the disk: the Trash record written for an item about
