@@ -418,3 +418,61 @@ TEST(ItemDeletionTest, whatAStopLeftInTheDeletionFoldersIsFinishedOrPutBack)
 
 } // namespace
 } // namespace korvane::item_deletion_test
+
+namespace korvane::item_deletion_test {
+namespace {
+
+// On a FUSE file system (bindfs), which has no RENAME_NOREPLACE, a file, an
+// empty folder and a folder with files in it are deleted for good with
+// their records, and a folder changed since its check is refused whole with
+// its record: nothing stays beside files/ and info/ but the refused folder.
+TEST(ItemDeletionTest, onFuseTrashItemsAreDeletedForGoodAndAChangedOneIsRefused)
+{
+    testing::TempDir dir;
+    const fs::path root = fs::canonical(dir.path());
+    fs::create_directories(root / "disk");
+    fs::create_directories(root / "mirror");
+    const auto found = testing::runWithPrivateMounts(
+        [] { return true; },
+        [&]() -> std::string {
+            const testing::FuseMirror mirror((root / "disk").string(), (root / "mirror").string());
+            if (!mirror.mounted()) {
+                return mirror.failure();
+            }
+            const fs::path files = root / "mirror/Trash/files";
+            const fs::path info = root / "mirror/Trash/info";
+            fs::create_directories(files);
+            fs::create_directories(info);
+            write(files / "report.pdf", "pdf");
+            fs::create_directories(files / "empty");
+            write(files / "project/inner/deep", "d");
+            write(files / "project/top", "t");
+            write(files / "changed/file", "f");
+            std::string text;
+            for (const char* name : {"report.pdf", "empty", "project", "changed"}) {
+                write(info / TrashInfo::recordName(name), "[Trash Info]\nPath=/home/ann/x\n");
+                const auto snapshot = FileSnapshot::ofPath((files / name).string());
+                if (std::string(name) == "changed") {
+                    write(files / "changed/new", "n");
+                }
+                const auto deleted = deleteTrashItem(files.string(), name, {*snapshot, true});
+                text += std::string(name) + (deleted ? " deleted" : " refused") + "; ";
+            }
+            std::vector<std::string> left;
+            for (const auto& entry : fs::recursive_directory_iterator(root / "mirror/Trash")) {
+                left.push_back(entry.path().lexically_relative(root / "mirror/Trash").string());
+            }
+            std::ranges::sort(left);
+            for (const std::string& entry : left) {
+                text += entry + " ";
+            }
+            return text;
+        });
+    ASSERT_TRUE(found) << "a private mount namespace could not be made";
+    EXPECT_EQ(*found, "report.pdf deleted; empty deleted; project deleted; changed refused; "
+                      "files files/changed files/changed/file files/changed/new info "
+                      "info/changed.trashinfo ");
+}
+
+} // namespace
+} // namespace korvane::item_deletion_test
