@@ -57,8 +57,8 @@ void repairItem(OperationItem& item, const InterruptionProbe& probe)
     case State::partlyDeleted:
         if (item.deletionBegun) {
             if (inTrash()) {
-                // A folder found whole in the Trash with its record was never
-                // touched: its deletion takes the record first.
+                // A folder found in files/ with its record was never touched:
+                // one deleted part way comes back there without it.
                 const bool touched =
                     (!probe.isFolderAt || probe.isFolderAt(*item.trashPath)) &&
                     (!probe.hasTrashRecord || !probe.hasTrashRecord(*item.trashPath));

@@ -46,10 +46,12 @@ struct InterruptionProbe {
     // still in the Trash counts as deleted part way.
     std::function<bool(const std::string& path)> isFolderAt;
     // Whether the item at a place in the Trash has its Trash record there
-    // (info/<name>.trashinfo). The deletion of a folder removes the record
-    // right before the first entry inside it, so a folder whose deletion
-    // began and that still has its record was never touched. Empty: it
-    // cannot be told, and such a folder counts as deleted part way.
+    // (info/<name>.trashinfo). The deletion of a folder empties it in a
+    // deletion folder of its own and removes the record once it is gone, or
+    // right before what is left of it goes back to files/ when it stopped
+    // part way; so a folder whose deletion began and that is in files/ with
+    // its record was never touched. Empty: it cannot be told, and such a
+    // folder counts as deleted part way.
     std::function<bool(const std::string& trashPath)> hasTrashRecord;
     // Whether a place in the Trash holds something, is known to hold nothing
     // (gone), or cannot be looked at (its folder missing, as on a drive not
