@@ -174,6 +174,8 @@ protected:
                                  identity(item), item);
     }
 
+    void expectASwappedObjectThatCannotGoBackNamedInTheError();
+
     void TearDown() override
     {
         for (int descriptor : m_descriptors) {
@@ -313,7 +315,7 @@ TEST_F(TrashMoverTest, anItemThatChangedAfterTheCheckIsNotMoved)
 // user can see it; the outside file and the new item are left alone.
 //   home/Caches/report.pdf -> ../outside.txt   (swapped in, moved)
 //   home/Caches/report.pdf                     (new, after the rename)
-TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheError)
+void TrashMoverTest::expectASwappedObjectThatCannotGoBackNamedInTheError()
 {
     for (const bool batch : {false, true}) {
         SCOPED_TRACE(batch ? "batch" : "single");
@@ -355,6 +357,27 @@ TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheError)
         fs::remove(fs::path(left).parent_path().parent_path() / "info" /
                    (fs::path(left).filename().string() + ".trashinfo"));
     }
+}
+
+TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheError)
+{
+    expectASwappedObjectThatCannotGoBackNamedInTheError();
+}
+
+// The same on a FUSE home (bindfs), which has no RENAME_NOREPLACE, in a copy
+// of this test run in a private mount namespace.
+TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheErrorOnFuse)
+{
+    if (!testing::insideMountNamespace()) {
+        return;
+    }
+    const std::string home = path("home");
+    const std::string disk = (fs::path(home).parent_path() / "disk").string();
+    fs::rename(home, disk);
+    fs::create_directories(home);
+    const testing::FuseMirror mirror(disk, home);
+    ASSERT_TRUE(mirror.mounted()) << mirror.failure();
+    expectASwappedObjectThatCannotGoBackNamedInTheError();
 }
 
 // A run stopped between writing an item's record and moving the item leaves
