@@ -6,6 +6,7 @@
 #include "platform/MountSurvey.h"
 #include "platform/PropertyList.h"
 #include "platform/RealPath.h"
+#include "platform/RenameWithoutReplacing.h"
 #include "support/Localized.h"
 #include "support/LosslessText.h"
 
@@ -721,9 +722,8 @@ ApplicationTrashMover::moveValidated(const ValidatedApplication& application, in
             m_beforeRenameForTesting();
         }
 
-        if (::renameat2(rootFolder, name.c_str(), files, candidate.c_str(), RENAME_NOREPLACE) !=
-            0) {
-            const int error = errno;
+        if (const int error = platform::renameWithoutReplacing(rootFolder, name, files, candidate);
+            error != 0) {
             removeRecord();
             if (error == EEXIST) {
                 continue;
@@ -733,8 +733,7 @@ ApplicationTrashMover::moveValidated(const ValidatedApplication& application, in
         struct stat arrived {};
         if (::fstatat(files, candidate.c_str(), &arrived, AT_SYMLINK_NOFOLLOW) != 0 ||
             identityOf(arrived) != application.identity) {
-            if (::renameat2(files, candidate.c_str(), rootFolder, name.c_str(), RENAME_NOREPLACE) ==
-                0) {
+            if (platform::renameWithoutReplacing(files, candidate, rootFolder, name) == 0) {
                 removeRecord();
                 return failure(Code::identityChanged,
                                bundleSentence("%@ changed while Korvane was moving it, so it was "
@@ -754,8 +753,7 @@ ApplicationTrashMover::moveValidated(const ValidatedApplication& application, in
         // Trash and the error says where. A table that cannot be read now
         // sends it back the same way.
         if (const auto inTrash = platform::surveyForMove(files, candidate); !inTrash) {
-            if (::renameat2(files, candidate.c_str(), rootFolder, name.c_str(), RENAME_NOREPLACE) ==
-                0) {
+            if (platform::renameWithoutReplacing(files, candidate, rootFolder, name) == 0) {
                 removeRecord();
                 ::fsync(info);
                 ::fsync(rootFolder);

@@ -6,6 +6,7 @@
 #include "platform/MountSurvey.h"
 #include "platform/MountTable.h"
 #include "platform/RealPath.h"
+#include "platform/RenameWithoutReplacing.h"
 #include "platform/UniqueFd.h"
 #include "platform/WriteAll.h"
 
@@ -405,9 +406,9 @@ std::expected<void, TrashMoveError> moveClaimed(int folder, const std::string& n
                                                 bool flush)
 {
     auto removeRecord = [&] { ::unlinkat(opened.info.get(), claim.recordName.c_str(), 0); };
-    if (::renameat2(folder, name.c_str(), opened.files.get(), claim.candidate.c_str(),
-                    RENAME_NOREPLACE) != 0) {
-        const int error = errno;
+    if (const int error =
+            platform::renameWithoutReplacing(folder, name, opened.files.get(), claim.candidate);
+        error != 0) {
         removeRecord();
         if (error == EXDEV) {
             return failure(Kind::otherVolume);
@@ -429,8 +430,8 @@ std::expected<void, TrashMoveError> moveClaimed(int folder, const std::string& n
     // taken once more, it cannot: it stays in the Trash with its record, and
     // the caller learns where, so the user can see it.
     if (identityAt(opened.files.get(), claim.candidate) != expected) {
-        if (::renameat2(opened.files.get(), claim.candidate.c_str(), folder, name.c_str(),
-                        RENAME_NOREPLACE) == 0) {
+        if (platform::renameWithoutReplacing(opened.files.get(), claim.candidate, folder, name) ==
+            0) {
             removeRecord();
             return failure(Kind::itemChanged);
         }
@@ -477,8 +478,7 @@ checkedAfterMove(int folder, const std::string& name, ItemIdentity expected,
             refusal = TrashMoveError{Kind::systemError, surveyed.error().error};
         }
     }
-    if (::renameat2(opened.files.get(), claim.candidate.c_str(), folder, name.c_str(),
-                    RENAME_NOREPLACE) == 0) {
+    if (platform::renameWithoutReplacing(opened.files.get(), claim.candidate, folder, name) == 0) {
         ::unlinkat(opened.info.get(), claim.recordName.c_str(), 0);
         flushFolder(folder);
         flushFolder(opened.files.get());
@@ -678,9 +678,9 @@ TrashMover::moveItem(int trashFiles, const std::string& trashName, ItemIdentity 
         return failure(Kind::notTrashedItem);
     }
 
-    if (::renameat2(trashFiles, trashName.c_str(), destinationFolder, destinationName.c_str(),
-                    RENAME_NOREPLACE) != 0) {
-        const int error = errno;
+    if (const int error = platform::renameWithoutReplacing(trashFiles, trashName, destinationFolder,
+                                                           destinationName);
+        error != 0) {
         switch (error) {
         case EEXIST:
             return failure(Kind::destinationExists);
@@ -693,8 +693,7 @@ TrashMover::moveItem(int trashFiles, const std::string& trashName, ItemIdentity 
         }
     }
     if (identityAt(destinationFolder, destinationName) != expected) {
-        ::renameat2(destinationFolder, destinationName.c_str(), trashFiles, trashName.c_str(),
-                    RENAME_NOREPLACE);
+        platform::renameWithoutReplacing(destinationFolder, destinationName, trashFiles, trashName);
         return failure(Kind::itemChanged);
     }
     ::unlinkat(info.get(), recordName.c_str(), 0);

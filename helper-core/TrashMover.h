@@ -7,7 +7,9 @@
 // Everything is done from directory descriptors that the caller opened and
 // checked: the item is named by its folder's descriptor and its name, and its
 // device and inode are compared right before the move and again at its new
-// place afterwards. A move is one renameat2(RENAME_NOREPLACE) within one mount:
+// place afterwards. A move is one rename within one mount that never replaces
+// (platform/RenameWithoutReplacing.h: RENAME_NOREPLACE, or where a FUSE, NFS
+// or 9p file system lacks it, a rename over a name first made exclusively):
 // nothing is ever copied, replaced or deleted. An item in another mount than
 // its Trash is refused (otherVolume), and so is an item that begins a mount or
 // holds one anywhere inside (mountInside, see platform/EntryMount.h): in the

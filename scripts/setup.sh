@@ -7,7 +7,7 @@ packages=(build-essential cmake ninja-build ccache pkg-config libgtest-dev libgm
   libplist-dev libssl-dev libspdlog-dev qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
   qt6-svg-dev qcoro-qt6-dev libqrencode-dev libgl-dev libxcb1-dev xvfb xauth dbus fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev libglib2.0-bin squashfs-tools systemd util-linux zbar-tools
-  btrfs-progs)
+  btrfs-progs bindfs)
 
 missing=()
 for p in "${packages[@]}"; do

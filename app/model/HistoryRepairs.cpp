@@ -3,6 +3,7 @@
 #include "helper-core/TrashMover.h"
 #include "operations/LaunchRepair.h"
 #include "platform/XdgTrash.h"
+#include "removal/ItemDeletion.h"
 #include "support/Log.h"
 
 #include <algorithm>
@@ -41,9 +42,11 @@ recordAlertOutcome(BudgetStore& store, const BudgetOutcome& outcome,
 
 InterruptionProbe liveProbe()
 {
-    return InterruptionProbe::live(std::make_shared<TrashMover>(
+    InterruptionProbe probe = InterruptionProbe::live(std::make_shared<TrashMover>(
         std::make_shared<platform::XdgTrash>(platform::XdgTrash::liveEnvironment()),
         std::make_shared<SystemClock>()));
+    probe.settleDeletionFolders = settleDeletionFolders;
+    return probe;
 }
 
 std::expected<std::vector<OperationRecord>, DatabaseError>

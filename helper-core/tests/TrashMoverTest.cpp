@@ -7,6 +7,7 @@
 #include "support/PathNesting.h"
 #include "testing/ChildProcess.h"
 #include "testing/FakeClock.h"
+#include "testing/FuseMirror.h"
 #include "testing/LayeredOverlay.h"
 #include "testing/TempDir.h"
 
@@ -173,6 +174,8 @@ protected:
                                  identity(item), item);
     }
 
+    void expectASwappedObjectThatCannotGoBackNamedInTheError();
+
     void TearDown() override
     {
         for (int descriptor : m_descriptors) {
@@ -312,7 +315,7 @@ TEST_F(TrashMoverTest, anItemThatChangedAfterTheCheckIsNotMoved)
 // user can see it; the outside file and the new item are left alone.
 //   home/Caches/report.pdf -> ../outside.txt   (swapped in, moved)
 //   home/Caches/report.pdf                     (new, after the rename)
-TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheError)
+void TrashMoverTest::expectASwappedObjectThatCannotGoBackNamedInTheError()
 {
     for (const bool batch : {false, true}) {
         SCOPED_TRACE(batch ? "batch" : "single");
@@ -354,6 +357,27 @@ TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheError)
         fs::remove(fs::path(left).parent_path().parent_path() / "info" /
                    (fs::path(left).filename().string() + ".trashinfo"));
     }
+}
+
+TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheError)
+{
+    expectASwappedObjectThatCannotGoBackNamedInTheError();
+}
+
+// The same on a FUSE home (bindfs), which has no RENAME_NOREPLACE, in a copy
+// of this test run in a private mount namespace.
+TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheErrorOnFuse)
+{
+    if (!testing::insideMountNamespace()) {
+        return;
+    }
+    const std::string home = path("home");
+    const std::string disk = (fs::path(home).parent_path() / "disk").string();
+    fs::rename(home, disk);
+    fs::create_directories(home);
+    const testing::FuseMirror mirror(disk, home);
+    ASSERT_TRUE(mirror.mounted()) << mirror.failure();
+    expectASwappedObjectThatCannotGoBackNamedInTheError();
 }
 
 // A run stopped between writing an item's record and moving the item leaves
@@ -978,6 +1002,71 @@ TEST_F(TrashMoverTest, filesOfAnOverlayWithLayersOnTwoFileSystemsMoveToItsTrash)
     ASSERT_TRUE(seen) << "a private mount namespace could not be made";
     EXPECT_EQ(*seen, "moved to /.local/share/Trash/files/report.pdf;"
                      "moved to /.local/share/Trash/files/new.txt;");
+}
+
+// A home on a FUSE file system (bindfs), which has no RENAME_NOREPLACE:
+// files and folders move into its Trash with their records and back, a
+// taken name in files/ gives the next, and neither way replaces anything (a
+// third report.pdf at the old place stays, and so does the trashed one).
+//   disk/                  the home's own folder, shown at home/
+//     Caches/report.pdf, Caches/app/data
+TEST_F(TrashMoverTest, aFuseHomeMovesToItsTrashAndBackNeverReplacing)
+{
+    const std::string home = path("home");
+    const std::string disk = path("") + "/disk";
+    fs::rename(home, disk);
+    fs::create_directories(home);
+    const auto seen = testing::runWithPrivateMounts(
+        [] { return true; },
+        [&]() -> std::string {
+            const testing::FuseMirror mirror(disk, home);
+            if (!mirror.mounted()) {
+                return mirror.failure();
+            }
+            std::string text;
+            const auto note =
+                [&](const std::string& what,
+                    const std::expected<TrashMover::TrashedItem, TrashMoveError>& moved) {
+                    text += what + ": " +
+                            (moved ? moved->path.substr(trashPath().size()) +
+                                         (TrashInfo::pathValue(readFile(moved->recordPath))
+                                              ? " with record"
+                                              : " no record")
+                                   : "refused " + std::string(rawValue(moved.error().kind))) +
+                            "; ";
+                };
+            const ItemIdentity app = identity(home + "/Caches/app");
+            note("report", trash("home/Caches/report.pdf"));
+            note("app", trash("home/Caches/app"));
+            text +=
+                identity(trashPath() + "/files/app") == app ? "same folder; " : "another folder; ";
+            m_dir.writeFile("home/Caches/report.pdf", "second");
+            note("second report", trash("home/Caches/report.pdf"));
+            m_dir.writeFile("home/Caches/report.pdf", "third");
+
+            const int files = openFolder(trashPath() + "/files");
+            const int caches = openFolder(home + "/Caches");
+            const auto back =
+                mover().moveItem(files, "app", app, caches, "app", home + "/Caches/app");
+            text += back ? "app back" : "app not back";
+            text += readFile(home + "/Caches/app/data") == "data" ? " whole; " : " not whole; ";
+            const auto taken =
+                mover().moveItem(files, "report.pdf", identity(trashPath() + "/files/report.pdf"),
+                                 caches, "report.pdf", home + "/Caches/report.pdf");
+            text += !taken && taken.error().kind == Kind::destinationExists
+                        ? "report refused"
+                        : "report " + (taken ? std::string("moved")
+                                             : std::string(rawValue(taken.error().kind)));
+            text += readFile(home + "/Caches/report.pdf") == "third" &&
+                            readFile(trashPath() + "/files/report.pdf") == "pdf"
+                        ? ", both kept"
+                        : ", one replaced";
+            return text;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "report: /files/report.pdf with record; app: /files/app with record; same "
+                     "folder; second report: /files/report.2.pdf with record; app back whole; "
+                     "report refused, both kept");
 }
 
 TEST_F(TrashMoverTest, puttingBackRestoresTheItemAndRemovesItsRecord)

@@ -57,8 +57,8 @@ void repairItem(OperationItem& item, const InterruptionProbe& probe)
     case State::partlyDeleted:
         if (item.deletionBegun) {
             if (inTrash()) {
-                // A folder found whole in the Trash with its record was never
-                // touched: its deletion takes the record first.
+                // A folder found in files/ with its record was never touched:
+                // one deleted part way comes back there without it.
                 const bool touched =
                     (!probe.isFolderAt || probe.isFolderAt(*item.trashPath)) &&
                     (!probe.hasTrashRecord || !probe.hasTrashRecord(*item.trashPath));
@@ -224,8 +224,20 @@ repairInterruptedOperations(OperationStore& store, Date now, const InterruptionP
     if (!settled) {
         return std::unexpected(settled.error());
     }
+    const auto isHeld = [&](const OperationRecord& record) {
+        return held.contains(record.id) && OperationRecord::isInProgress(record.status);
+    };
+    if (probe.settleDeletionFolders && result.running.empty()) {
+        std::vector<OperationItem> items;
+        for (const OperationRecord& record : settled->value) {
+            if (isHeld(record)) {
+                items.insert(items.end(), record.items.begin(), record.items.end());
+            }
+        }
+        probe.settleDeletionFolders(items);
+    }
     for (const OperationRecord& record : settled->value) {
-        if (!held.contains(record.id) || !OperationRecord::isInProgress(record.status)) {
+        if (!isHeld(record)) {
             continue;
         }
         OperationRecord repaired = repairedAfterInterruption(record, now, probe);

@@ -3,10 +3,11 @@
 // The repair made when Korvane starts: a record that the history still holds
 // as in progress (preparing, committing, rollingBack) belongs to a removal
 // that never finished because the program quit. It is repaired to
-// interrupted after finding out where each item now is. Nothing is moved;
-// what is at a path is read, and the only changes made on the disk are that
-// Trash records left without their item are removed: those written for
-// items that never moved, and those of items deleted for good.
+// interrupted after finding out where each item now is. What is at a path is
+// read, and the only changes made on the disk are that Trash records left
+// without their item are removed (those written for items that never moved,
+// and those of items deleted for good), and that the deletions for good a
+// stop left in their deletion folders are finished or put back.
 
 #include "helper-core/ItemIdentity.h"
 #include "operations/TrashItemPresence.h"
@@ -45,10 +46,12 @@ struct InterruptionProbe {
     // still in the Trash counts as deleted part way.
     std::function<bool(const std::string& path)> isFolderAt;
     // Whether the item at a place in the Trash has its Trash record there
-    // (info/<name>.trashinfo). The deletion of a folder removes the record
-    // right before the first entry inside it, so a folder whose deletion
-    // began and that still has its record was never touched. Empty: it
-    // cannot be told, and such a folder counts as deleted part way.
+    // (info/<name>.trashinfo). The deletion of a folder empties it in a
+    // deletion folder of its own and removes the record once it is gone, or
+    // right before what is left of it goes back to files/ when it stopped
+    // part way; so a folder whose deletion began and that is in files/ with
+    // its record was never touched. Empty: it cannot be told, and such a
+    // folder counts as deleted part way.
     std::function<bool(const std::string& trashPath)> hasTrashRecord;
     // Whether a place in the Trash holds something, is known to hold nothing
     // (gone), or cannot be looked at (its folder missing, as on a drive not
@@ -61,6 +64,12 @@ struct InterruptionProbe {
     // places in the Trash (TrashMover::removeRecordsOfDeleted); empty
     // removes none.
     std::function<void(std::span<const std::string> trashPaths)> removeRecordsOfDeleted;
+    // Settles what a stop left in the deletion folders of the Trash folders
+    // that hold these items' places (removal/ItemDeletion.h,
+    // settleDeletionFolders): finishes the deletions that had begun and puts
+    // anything else back in files/. Called before the items are looked for,
+    // and only while no removal runs; empty settles none.
+    std::function<void(std::span<const OperationItem> items)> settleDeletionFolders;
 
     // The disk: lstat and trashItemPresence, and the records of the user's
     // Trash folders removed through `mover` when one is given.
@@ -120,7 +129,9 @@ struct LaunchRepair {
 };
 
 // Reads the stored operations and repairs every one still in progress whose
-// removal no longer runs (repairedAfterInterruption), writing it back. A
+// removal no longer runs (repairedAfterInterruption), writing it back. When
+// none still runs, the deletion folders of their items' Trash folders are
+// settled first (the probe's settleDeletionFolders). A
 // record whose removal still runs, in this process or another copy of the
 // program, is left as it is (OperationStore::holdStopped), and so is
 // everything of it on the disk: the Trash record written for an item about

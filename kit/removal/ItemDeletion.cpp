@@ -4,14 +4,16 @@
 #include "platform/FolderEntries.h"
 #include "platform/MountSurvey.h"
 #include "platform/MountTable.h"
+#include "platform/RenameWithoutReplacing.h"
 #include "platform/UniqueFd.h"
 #include "records/Uuid.h"
 #include "safety/OpenedFolder.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -26,7 +28,7 @@ using platform::UniqueFd;
 using DeletionReason = std::variant<int, ItemDeletionError>;
 
 std::unexpected<ItemDeletionFailure> deletionFailed(DeletionReason reason, bool deletedSome = false,
-                                            std::string mountPath = {})
+                                                    std::string mountPath = {})
 {
     return std::unexpected(ItemDeletionFailure{reason, deletedSome, std::move(mountPath)});
 }
@@ -39,9 +41,9 @@ std::string below(const std::string& path, const std::string& name)
 // Opens the folder `name` of `folder`, found there as `seen`, for listing
 // and deleting; it must be that very folder, in the mount `seen` lies in.
 std::expected<UniqueFd, ItemDeletionFailure> openFolderSeen(int folder, const std::string& name,
-                                                           const EntryMount& seen,
-                                                           const std::string& path,
-                                                           bool deletedSome)
+                                                            const EntryMount& seen,
+                                                            const std::string& path,
+                                                            bool deletedSome)
 {
     auto child = platform::openSeenFolder(folder, name, seen);
     if (child) {
@@ -107,8 +109,7 @@ std::expected<void, ItemDeletionFailure> surveyMountTable(int folder, const std:
 // Removes everything in the open folder `folder`, depth first, checking each
 // entry again as the survey did: a mount that appeared since stops it.
 std::expected<void, ItemDeletionFailure> emptyFolder(int folder, const EntryMount& mount,
-                                                     const std::string& path, bool& deletedSome,
-                                                     const std::function<void()>& beforeFirst)
+                                                     const std::string& path, bool& deletedSome)
 {
     const auto names = platform::folderEntryNames(folder);
     if (!names) {
@@ -131,15 +132,11 @@ std::expected<void, ItemDeletionFailure> emptyFolder(int folder, const EntryMoun
             if (!child) {
                 return std::unexpected(child.error());
             }
-            if (auto emptied =
-                    emptyFolder(child->get(), mount, below(path, name), deletedSome, beforeFirst);
+            if (auto emptied = emptyFolder(child->get(), mount, below(path, name), deletedSome);
                 !emptied) {
                 return emptied;
             }
             flags = AT_REMOVEDIR;
-        }
-        if (!deletedSome && beforeFirst) {
-            beforeFirst();
         }
         if (::unlinkat(folder, name.c_str(), flags) != 0 && errno != ENOENT) {
             return deletionFailed(errno, deletedSome);
@@ -149,45 +146,25 @@ std::expected<void, ItemDeletionFailure> emptyFolder(int folder, const EntryMoun
     return {};
 }
 
-// The path the kernel gives the open item `fd` now: " (deleted)" ends it
-// once the name it was opened by is removed. None without /proc.
-std::optional<std::string> descriptorPath(int fd)
-{
-    std::string path(PATH_MAX + 16, '\0');
-    const ssize_t length =
-        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
-        return std::nullopt;
-    }
-    path.resize(static_cast<std::size_t>(length));
-    return path;
-}
-
-bool isOnOverlay(int fd)
-{
-    struct statfs fileSystem {};
-    return ::fstatfs(fd, &fileSystem) == 0 &&
-           static_cast<unsigned long>(fileSystem.f_type) == OVERLAYFS_SUPER_MAGIC;
-}
-
 // A folder made for one deletion beside the item, empty and the process's
 // own: the item's name is moved into it in one step, so that what is then
-// unlinked there is known to be the item (removeName). Removed again when it
-// is empty at the end; anything left in it stays.
+// deleted there is known to be the item (moveApart). Removed again when it
+// is empty at the end; anything left in it stays, for the launch repair to
+// settle (settleDeletionFolders).
 class DeletionFolder {
 public:
     static std::expected<DeletionFolder, int> make(int folder)
     {
         for (int attempt = 0;; ++attempt) {
-            std::string name = ".korvane-deleting-" + Uuid::random().text();
+            std::string name = std::string(deletionFolderPrefix) + Uuid::random().text();
             if (::mkdirat(folder, name.c_str(), 0700) != 0) {
                 if (errno == EEXIST && attempt < 3) {
                     continue;
                 }
                 return std::unexpected(errno);
             }
-            UniqueFd opened(::openat(folder, name.c_str(),
-                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            UniqueFd opened(
+                ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!opened) {
                 const int error = errno;
                 ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
@@ -227,90 +204,111 @@ bool sameItem(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes the name `name` of `folder` on an overlay when it is the item held
-// open as `pinned`. There a rename would copy a lower layer's file up (a new
-// file, so the identity check after it fails) and is refused for a lower
-// layer's folder, so the name is unlinked in place after a look at it; the
-// item's own link count, or for a lower layer's item (which keeps that
-// layer's count when a whiteout hides its name) the kernel's mark on the
-// open item's path, then tells whether its name was the one removed.
-std::expected<void, ItemDeletionFailure> removeOverlayName(int folder, const std::string& name,
-                                                           int pinned, int flags,
-                                                           bool deletedSome)
+bool hasIdentityOf(const struct stat& status, const FileSnapshot& snapshot)
 {
-    struct stat before {};
-    struct stat now {};
-    if (::fstat(pinned, &before) != 0) {
-        return deletionFailed(errno, deletedSome);
+    const FileSnapshot found = FileSnapshot::of(status);
+    return found.device == snapshot.device && found.inode == snapshot.inode;
+}
+
+bool isOnOverlay(int fd)
+{
+    struct statfs fileSystem {};
+    return ::fstatfs(fd, &fileSystem) == 0 &&
+           static_cast<unsigned long>(fileSystem.f_type) == OVERLAYFS_SUPER_MAGIC;
+}
+
+// Moves `name` of the deletion's folder `apart` back to its name in
+// `folder`, never replacing anything there; 0 or the errno.
+int putBack(int apart, const std::string& name, int folder)
+{
+    return platform::renameWithoutReplacing(apart, name, folder, name,
+                                            platform::RenameDestination::outOfFolderOfItsOwn);
+}
+
+// Moves the name `name` of `folder` into the deletion's folder `apart` when
+// it is the item held open as `pinned`, found as `looked` at the first look.
+// A look at the name followed by a deletion by that name could take away
+// another file put there in between, so the name is first moved, in one
+// rename that never replaces; what arrived is then compared with the pinned
+// item as it is after the move, and with what the first look found. An
+// overlay is exempt from the second: the first rename of a lower layer's
+// file copies it up, a new inode the pinned item then shows too; a FUSE file
+// system is not, as it finds what a descriptor names by its path. Anything
+// else that arrived goes back to its name and the item counts as changed;
+// should that name have been taken again meanwhile, it stays whole in the
+// deletion's folder rather than replace anything.
+std::expected<void, ItemDeletionFailure> moveApart(int folder, const std::string& name, int pinned,
+                                                   const FileSnapshot& looked, int apart)
+{
+    if (const int error = platform::renameWithoutReplacing(
+            folder, name, apart, name, platform::RenameDestination::folderOfItsOwn);
+        error != 0) {
+        return deletionFailed(error == ENOENT ? DeletionReason(ItemDeletionError::changed)
+                                              : DeletionReason(error));
     }
-    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameItem(now, before)) {
-        return deletionFailed(ItemDeletionError::changed, deletedSome);
+    struct stat item {};
+    struct stat moved {};
+    if (::fstat(pinned, &item) != 0 ||
+        ::fstatat(apart, name.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !sameItem(moved, item) || (!hasIdentityOf(moved, looked) && !isOnOverlay(pinned))) {
+        putBack(apart, name, folder);
+        return deletionFailed(ItemDeletionError::changed);
     }
-    const std::optional<std::string> named = descriptorPath(pinned);
-    if (::unlinkat(folder, name.c_str(), flags) != 0) {
-        return deletionFailed(errno, deletedSome);
-    }
-    struct stat after {};
-    const nlink_t left =
-        (flags & AT_REMOVEDIR) != 0 || before.st_nlink == 0 ? 0 : before.st_nlink - 1;
-    if (::fstat(pinned, &after) != 0) {
-        return deletionFailed(ItemDeletionError::changed, deletedSome);
-    }
-    if (after.st_nlink == left) {
-        return {};
-    }
-    if (named && descriptorPath(pinned) == *named + " (deleted)") {
-        return {};
-    }
-    // Another file took the item's name between the look and the unlink,
-    // and lost that name instead: the item is still there.
-    return deletionFailed(ItemDeletionError::changed, deletedSome);
+    return {};
 }
 
 // Removes the name `name` of `folder` when it is the item held open as
-// `pinned`, by way of a folder of its own made in `apartIn`. A look at the
-// name followed by an unlink of the name could take away the name of another
-// file put there in between, so the name is first moved, in one rename that
-// never replaces, into a folder made for this deletion alone; the item is
-// checked there and unlinked only when it is the pinned one. Anything else
-// found there goes back to its name and the item counts as changed. On an
-// overlay, see removeOverlayName.
-std::expected<void, ItemDeletionFailure> removeName(int folder, const std::string& name,
-                                                    int pinned, int flags, bool deletedSome,
-                                                    int apartIn)
+// `pinned`: moved into a folder made for this deletion alone in `apartIn`
+// (moveApart), then unlinked there.
+std::expected<void, ItemDeletionFailure> removeName(int folder, const std::string& name, int pinned,
+                                                    const FileSnapshot& looked, int apartIn)
 {
-    if (isOnOverlay(pinned)) {
-        return removeOverlayName(folder, name, pinned, flags, deletedSome);
-    }
-    struct stat item {};
-    if (::fstat(pinned, &item) != 0) {
-        return deletionFailed(errno, deletedSome);
-    }
     auto apart = DeletionFolder::make(apartIn);
     if (!apart) {
-        return deletionFailed(apart.error(), deletedSome);
+        return deletionFailed(apart.error());
     }
-    if (::renameat2(folder, name.c_str(), apart->descriptor(), name.c_str(), RENAME_NOREPLACE) !=
-        0) {
-        return deletionFailed(errno == ENOENT ? DeletionReason(ItemDeletionError::changed)
-                                              : DeletionReason(errno),
-                              deletedSome);
+    if (auto moved = moveApart(folder, name, pinned, looked, apart->descriptor()); !moved) {
+        return moved;
     }
-    struct stat moved {};
-    if (::fstatat(apart->descriptor(), name.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !sameItem(moved, item)) {
-        // Another file took the item's name between the look and the move.
-        // It goes back; should its name have been taken again meanwhile, it
-        // stays whole in the deletion's folder rather than replace anything.
-        ::renameat2(apart->descriptor(), name.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
-        return deletionFailed(ItemDeletionError::changed, deletedSome);
-    }
-    if (::unlinkat(apart->descriptor(), name.c_str(), flags) != 0) {
+    if (::unlinkat(apart->descriptor(), name.c_str(), 0) != 0) {
         const int error = errno;
-        ::renameat2(apart->descriptor(), name.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
-        return deletionFailed(error, deletedSome);
+        putBack(apart->descriptor(), name, folder);
+        return deletionFailed(error);
     }
     return {};
+}
+
+// Deletes the folder `name` of `folder`, held open as `pinned` and open for
+// listing as `opened`, surveyed whole: it is moved into a folder made for
+// this deletion alone in `apartIn` first (moveApart), emptied there, and
+// removed. A deletion that stops part way tells `whenPartlyDeleted`, then
+// what is left goes back to its name; a stop before anything was deleted
+// puts the folder back whole.
+std::expected<void, ItemDeletionFailure>
+removeFolder(int folder, const std::string& name, int pinned, const FileSnapshot& looked,
+             int opened, const EntryMount& mount, int apartIn,
+             const std::function<void()>& whenPartlyDeleted)
+{
+    auto apart = DeletionFolder::make(apartIn);
+    if (!apart) {
+        return deletionFailed(apart.error());
+    }
+    if (auto moved = moveApart(folder, name, pinned, looked, apart->descriptor()); !moved) {
+        return moved;
+    }
+    bool deletedSome = false;
+    auto emptied = emptyFolder(opened, mount, "", deletedSome);
+    if (emptied && ::unlinkat(apart->descriptor(), name.c_str(), AT_REMOVEDIR) != 0) {
+        emptied = deletionFailed(errno, deletedSome);
+    }
+    if (emptied) {
+        return {};
+    }
+    if (deletedSome && whenPartlyDeleted) {
+        whenPartlyDeleted();
+    }
+    putBack(apart->descriptor(), name, folder);
+    return emptied;
 }
 
 } // namespace
@@ -371,10 +369,10 @@ std::expected<void, ItemDeletionFailure> deleteItem(const std::string& folderPat
         return deletionFailed(ItemDeletionError::mountInside, false, "");
     }
     if (!S_ISDIR(found->mode)) {
-        return removeName(fd, name, pinned.get(), 0, false, apartIn);
+        return removeName(fd, name, pinned.get(), *found, apartIn);
     }
     if (::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-        return deletionFailed(errno); // the emptied folder could not be removed at the end
+        return deletionFailed(errno); // the folder could not be moved apart
     }
     auto opened = openFolderSeen(fd, name, *item, "", false);
     if (!opened) {
@@ -386,17 +384,13 @@ std::expected<void, ItemDeletionFailure> deleteItem(const std::string& folderPat
     if (auto surveyed = survey(opened->get(), *item); !surveyed) {
         return surveyed;
     }
-    bool deletedSome = false;
-    if (auto emptied = emptyFolder(opened->get(), *item, "", deletedSome, steps.beforeEmptying);
-        !emptied) {
-        return emptied;
-    }
-    return removeName(fd, name, pinned.get(), AT_REMOVEDIR, deletedSome, apartIn);
+    return removeFolder(fd, name, pinned.get(), *found, opened->get(), *item, apartIn,
+                        steps.whenPartlyDeleted);
 }
 
-std::expected<void, ItemDeletionFailure>
-deleteTrashItem(const std::string& filesFolder, const std::string& name,
-                const ItemExpectation& expected)
+std::expected<void, ItemDeletionFailure> deleteTrashItem(const std::string& filesFolder,
+                                                         const std::string& name,
+                                                         const ItemExpectation& expected)
 {
     const std::size_t slash = filesFolder.rfind('/');
     if (slash == std::string::npos || slash == 0) {
@@ -404,7 +398,7 @@ deleteTrashItem(const std::string& filesFolder, const std::string& name,
     }
     DeletionSteps steps;
     steps.apartIn = filesFolder.substr(0, slash);
-    steps.beforeEmptying = [&] { removeTrashRecord(filesFolder, name); };
+    steps.whenPartlyDeleted = [&] { removeTrashRecord(filesFolder, name); };
     auto deleted = deleteItem(filesFolder, name, expected, steps);
     if (deleted) {
         removeTrashRecord(filesFolder, name);
@@ -421,6 +415,79 @@ void removeTrashRecord(const std::string& filesFolder, const std::string& name)
     auto info = OpenedFolder::open(filesFolder.substr(0, slash == 0 ? 1 : slash) + "/info");
     if (info) {
         ::unlinkat(info->descriptor(), (name + ".trashinfo").c_str(), 0);
+    }
+}
+
+void settleDeletionFolders(std::span<const OperationItem> items)
+{
+    // The items by the Trash folder that holds their place, <Trash>/files/<name>.
+    std::map<std::string, std::vector<const OperationItem*>> byTrash;
+    for (const OperationItem& item : items) {
+        if (!item.trashPath) {
+            continue;
+        }
+        const std::size_t slash = item.trashPath->rfind('/');
+        const std::string files =
+            slash == std::string::npos ? "" : item.trashPath->substr(0, slash);
+        const std::size_t filesSlash = files.rfind('/');
+        if (filesSlash == std::string::npos || filesSlash == 0 ||
+            files.substr(filesSlash + 1) != "files") {
+            continue;
+        }
+        byTrash[files.substr(0, filesSlash)].push_back(&item);
+    }
+    for (const auto& [trashPath, owners] : byTrash) {
+        const std::string filesPath = trashPath + "/files";
+        auto trash = OpenedFolder::open(trashPath);
+        auto files = OpenedFolder::open(filesPath);
+        if (!trash || !files) {
+            continue;
+        }
+        const auto names = platform::folderEntryNames(trash->descriptor());
+        if (!names) {
+            continue;
+        }
+        for (const std::string& folderName : *names) {
+            if (!folderName.starts_with(deletionFolderPrefix)) {
+                continue;
+            }
+            const std::string apartPath = trashPath + "/" + folderName;
+            const UniqueFd apart(::openat(trash->descriptor(), folderName.c_str(),
+                                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!apart) {
+                continue;
+            }
+            for (const std::string& name :
+                 platform::folderEntryNames(apart.get()).value_or(std::vector<std::string>{})) {
+                struct stat status {};
+                if (::fstatat(apart.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                    continue;
+                }
+                const ItemIdentity found{static_cast<std::int64_t>(status.st_dev), status.st_ino};
+                const bool beingDeleted =
+                    std::ranges::any_of(owners, [&](const OperationItem* item) {
+                        return item->deletionBegun && *item->trashPath == filesPath + "/" + name &&
+                               (!item->movedIdentity || *item->movedIdentity == found);
+                    });
+                if (beingDeleted) {
+                    DeletionSteps steps;
+                    steps.apartIn = trashPath;
+                    const auto deleted = deleteItem(
+                        apartPath, name, ItemExpectation{FileSnapshot::of(status), true}, steps);
+                    const auto* reason =
+                        deleted ? nullptr : std::get_if<ItemDeletionError>(&deleted.error().reason);
+                    if (deleted || (reason && *reason == ItemDeletionError::missing)) {
+                        removeTrashRecord(filesPath, name);
+                        continue;
+                    }
+                    if (S_ISDIR(status.st_mode)) {
+                        removeTrashRecord(filesPath, name);
+                    }
+                }
+                putBack(apart.get(), name, files->descriptor());
+            }
+            ::unlinkat(trash->descriptor(), folderName.c_str(), AT_REMOVEDIR);
+        }
     }
 }
 

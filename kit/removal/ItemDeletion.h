@@ -16,11 +16,14 @@
 // same folders. The deletion itself stops at a mount that appears after the
 // survey.
 
+#include "records/OperationItem.h"
 #include "tools/FileSnapshot.h"
 
 #include <expected>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace korvane {
@@ -53,17 +56,18 @@ struct ItemDeletionFailure {
     bool operator==(const ItemDeletionFailure&) const = default;
 };
 
+// The start of the name of every deletion's own folder (see deleteItem).
+inline constexpr std::string_view deletionFolderPrefix = ".korvane-deleting-";
+
 // How a deletion goes about its last steps.
 struct DeletionSteps {
     // The folder (absolute, no link on the way, on the item's file system) in
     // which the deletion makes a folder of its own to take the item's name
-    // away before unlinking it; empty: the item's own folder.
+    // away before deleting it; empty: the item's own folder.
     std::string apartIn;
-    // For a folder that holds anything: called once, after every check,
-    // right before the first entry inside it is removed. Not called for a
-    // file or an empty folder, which go in one step, nor when the item is
-    // refused before anything of it is removed.
-    std::function<void()> beforeEmptying;
+    // For a folder whose deletion stopped after part of it was deleted:
+    // called once, right before what is left goes back to the item's name.
+    std::function<void()> whenPartlyDeleted;
 };
 
 // Deletes `name` in the folder at `folderPath` (absolute, no link on the
@@ -73,12 +77,17 @@ struct DeletionSteps {
 // (deletedSome).
 //
 // The item is held open from the first look, and its name is taken away in
-// one rename into a folder made for this deletion alone (in `steps.apartIn`)
-// before it is unlinked there: should another file have taken the name at
+// one rename that never replaces into a folder made for this deletion alone
+// (in `steps.apartIn`, named deletionFolderPrefix and a random part) before
+// anything of it is deleted: should another file have taken the name at
 // that instant, it is that file that moved, and it goes back to its name
-// untouched, the failure `changed`. The deletion's folder goes again
-// afterwards; it is left behind only when a kill comes between its making
-// and its removal.
+// untouched, the failure `changed`. So nothing is deleted by a name that was
+// not checked, on every file system: one without RENAME_NOREPLACE moves
+// there with a plain rename (platform/RenameWithoutReplacing.h), and an
+// overlay's file keeps the identity the rename gave it. A folder is emptied
+// there and goes back to its name when its deletion stops (whatever is left
+// of it). The deletion's folder goes again afterwards; it is left behind only
+// when a kill comes before its removal, and settleDeletionFolders settles it.
 std::expected<void, ItemDeletionFailure> deleteItem(const std::string& folderPath,
                                                     const std::string& name,
                                                     const ItemExpectation& expected,
@@ -87,19 +96,30 @@ std::expected<void, ItemDeletionFailure> deleteItem(const std::string& folderPat
 // Deletes the item `name` of the Trash folder files/ at `filesFolder` for
 // good, with its record (info/<name>.trashinfo), as deleteItem does, the
 // deletion's own folder made in the Trash folder beside files/ and info/ so
-// that nothing of it ever shows in the Trash. The record of a folder that
-// holds anything goes right before the first entry inside it; that of a file
-// or an empty folder right after it: so an item found whole in the Trash with
-// its record was never touched, and one found there without it was deleted
-// part way.
-std::expected<void, ItemDeletionFailure>
-deleteTrashItem(const std::string& filesFolder, const std::string& name,
-                const ItemExpectation& expected);
+// that nothing of it ever shows in the Trash. The record goes once the item
+// is gone, or, for a folder whose deletion stopped part way, right before
+// what is left of it goes back to files/: so an item found in files/ with its
+// record is whole, one found there without it was deleted part way, and one
+// found in a deletion's folder had its deletion begun.
+std::expected<void, ItemDeletionFailure> deleteTrashItem(const std::string& filesFolder,
+                                                         const std::string& name,
+                                                         const ItemExpectation& expected);
 
 // Removes the record (info/<name>.trashinfo) of the item `name` of the Trash
 // folder files/ at `filesFolder`, after the item itself was deleted, so the
 // desktop's Trash lists no record of nothing. Quietly does nothing when there
 // is none.
 void removeTrashRecord(const std::string& filesFolder, const std::string& name);
+
+// Settles what a stop (a kill, a power cut) left in the deletion folders of
+// the Trash folders that hold the Trash places of `items` (the items of
+// interrupted removals whose removal no longer runs): an entry there that is
+// an item whose deletion had begun (deletionBegun, under its name in files/,
+// with its movedIdentity when the record kept one) is deleted for good, as
+// its record says; anything else goes back to its name in files/, never
+// replacing anything there. A folder whose deletion cannot be finished goes
+// back without its record (deleted part way, as it may have been). The
+// emptied deletion folders go.
+void settleDeletionFolders(std::span<const OperationItem> items);
 
 } // namespace korvane

@@ -4,6 +4,7 @@
 #include "store/LocalStore.h"
 #include "store/SQLiteDatabase.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -240,6 +241,60 @@ TEST(LaunchRepairTest, onlyRecordsInProgressAreRepairedAndAnEarlierFailureStays)
         SCOPED_TRACE(std::string(rawValue(status)));
         const OperationRecord record = operationRecord(status, {operationItem("/x")});
         EXPECT_EQ(reconciledAfterInterruption(record, launch, nowhere), record);
+    }
+}
+
+// The deletion folders a stop left are settled once, with the items of every
+// record to repair, before any item is looked for; and not at all while a
+// removal still runs (its record written by a store still open), whose
+// deletion folder may be the one it works in now.
+TEST(LaunchRepairTest, theDeletionFoldersAreSettledFirstAndOnlyWhileNoRemovalRuns)
+{
+    for (const bool anotherRuns : {false, true}) {
+        SCOPED_TRACE(anotherRuns ? "another removal runs" : "none runs");
+        testing::TempDir dir;
+        const std::string path = (dir / "history.sqlite").string();
+        const OperationRecord stopped =
+            operationRecord(Status::committing, {operationItem("/a"), operationItem("/b")});
+        const OperationRecord running = operationRecord(Status::committing, {operationItem("/c")});
+        {
+            auto writer = LocalStore::onDisk(path);
+            ASSERT_TRUE(writer.has_value());
+            ASSERT_TRUE((*writer)->saveOperation(stopped));
+        }
+        auto runner = LocalStore::onDisk(path);
+        ASSERT_TRUE(runner.has_value());
+        if (anotherRuns) {
+            ASSERT_TRUE((*runner)->saveOperation(running));
+        }
+        auto store = LocalStore::onDisk(path);
+        ASSERT_TRUE(store.has_value());
+
+        std::vector<std::string> heard;
+        InterruptionProbe probe = InterruptionProbe::locating([&](const std::string& at) {
+            heard.push_back("look at " + at);
+            return false;
+        });
+        probe.settleDeletionFolders = [&](std::span<const OperationItem> items) {
+            std::string settled = "settle";
+            for (const OperationItem& item : items) {
+                settled += " " + item.originalPath;
+            }
+            heard.push_back(settled);
+        };
+        const auto repair = repairInterruptedOperations(**store, launch, probe);
+        ASSERT_TRUE(repair.has_value());
+        EXPECT_EQ(repair->repaired.size(), 1u);
+        EXPECT_EQ(repair->running.size(), anotherRuns ? 1u : 0u);
+        ASSERT_FALSE(heard.empty());
+        if (anotherRuns) {
+            EXPECT_EQ(std::ranges::count(heard, std::string("settle /a /b")), 0);
+        } else {
+            EXPECT_EQ(heard.front(), "settle /a /b");
+            EXPECT_EQ(std::ranges::count_if(
+                          heard, [](const std::string& h) { return h.starts_with("settle"); }),
+                      1);
+        }
     }
 }
 

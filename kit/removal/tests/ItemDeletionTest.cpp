@@ -2,9 +2,13 @@
 
 #include "helper-core/TrashInfo.h"
 #include "testing/ChildProcess.h"
+#include "testing/FuseMirror.h"
+#include "testing/LayeredOverlay.h"
 #include "testing/TempDir.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -41,19 +45,24 @@ nlink_t linksOf(int pinned)
 
 // A staged copy in the Trash, deleted for good as the staged removals delete
 // it, while another thread keeps swapping its name in files/ with a second
-// name of the copy being kept (a hard link beside it):
+// name of the copy being kept (a hard link beside it), all below `root`:
 //
 //   home/Photos/a.jpg      the kept copy ─┐ one file
 //   home/link              ───────────────┘ (swapped, again and again, with
 //   Trash/files/b.jpg      the staged copy   the staged copy's name)
 //   Trash/info/b.jpg.trashinfo
 //
-// Whatever instant the swaps hit, the kept file never loses a name, and the
-// deletion reports success only when the staged copy itself is gone.
-TEST(ItemDeletionTest, aStagedCopySwappedWithTheKeptFileAtAnyInstantIsTheOnlyFileDeleted)
+// The findings: whether both ends were reached (some deletions went, some
+// were refused), then each attempt that went wrong: the kept file lost a
+// name, a deletion reported success with the staged copy still there, a
+// refusal that was not `changed` or left the copy without its name, or
+// something of the deletion's own folder stayed beside files/ and info/.
+// The swaps are made, and the files' links counted, where the files really
+// lie: below `disk`, the folder a FUSE file system shows at `root` (else
+// `root` itself), as another program on the file server would; no cache of
+// the file system under test hides a lost name there.
+std::string raceStagedDeletions(const fs::path& root, const fs::path& disk)
 {
-    testing::TempDir dir;
-    const fs::path root = fs::canonical(dir.path());
     const fs::path kept = root / "home/Photos/a.jpg";
     const fs::path link = root / "home/link";
     const fs::path files = root / "Trash/files";
@@ -64,27 +73,33 @@ TEST(ItemDeletionTest, aStagedCopySwappedWithTheKeptFileAtAnyInstantIsTheOnlyFil
 
     int deleted = 0;
     int refused = 0;
+    std::string faults;
     constexpr int attempts = 500;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    for (int attempt = 0; attempt < attempts && faults.size() < 2000; ++attempt) {
+        const std::string at = "attempt " + std::to_string(attempt) + ": ";
         std::error_code ignored;
         fs::remove(staged, ignored);
         fs::remove(link, ignored);
         write(staged, "the same bytes");
         write(record, TrashInfo::contents((root / "home/Photos/b.jpg").string(), {}));
         fs::create_hard_link(kept, link);
-        const int stagedCopy = ::open(staged.c_str(), O_PATH | O_CLOEXEC);
-        const int keptFile = ::open(kept.c_str(), O_PATH | O_CLOEXEC);
-        ASSERT_GE(stagedCopy, 0);
-        ASSERT_GE(keptFile, 0);
+        const int stagedCopy =
+            ::open((disk / staged.lexically_relative(root)).c_str(), O_PATH | O_CLOEXEC);
+        const int keptFile =
+            ::open((disk / kept.lexically_relative(root)).c_str(), O_PATH | O_CLOEXEC);
         const auto snapshot = FileSnapshot::ofPath(staged.string());
-        ASSERT_TRUE(snapshot);
+        if (stagedCopy < 0 || keptFile < 0 || !snapshot) {
+            return faults + at + "could not prepare\n";
+        }
 
         std::atomic<bool> racing{true};
         std::atomic<bool> started{false};
         std::thread swapper([&] {
             started = true;
+            const fs::path a = disk / staged.lexically_relative(root);
+            const fs::path b = disk / link.lexically_relative(root);
             while (racing) {
-                ::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+                ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
             }
         });
         while (!started) {
@@ -95,34 +110,92 @@ TEST(ItemDeletionTest, aStagedCopySwappedWithTheKeptFileAtAnyInstantIsTheOnlyFil
         racing = false;
         swapper.join();
 
-        ASSERT_EQ(linksOf(keptFile), 2u) << "attempt " << attempt << ": the kept file lost a name";
+        if (linksOf(keptFile) != 2u) {
+            faults += at + "the kept file lost a name\n";
+        }
         if (outcome) {
             ++deleted;
-            EXPECT_EQ(linksOf(stagedCopy), 0u) << "attempt " << attempt;
+            if (linksOf(stagedCopy) != 0u) {
+                faults += at + "reported deleted, yet the staged copy is there\n";
+            }
         } else {
             ++refused;
-            EXPECT_EQ(outcome.error(), (ItemDeletionFailure{ItemDeletionError::changed}))
-                << "attempt " << attempt;
-            EXPECT_EQ(linksOf(stagedCopy), 1u) << "attempt " << attempt;
+            if (outcome.error() != ItemDeletionFailure{ItemDeletionError::changed}) {
+                const auto* error = std::get_if<int>(&outcome.error().reason);
+                faults += at + "refused otherwise than as changed: " +
+                          (error ? std::to_string(*error) : "another refusal") + "\n";
+            }
+            if (linksOf(stagedCopy) != 1u) {
+                faults += at + "refused, yet the staged copy lost its name\n";
+            }
         }
-        // Nothing of the deletion's own folder stays beside files/ and info/.
-        EXPECT_EQ(std::distance(fs::directory_iterator(root / "Trash"), fs::directory_iterator()),
-                  2)
-            << "attempt " << attempt;
+        if (std::distance(fs::directory_iterator(root / "Trash"), fs::directory_iterator()) != 2) {
+            faults += at + "something stayed beside files/ and info/\n";
+        }
         ::close(stagedCopy);
         ::close(keptFile);
     }
-    // Both ends were reached: the race hit the deletion, and did not always.
-    EXPECT_GT(deleted, 0);
-    EXPECT_GT(refused, 0);
+    return std::string(deleted > 0 && refused > 0
+                           ? "both ends reached\n"
+                           : "deleted " + std::to_string(deleted) + ", refused " +
+                                 std::to_string(refused) + "\n") +
+           faults;
 }
 
-// A Trash item goes with its record, whatever its shape; the record of a
-// folder that holds anything goes once every check passed and while the
-// folder is still whole (deleteItem's hook), so a folder found whole with its
-// record was never touched; a folder refused before anything went keeps its
-// record.
-TEST(ItemDeletionTest, aTrashItemGoesWithItsRecordAndAFoldersRecordGoesWhileItIsWhole)
+// Whatever instant the swaps hit, the kept file never loses a name, and the
+// deletion reports success only when the staged copy itself is gone: on a
+// local file system, on a FUSE one (no RENAME_NOREPLACE there), and on an
+// overlay with its layers on two file systems.
+TEST(ItemDeletionTest, aStagedCopySwappedWithTheKeptFileAtAnyInstantIsTheOnlyFileDeleted)
+{
+    {
+        SCOPED_TRACE("a local file system");
+        testing::TempDir dir;
+        const fs::path root = fs::canonical(dir.path());
+        EXPECT_EQ(raceStagedDeletions(root, root), "both ends reached\n");
+    }
+    {
+        SCOPED_TRACE("FUSE");
+        testing::TempDir dir;
+        const fs::path root = fs::canonical(dir.path());
+        fs::create_directories(root / "disk");
+        fs::create_directories(root / "mirror");
+        const auto found = testing::runWithPrivateMounts(
+            [] { return true; },
+            [&] {
+                const testing::FuseMirror mirror((root / "disk").string(),
+                                                 (root / "mirror").string());
+                if (!mirror.mounted()) {
+                    return mirror.failure();
+                }
+                return raceStagedDeletions(root / "mirror", root / "disk");
+            });
+        ASSERT_TRUE(found) << "a private mount namespace could not be made";
+        EXPECT_EQ(*found, "both ends reached\n");
+    }
+    {
+        SCOPED_TRACE("an overlay with layers on two file systems");
+        testing::TempDir dir;
+        const fs::path root = fs::canonical(dir.path());
+        const std::string layers = dir.makeFolder("layers").string();
+        const std::string overlay = dir.makeFolder("overlay").string();
+        const auto found = testing::runWithPrivateMounts(
+            [&] {
+                return testing::mountLayeredOverlay(layers, overlay, [](const std::string& lower) {
+                    write(lower + "/home/Photos/a.jpg", "the same bytes");
+                });
+            },
+            [&] { return raceStagedDeletions(overlay, overlay); });
+        ASSERT_TRUE(found) << "a private mount namespace could not be made";
+        EXPECT_EQ(*found, "both ends reached\n");
+    }
+}
+
+// A Trash item goes with its record, whatever its shape, and the record only
+// once the item is gone: a deletion that ends whole never reports a part
+// deleted (deleteItem's hook), so a folder found in files/ with its record
+// is whole; a folder refused before anything went keeps its record.
+TEST(ItemDeletionTest, aTrashItemGoesWithItsRecordOnceTheItemIsGone)
 {
     testing::TempDir dir;
     const fs::path files = fs::canonical(dir.makeFolder("Trash/files"));
@@ -139,27 +212,26 @@ TEST(ItemDeletionTest, aTrashItemGoesWithItsRecordAndAFoldersRecordGoesWhileItIs
     struct Case {
         std::string name;
         std::function<void(const fs::path&)> make;
-        std::optional<long> entriesWhenEmptyingBegins; // none: not called
     };
     const std::vector<Case> cases{
-        {"a file", [](const fs::path& p) { write(p, "x"); }, std::nullopt},
-        {"an empty folder", [](const fs::path& p) { fs::create_directories(p); }, std::nullopt},
+        {"a file", [](const fs::path& p) { write(p, "x"); }},
+        {"an empty folder", [](const fs::path& p) { fs::create_directories(p); }},
         {"a folder",
          [](const fs::path& p) {
              write(p / "inner/deep", "d");
              write(p / "top", "t");
-         },
-         3},
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.make(files / c.name);
         DeletionSteps steps;
         steps.apartIn = files.parent_path().string();
-        std::optional<long> seen;
-        steps.beforeEmptying = [&] { seen = entriesBelow(files / c.name); };
+        bool toldPartlyDeleted = false;
+        steps.whenPartlyDeleted = [&] { toldPartlyDeleted = true; };
         ASSERT_TRUE(deleteItem(files.string(), c.name, {stage(c.name), true}, steps));
-        EXPECT_EQ(seen, c.entriesWhenEmptyingBegins);
+        EXPECT_FALSE(toldPartlyDeleted);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(files / c.name)));
         fs::remove(info / TrashInfo::recordName(c.name));
 
         c.make(files / c.name);
@@ -271,6 +343,135 @@ TEST(ItemDeletionTest, aMountOnlyTheMountTableShowsRefusesTheWholeFolder)
                   "refused at " + c.mountAt + ", mine kept" + (c.asOwner ? "" : ", hidden kept"));
         ::chmod(closed.c_str(), 0700);
     }
+}
+
+} // namespace
+} // namespace korvane::item_deletion_test
+
+namespace korvane::item_deletion_test {
+namespace {
+
+// What a stop left in a Trash's deletion folders, settled from the records
+// of the interrupted removals' items:
+//   .korvane-deleting-1/report.pdf   deletion begun, its identity: deleted
+//   .korvane-deleting-2/project/a    a folder deleted part way, begun: deleted
+//   .korvane-deleting-3/notes.txt    its record says not begun: back in files/
+//   .korvane-deleting-4/photo.jpg    another file than the recorded one: back
+//   .korvane-deleting-5/taken.txt    not begun, its name taken in files/: stays
+//   .korvane-deleting-6/             empty: goes
+// The records (info/) of the deleted items go; the others stay.
+TEST(ItemDeletionTest, whatAStopLeftInTheDeletionFoldersIsFinishedOrPutBack)
+{
+    testing::TempDir dir;
+    const fs::path trash = fs::canonical(dir.makeFolder("Trash"));
+    const fs::path files = trash / "files";
+    const fs::path info = trash / "info";
+    fs::create_directories(files);
+    fs::create_directories(info);
+    const auto identityOf = [](const fs::path& path) {
+        struct stat status {};
+        ::lstat(path.c_str(), &status);
+        return ItemIdentity{static_cast<std::int64_t>(status.st_dev), status.st_ino};
+    };
+    const auto left = [&](const std::string& folder, const std::string& name,
+                          const std::function<void(const fs::path&)>& make, bool begun,
+                          bool sameIdentity) {
+        make(trash / (".korvane-deleting-" + folder) / name);
+        write(info / TrashInfo::recordName(name), "[Trash Info]\nPath=/home/ann/" + name + "\n");
+        OperationItem item;
+        item.originalPath = "/home/ann/" + name;
+        item.trashPath = (files / name).string();
+        item.state = OperationItem::State::movedToTrash;
+        item.deletionBegun = begun;
+        item.movedIdentity = identityOf(trash / (".korvane-deleting-" + folder) / name);
+        if (!sameIdentity) {
+            item.movedIdentity->inode += 1;
+        }
+        return item;
+    };
+    const auto file = [](const fs::path& path) { write(path, "bytes"); };
+    std::vector<OperationItem> items{
+        left("1", "report.pdf", file, true, true),
+        left(
+            "2", "project", [](const fs::path& p) { write(p / "a", "a"); }, true, true),
+        left("3", "notes.txt", file, false, true),
+        left("4", "photo.jpg", file, true, false),
+        left("5", "taken.txt", file, false, true),
+    };
+    write(files / "taken.txt", "another");
+    fs::create_directories(trash / ".korvane-deleting-6");
+
+    settleDeletionFolders(items);
+
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(trash)) {
+        found.push_back(entry.path().lexically_relative(trash).string());
+    }
+    std::ranges::sort(found);
+    EXPECT_EQ(found,
+              (std::vector<std::string>{".korvane-deleting-5", ".korvane-deleting-5/taken.txt",
+                                        "files", "files/notes.txt", "files/photo.jpg",
+                                        "files/taken.txt", "info", "info/notes.txt.trashinfo",
+                                        "info/photo.jpg.trashinfo", "info/taken.txt.trashinfo"}));
+    EXPECT_EQ(fs::file_size(files / "taken.txt"), 7u);
+}
+
+} // namespace
+} // namespace korvane::item_deletion_test
+
+namespace korvane::item_deletion_test {
+namespace {
+
+// On a FUSE file system (bindfs), which has no RENAME_NOREPLACE, a file, an
+// empty folder and a folder with files in it are deleted for good with
+// their records, and a folder changed since its check is refused whole with
+// its record: nothing stays beside files/ and info/ but the refused folder.
+TEST(ItemDeletionTest, onFuseTrashItemsAreDeletedForGoodAndAChangedOneIsRefused)
+{
+    testing::TempDir dir;
+    const fs::path root = fs::canonical(dir.path());
+    fs::create_directories(root / "disk");
+    fs::create_directories(root / "mirror");
+    const auto found = testing::runWithPrivateMounts(
+        [] { return true; },
+        [&]() -> std::string {
+            const testing::FuseMirror mirror((root / "disk").string(), (root / "mirror").string());
+            if (!mirror.mounted()) {
+                return mirror.failure();
+            }
+            const fs::path files = root / "mirror/Trash/files";
+            const fs::path info = root / "mirror/Trash/info";
+            fs::create_directories(files);
+            fs::create_directories(info);
+            write(files / "report.pdf", "pdf");
+            fs::create_directories(files / "empty");
+            write(files / "project/inner/deep", "d");
+            write(files / "project/top", "t");
+            write(files / "changed/file", "f");
+            std::string text;
+            for (const char* name : {"report.pdf", "empty", "project", "changed"}) {
+                write(info / TrashInfo::recordName(name), "[Trash Info]\nPath=/home/ann/x\n");
+                const auto snapshot = FileSnapshot::ofPath((files / name).string());
+                if (std::string(name) == "changed") {
+                    write(files / "changed/new", "n");
+                }
+                const auto deleted = deleteTrashItem(files.string(), name, {*snapshot, true});
+                text += std::string(name) + (deleted ? " deleted" : " refused") + "; ";
+            }
+            std::vector<std::string> left;
+            for (const auto& entry : fs::recursive_directory_iterator(root / "mirror/Trash")) {
+                left.push_back(entry.path().lexically_relative(root / "mirror/Trash").string());
+            }
+            std::ranges::sort(left);
+            for (const std::string& entry : left) {
+                text += entry + " ";
+            }
+            return text;
+        });
+    ASSERT_TRUE(found) << "a private mount namespace could not be made";
+    EXPECT_EQ(*found, "report.pdf deleted; empty deleted; project deleted; changed refused; "
+                      "files files/changed files/changed/file files/changed/new info "
+                      "info/changed.trashinfo ");
 }
 
 } // namespace

@@ -361,10 +361,13 @@ TEST_F(TrashedItemDeleterTest, anItemThatIsAMountIsRefused)
 // mount namespace:
 //   Trash/                  the overlay
 //     files/notes.txt       an ordinary file of the lower layer
-//     files/box/{a,b}       a folder holding lower-layer files
+//     files/box/{a,b}       a folder of the lower layer
 //     files/drive/disk/     a tmpfs mounted on a folder of the overlay
-// Each is measured with its files and deleted for good, except the folder
-// with the real mount inside, refused whole.
+// Each is measured with its files. The file is deleted for good (its
+// deletion's first rename copies it up, a new file the check follows); the
+// overlay cannot rename the lower layer's folder (as no move into the Trash
+// could have put it there), so it is left whole with its record, and the
+// folder with the real mount inside is refused whole.
 TEST_F(TrashedItemDeleterTest, anOverlaysFilesAreMeasuredAndDeletedButARealMountInsideIsRefused)
 {
     const std::string trash = fs::canonical(m_dir / "Trash").string();
@@ -408,6 +411,9 @@ TEST_F(TrashedItemDeleterTest, anOverlaysFilesAreMeasuredAndDeletedButARealMount
             }
             text += fs::exists(trash + "/files/drive/disk/mounted") ? "the mounted file kept"
                                                                     : "the mounted file deleted";
+            text += fs::exists(trash + "/files/box/a") && fs::exists(trash + "/files/box/b")
+                        ? ", the folder whole"
+                        : ", the folder not whole";
             return text;
         });
     ASSERT_TRUE(results) << "root could not mount in a private mount namespace";
@@ -415,9 +421,10 @@ TEST_F(TrashedItemDeleterTest, anOverlaysFilesAreMeasuredAndDeletedButARealMount
     const std::string page = std::to_string(::sysconf(_SC_PAGESIZE));
     const std::string twoPages = std::to_string(2 * ::sysconf(_SC_PAGESIZE));
     EXPECT_EQ(*results, "notes.txt " + page + " bytes, deleted; box " + twoPages +
-                            " bytes, deleted; drive 0 bytes, refused: Another disk or folder is "
+                            " bytes, not deleted (record kept); drive 0 bytes, refused: Another "
+                            "disk or folder is "
                             "mounted at disk inside it, so Korvane deleted none of it. (record "
-                            "kept); the mounted file kept");
+                            "kept); the mounted file kept, the folder whole");
 }
 
 } // namespace

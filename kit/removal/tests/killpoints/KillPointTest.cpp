@@ -1,8 +1,9 @@
 // Every remover killed dead at its system calls, then the launch repair run
 // as the next start runs it: nothing may be lost (every item's bytes are at
 // its former place, in the Trash with their record, or recorded as deleted),
-// nothing misrecorded (each item's state says where it is), and no Trash
-// record may be left without its item (nor an item without its record).
+// nothing misrecorded (each item's state says where it is), no Trash
+// record may be left without its item (nor an item without its record), and
+// no deletion's own folder may be left in the Trash.
 //
 // Each run is first traced whole; the kill points are then a fixed sample
 // that holds the calls at and right after every rename, unlink and write of a
@@ -18,6 +19,7 @@
 #include "platform/ProcessToolRunner.h"
 #include "removal/AppUninstallRun.h"
 #include "removal/DuplicateRemover.h"
+#include "removal/ItemDeletion.h"
 #include "removal/LargestFileRemover.h"
 #include "removal/TrashDeletion.h"
 #include "removal/tests/RemovalTesting.h"
@@ -113,6 +115,7 @@ struct Counts {
     int lost = 0;
     int misrecorded = 0;
     int leftover = 0;
+    int deletionFolders = 0;              // deletion folders left in the Trash folder
     std::vector<std::string> notes;       // the first few problems, with their kill points
     std::vector<OperationRecord> records; // the history after the repair
 };
@@ -128,6 +131,14 @@ std::set<std::string> namesIn(const std::string& folder)
     return names;
 }
 
+// The probe of the launch repair as the program makes it (HistoryRepairs).
+InterruptionProbe launchProbe(const Stage& stage)
+{
+    InterruptionProbe probe = InterruptionProbe::live(stage.home.sharedMover());
+    probe.settleDeletionFolders = settleDeletionFolders;
+    return probe;
+}
+
 // Repairs the history as the next start does, then counts what is wrong.
 Counts repairAndCheck(const Stage& stage)
 {
@@ -141,8 +152,7 @@ Counts repairAndCheck(const Stage& stage)
         note(counts.misrecorded, "the history cannot be opened");
         return counts;
     }
-    const auto repair = repairInterruptedOperations(
-        **store, launch, InterruptionProbe::live(stage.home.sharedMover()));
+    const auto repair = repairInterruptedOperations(**store, launch, launchProbe(stage));
     const auto stored = (*store)->operations();
     if (!repair || !stored) {
         note(counts.misrecorded, "the history cannot be read");
@@ -182,6 +192,13 @@ Counts repairAndCheck(const Stage& stage)
     for (const std::string& name : namesIn(files)) {
         if (!recordedOrigins.contains(name) && !partlyDeletedAt(name)) {
             note(counts.leftover, "an item in the Trash without its record: " + name);
+        }
+    }
+    for (const std::string& name : namesIn(stage.trashFolder())) {
+        if (name.starts_with(deletionFolderPrefix)) {
+            note(counts.deletionFolders,
+                 "a deletion folder left: " + name + " holding " +
+                     std::to_string(namesIn(stage.trashFolder() + "/" + name).size()));
         }
     }
 
@@ -546,8 +563,9 @@ std::optional<State> stateOf(const Counts& counts, const std::string& originalPa
 }
 
 // A run killed right after the unlink of a staged item (or of a file inside
-// a staged folder) is recorded as it is on the disk: the item deleted, or the
-// folder deleted part way, never as still whole in the Trash; and no Trash
+// a staged folder) is recorded as it is on the disk: the item deleted (a
+// folder deleted part way lies in its deletion folder, and the repair
+// finishes its deletion), never as still whole in the Trash; and no Trash
 // record of a deleted item is left.
 TEST(KillPointTest, aDeletionKilledRightAfterAnUnlinkIsRecordedAsItIs)
 {
@@ -566,10 +584,10 @@ TEST(KillPointTest, aDeletionKilledRightAfterAnUnlinkIsRecordedAsItIs)
         {"Trash deletion, a file", [] { return trashDeletion(); }, "report.pdf", 0,
          State::permanentlyDeleted},
         {"Trash deletion, in a folder", [] { return trashDeletion(); }, "b", 1,
-         State::partlyDeleted},
+         State::permanentlyDeleted},
         {"AppImage uninstall, in the data folder",
          [] { return appImageUninstall(RemovalMethod::permanent); }, "round", 0,
-         State::partlyDeleted},
+         State::permanentlyDeleted},
         {"AppImage uninstall, the image",
          [] { return appImageUninstall(RemovalMethod::permanent); }, "Quokka-3.1-x86_64.AppImage",
          2, State::permanentlyDeleted},
@@ -701,8 +719,7 @@ TEST(KillPointTest, aSecondCopysRepairDuringARemovalLeavesItAlone)
                                               return std::string("no history");
                                           }
                                           const auto repair = repairInterruptedOperations(
-                                              **store, launch,
-                                              InterruptionProbe::live(stage->home.sharedMover()));
+                                              **store, launch, launchProbe(*stage));
                                           return !repair ? std::string("unreadable")
                                                          : std::to_string(repair->running.size()) +
                                                                " running, " +
@@ -825,6 +842,119 @@ TEST(KillPointTest, anUninstallKilledWhileWritingItsDeletionIntentIsPutBackWhole
     EXPECT_EQ(report->substr(firstLine + 1), "");
 }
 
+// Runs `stage` and kills it on entering the `k`-th call that changes files
+// after its deletion for good begins (it walks from "/" to the Trash folder
+// that holds the first item, once every item reached the Trash): each state
+// the disk takes in the deletion is so met once. Whether it was killed, that
+// is, whether the run had not ended by then.
+bool killedInDeletion(Stage& stage, std::uint64_t k)
+{
+    std::set<std::string> names;
+    for (const Tracked& removed : stage.removed) {
+        names.insert(fs::path(removed.path).filename().string());
+    }
+    const std::size_t moves = stage.startsInTrash ? 0 : names.size();
+    std::size_t moved = 0;
+    std::uint64_t after = 0;
+    bool deleting = false;
+    const testing::TracedRun run =
+        testing::runTraced(childRun(stage), [&](std::uint64_t, const testing::SystemCall& call) {
+            if (deleting) {
+                return call.changesFiles() && ++after == k ? testing::AtCall::kill
+                                                           : testing::AtCall::goOn;
+            }
+            if (moved >= moves && call.number == SYS_openat && !call.paths.empty() &&
+                call.paths[0] == "/") {
+                deleting = true;
+            } else if (call.number == SYS_renameat2 && !call.paths.empty() &&
+                       names.contains(call.paths[0])) {
+                ++moved;
+            }
+            return testing::AtCall::goOn;
+        });
+    return run.killed;
+}
+
+// A deletion for good killed at each of its calls that change files, from
+// its start to the run's end (a file and a folder deleted from the Trash; an uninstall's
+// settings folder, menu entry and image), then the launch repair as the next
+// start runs it: nothing lost or misrecorded, no deletion folder left in the
+// Trash, and no item recorded as deleted part way, for nothing refused any
+// of them: a kill while a folder is emptied leaves it in its deletion folder
+// with its record, and the repair finishes its deletion, while one that
+// lands before leaves it whole in the Trash with its record, where put back
+// brings it back whole.
+TEST(KillPointTest, aDeletionKilledAtAnyCallIsFinishedOrLeftWholeWithItsRecord)
+{
+    struct Case {
+        std::string name;
+        std::function<std::unique_ptr<Stage>()> prepare;
+    };
+    const std::vector<Case> cases{
+        {"Trash deletion", [] { return trashDeletion(); }},
+        {"AppImage uninstall, permanent",
+         [] { return appImageUninstall(RemovalMethod::permanent); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string temporary = fs::temp_directory_path().string();
+        const auto report = testing::runWithPrivateMounts(
+            [&] {
+                return ::mount("korvane-kills", temporary.c_str(), "tmpfs", 0, "size=512m") == 0;
+            },
+            [&]() -> std::string {
+                std::string text;
+                std::uint64_t kills = 0;
+                for (std::uint64_t k = 1;; ++k) {
+                    auto stage = c.prepare();
+                    if (!killedInDeletion(*stage, k)) {
+                        break; // past the run's end
+                    }
+                    ++kills;
+                    const std::string at = "kill " + std::to_string(k) + ": ";
+                    const Counts found = repairAndCheck(*stage);
+                    for (const std::string& note : found.notes) {
+                        text += at + note + "\n";
+                    }
+                    if (found.records.size() != 1) {
+                        text += at + "no single record\n";
+                        continue;
+                    }
+                    for (const OperationItem& item : found.records[0].items) {
+                        if (item.state == State::partlyDeleted) {
+                            text += at + item.originalPath + " recorded as partly deleted\n";
+                        }
+                    }
+                    if (stage->startsInTrash) {
+                        continue;
+                    }
+                    const OperationRecord restored =
+                        OperationRestorer{stage->home.trash()}.restore(found.records[0], launch);
+                    for (const OperationItem& item : restored.items) {
+                        if (item.state != State::restored &&
+                            item.state != State::permanentlyDeleted) {
+                            text += at + item.originalPath + " neither deleted nor put back (" +
+                                    std::string(rawValue(item.state)) + ")\n";
+                        }
+                    }
+                    for (const Tracked& removed : stage->removed) {
+                        const auto now = treeAt(removed.path);
+                        if (now && *now != removed.tree) {
+                            text += at + removed.path + " put back, but not whole\n";
+                        }
+                    }
+                }
+                return "kills " + std::to_string(kills) + "\n" + text;
+            });
+        ASSERT_TRUE(report) << "root could not mount a tmpfs in a private mount namespace";
+        ASSERT_TRUE(report->starts_with("kills ")) << *report;
+        const std::size_t firstLine = report->find('\n');
+        std::cout << c.name << ": " << report->substr(0, firstLine) << "\n";
+        EXPECT_GE(std::stoi(report->substr(6, firstLine - 6)), 10) << *report;
+        EXPECT_EQ(report->substr(firstLine + 1), "");
+    }
+}
+
 // Each remover's sample: its counts line, then a line beginning "problem: "
 // for each thing found wrong (the first few).
 std::string killAtCalls(const Scenario& scenario, std::size_t sampleSize)
@@ -861,6 +991,7 @@ std::string killAtCalls(const Scenario& scenario, std::size_t sampleSize)
         counts.lost += found.lost;
         counts.misrecorded += found.misrecorded;
         counts.leftover += found.leftover;
+        counts.deletionFolders += found.deletionFolders;
         for (const std::string& note : found.notes) {
             if (counts.notes.size() < 5) {
                 counts.notes.push_back("call " + std::to_string(point) + " (" +
@@ -871,7 +1002,8 @@ std::string killAtCalls(const Scenario& scenario, std::size_t sampleSize)
     report = "kill points: " + scenario.name + ": " + std::to_string(traced.calls) + " calls, " +
              std::to_string(counts.kills) + " kills, " + std::to_string(counts.lost) + " lost, " +
              std::to_string(counts.misrecorded) + " misrecorded, " +
-             std::to_string(counts.leftover) + " leftover records\n" + report;
+             std::to_string(counts.leftover) + " leftover records, " +
+             std::to_string(counts.deletionFolders) + " deletion folders left\n" + report;
     if (counts.kills == 0) {
         problem("no kill point was reached");
     }
@@ -912,8 +1044,10 @@ TEST_P(EveryRemoverKilledAtItsCalls, losesNothingAndLeavesNoStrayRecord)
         const std::size_t end = report->find('\n', at);
         const std::string line = report->substr(at, end - at);
         EXPECT_FALSE(line.starts_with("problem: ")) << line;
-        counted += line.starts_with("kill points: ") &&
-                   line.find(" 0 lost, 0 misrecorded, 0 leftover records") != std::string::npos;
+        counted +=
+            line.starts_with("kill points: ") &&
+            line.find(" 0 lost, 0 misrecorded, 0 leftover records, 0 deletion folders left") !=
+                std::string::npos;
         at = end == std::string::npos ? report->size() : end + 1;
     }
     EXPECT_EQ(counted, 1);

@@ -1,0 +1,32 @@
+#pragma once
+
+// A FUSE file system showing a folder at another path (bindfs), for the
+// tests of what must work on a home on FUSE, NFS or 9p: such a file system
+// answers renameat2 with RENAME_NOREPLACE or RENAME_EXCHANGE with EINVAL.
+// Mounted by root inside the private mount namespace of
+// runWithPrivateMounts (testing/ChildProcess.h), in the body: the mount is
+// taken away again when the object goes, which ends the bindfs process.
+
+#include <string>
+
+namespace korvane::testing {
+
+class FuseMirror {
+public:
+    // Shows the existing folder `source` at the existing folder `target`.
+    FuseMirror(std::string source, std::string target);
+    ~FuseMirror();
+    FuseMirror(const FuseMirror&) = delete;
+    FuseMirror& operator=(const FuseMirror&) = delete;
+
+    // Whether the mount was made; why not otherwise (bindfs missing, ...).
+    bool mounted() const { return m_mounted; }
+    const std::string& failure() const { return m_failure; }
+
+private:
+    std::string m_target;
+    bool m_mounted = false;
+    std::string m_failure;
+};
+
+} // namespace korvane::testing
