@@ -377,6 +377,8 @@ public:
     {
         assign(m_firstScanGoal, std::move(value), &AppModel::firstScanGoalChanged);
     }
+    // The jobs this model has on workers (the model goes after them).
+    const WorkerJobs& workerJobs() const { return m_workerJobs; }
     // the current or last scan's task
     const ModelTask& scanTask() const { return m_scanTask; }
 private: // set by the model's own scan operations only
@@ -1573,6 +1575,7 @@ private:
     void followModalState();
     std::vector<QMetaObject::Connection> m_sheetObservers{};
     ModelTask m_startup{};
+    WorkerJobs m_workerJobs; // waited for (within a bound) when the model goes
     int m_startupRuns{0};
     bool m_windowTasksDone{false};
     bool m_isShutDown{false};

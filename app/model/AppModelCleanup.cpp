@@ -85,7 +85,7 @@ QCoro::Task<> AppModel::quitAppsAndClean(PlanItem item, std::chrono::millisecond
     TaskGuard guard(this);
     // Reading the processes and asking each to quit happen on a worker, as
     // every look below does.
-    auto asking = onWorkerThread([control, patterns] {
+    auto asking = onWorkerThread(m_workerJobs, [control, patterns] {
         for (const auto& bundleID : control->runningBundleIdentifiers())
             if (CleanupDecisions::matchesAnyPattern(bundleID, patterns))
                 control->terminate(bundleID);
@@ -101,7 +101,7 @@ QCoro::Task<> AppModel::quitAppsAndClean(PlanItem item, std::chrono::millisecond
     };
     const auto deadline = now() + timeout;
     const auto stillRuns = [control, patterns] { return anyMatchingRuns(*control, patterns); };
-    auto firstLook = onWorkerThread(stillRuns);
+    auto firstLook = onWorkerThread(m_workerJobs, stillRuns);
     bool runs = co_await firstLook;
     if (!guard.modelExists())
         co_return;
@@ -109,7 +109,7 @@ QCoro::Task<> AppModel::quitAppsAndClean(PlanItem item, std::chrono::millisecond
         co_await sleep(quitPollInterval);
         if (!guard.modelExists())
             co_return;
-        auto look = onWorkerThread(stillRuns);
+        auto look = onWorkerThread(m_workerJobs, stillRuns);
         runs = co_await look;
         if (!guard.modelExists())
             co_return;
@@ -182,7 +182,7 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
                  stop = m_cleanupStop.get_token()] {
         return executor->execute(items, confirmation, version, progress, stop);
     };
-    auto outcome = co_await onWorkerThread(std::move(work));
+    auto outcome = co_await onWorkerThread(m_workerJobs, std::move(work));
     if (!guard.modelExists())
         co_return;
     relay.reset();
@@ -201,7 +201,7 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
             },
             measuringThreads);
     };
-    auto tally = co_await onWorkerThread(std::move(measuring));
+    auto tally = co_await onWorkerThread(m_workerJobs, std::move(measuring));
     if (!guard.modelExists())
         co_return;
 

@@ -108,7 +108,7 @@ QCoro::Task<std::expected<ScanResult, ModelError>> AppModel::measureAIStorage(st
             return std::unexpected(cancelled());
         return std::unexpected(incomplete());
     };
-    co_return co_await onWorkerThread(std::move(measure));
+    co_return co_await onWorkerThread(m_workerJobs, std::move(measure));
 }
 
 void AppModel::setAICleanupStage(const Uuid& flowID, AICleanupFlow::Stage stage)
@@ -153,7 +153,7 @@ QCoro::Task<> AppModel::prepareAICleanup(Uuid flowID, TaskGuard guard)
     auto readFacts = [facts = m_services.aiFacts] {
         return facts ? facts() : AppleIntelligenceFacts{};
     };
-    auto facts = co_await onWorkerThread(std::move(readFacts));
+    auto facts = co_await onWorkerThread(m_workerJobs, std::move(readFacts));
     if (!guard.modelExists())
         co_return;
     setAiFacts(facts);
@@ -268,7 +268,7 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
     auto readFacts = [facts = m_services.aiFacts] {
         return facts ? facts() : AppleIntelligenceFacts{};
     };
-    auto facts = co_await onWorkerThread(std::move(readFacts));
+    auto facts = co_await onWorkerThread(m_workerJobs, std::move(readFacts));
     if (!guard.modelExists())
         co_return;
     setAiFacts(facts);
@@ -392,7 +392,7 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
                         version = m_services.ruleStore.rulesetVersion(), progress] {
             return executor->execute(std::span(&item, 1), confirmation, version, progress);
         };
-        auto outcome = co_await onWorkerThread(std::move(execute));
+        auto outcome = co_await onWorkerThread(m_workerJobs, std::move(execute));
         if (!guard.modelExists())
             co_return;
         failures = AICleanupResult::failuresOf(outcome.rejections, *approved);

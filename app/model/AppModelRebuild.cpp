@@ -96,7 +96,7 @@ QCoro::Task<> AppModel::evaluateStorageAlerts(bool notify)
     const std::shared_ptr<BudgetStore> store = m_stores.budgets;
     const std::function<Date()> clock =
         m_services.now ? m_services.now : std::function<Date()>([] { return Date{}; });
-    auto work1 = onWorkerThread([store, outcome, violations = m_violations, clock] {
+    auto work1 = onWorkerThread(m_workerJobs, [store, outcome, violations = m_violations, clock] {
         return HistoryRepairs::recordAlertOutcome(*store, outcome, violations, clock);
     });
     auto recorded = co_await work1;

@@ -225,6 +225,57 @@ TEST_F(ProgramTest, copiesWithDifferentRuntimeFoldersLeaveOneRunning)
     EXPECT_TRUE(log.contains("Korvane quit")) << log.toStdString();
 }
 
+// Quitting while the start's jobs are still on workers (the demo history's
+// seeding, the reading of the machine's facts, the first scan) ends cleanly:
+// the models go after their jobs, and nothing a job still reads is destroyed
+// under it (the build is sanitized: a read of freed memory ends the program
+// with an error). Quit as soon as the copy listens, while its models start,
+// and as soon as it answers the desktop's search, while its first scan runs.
+TEST_F(ProgramTest, quittingWhileBackgroundJobsRunEndsCleanly)
+{
+    acceptTerms();
+    for (const char* demo : {"YES", "NO"}) {
+        for (const bool whenReady : {false, true}) {
+            SCOPED_TRACE(std::string("Demo Mode ") + demo +
+                         (whenReady ? ", once it answers" : ", once it listens"));
+            testing::PrivateBus bus;
+            ASSERT_TRUE(bus.isRunning()) << "dbus-daemon could not be started";
+            QProcess program;
+            start(program, {QStringLiteral("-KorvaneDemoMode"), QString::fromLatin1(demo)},
+                  bus.address());
+            const fs::path socket = m_home.path() / "home/.local/share/app.korvane.Korvane.socket";
+            QDBusConnection desktop = bus.connect();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    if (program.state() != QProcess::Running)
+                        return true;
+                    if (!whenReady)
+                        return fs::exists(socket);
+                    return desktop.interface()
+                        ->isServiceRegistered(QStringLiteral("app.korvane.Korvane"))
+                        .value();
+                },
+                korvane::testing::patienceMs));
+            ASSERT_EQ(program.state(), QProcess::Running)
+                << QString::fromUtf8(program.readAll()).toStdString();
+            if (whenReady) {
+                QDBusMessage search = QDBusMessage::createMethodCall(
+                    QStringLiteral("app.korvane.Korvane"),
+                    QStringLiteral("/app/korvane/Korvane/SearchProvider"),
+                    QStringLiteral("org.gnome.Shell.SearchProvider2"),
+                    QStringLiteral("GetInitialResultSet"));
+                search << QStringList{QStringLiteral("editor")};
+                EXPECT_EQ(desktop.call(search, QDBus::Block, 30'000).type(),
+                          QDBusMessage::ReplyMessage);
+            }
+            const QString log = stopped(program);
+            EXPECT_FALSE(log.contains("AddressSanitizer")) << log.toStdString();
+            EXPECT_FALSE(log.contains("runtime error")) << log.toStdString();
+            EXPECT_TRUE(log.contains("Korvane quit")) << log.toStdString();
+        }
+    }
+}
+
 TEST_F(ProgramTest, theDesktopsPreferencesActionOpensSettingsInDemoModeAndLive)
 {
     acceptTerms();
