@@ -50,12 +50,11 @@ bool AppModel::togglePlanItemSelection(const std::string& id)
 }
 
 std::optional<std::vector<std::string>>
-AppModel::appsToQuitBeforeCleanup(const PlanItem& item) const
+AppModel::appsToQuitBeforeCleanup(const PlanItem& item, const RunningApplications& reading) const
 {
     if (!m_applicationControl)
         return std::nullopt;
     // One reading answers which run and what they are called.
-    const RunningApplications reading = m_applicationControl->runningApplications();
     const std::set<std::string> identifiers = reading.identifiers();
     return CleanupDecisions::appsToQuit(
         item, std::vector<std::string>(identifiers.begin(), identifiers.end()),
@@ -69,9 +68,24 @@ void AppModel::setQuitWaitClock(std::function<std::chrono::steady_clock::time_po
     m_quitWaitSleep = std::move(sleep);
 }
 
+QCoro::Task<RunningApplications> AppModel::readRunningApplications()
+{
+    if (!m_applicationControl)
+        co_return RunningApplications{};
+    auto reading = onWorkerThread(
+        m_workerJobs, [control = m_applicationControl] { return control->runningApplications(); });
+    RunningApplications running = co_await reading;
+    co_return running;
+}
+
 QCoro::Task<> AppModel::quitAppsAndClean(PlanItem item, std::chrono::milliseconds timeout)
 {
-    auto names = appsToQuitBeforeCleanup(item);
+    TaskGuard reader(this);
+    auto reading = readRunningApplications();
+    const RunningApplications running = co_await reading;
+    if (!reader.modelExists())
+        co_return;
+    auto names = appsToQuitBeforeCleanup(item, running);
     if (!names || names->empty())
         co_return;
     const std::string joined = ListText::conjunction(*names, TextLocale::current());

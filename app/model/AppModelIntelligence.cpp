@@ -228,14 +228,14 @@ void AppModel::cancelAICleanup()
     }
 }
 
-std::optional<CleanupAction> AppModel::plannedAICacheAction(const ScanResult& scan, Date now) const
+std::optional<CleanupAction>
+AppModel::plannedAICacheAction(const ScanResult& scan, Date now,
+                               const RunningApplications& running) const
 {
     ClassificationContext context;
     context.system = scan.system;
-    if (m_applicationControl) {
-        auto running = m_applicationControl->runningBundleIdentifiers();
-        context.runningBundleIDs = {running.begin(), running.end()};
-    }
+    const std::set<std::string> identifiers = running.identifiers();
+    context.runningBundleIDs = {identifiers.begin(), identifiers.end()};
     context.history = m_histories;
     context.now = now;
     const auto findings =
@@ -321,7 +321,15 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
                                        PathValidationError::Kind::doesNotExist, path})});
     std::optional<CleanupAction> approved;
     std::vector<ValidatedTarget> approvedFolders;
-    if (auto planned = anyConfirmedExists ? plannedAICacheAction(*before, now) : std::nullopt) {
+    RunningApplications running;
+    if (anyConfirmedExists) {
+        auto reading = readRunningApplications();
+        running = co_await reading;
+        if (!guard.modelExists() || guard.stopRequested())
+            co_return;
+    }
+    if (auto planned =
+            anyConfirmedExists ? plannedAICacheAction(*before, now, running) : std::nullopt) {
         auto restriction = m_services.isDemo
                                ? AppleIntelligenceCleanupPolicy::restrict(
                                      *planned, confirmedNames, m_services.pathContext.home)
