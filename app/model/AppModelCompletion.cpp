@@ -299,9 +299,6 @@ QCoro::Task<> AppModel::recordNewestSystemFact(std::optional<std::int64_t> Syste
 
 QCoro::Task<> AppModel::askForDropNotificationsIfNeeded()
 {
-    if (m_services.uiTesting) {
-        co_return;
-    }
     const bool active = m_isApplicationActive && m_isApplicationActive();
     const bool windowOpen = m_isMainWindowOpen && m_isMainWindowOpen();
     if (!active || !windowOpen) {
