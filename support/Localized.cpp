@@ -12,16 +12,18 @@ namespace korvane {
 
 namespace {
 
+// Never destroyed: a worker may still look a text up while the process ends,
+// after its statics were destroyed.
 std::atomic<std::shared_ptr<const TextCatalogue>>& catalogueSlot()
 {
-    static std::atomic<std::shared_ptr<const TextCatalogue>> slot;
-    return slot;
+    static auto* const slot = new std::atomic<std::shared_ptr<const TextCatalogue>>;
+    return *slot;
 }
 
 std::atomic<std::shared_ptr<const TextCatalogue>>& wordingSlot()
 {
-    static std::atomic<std::shared_ptr<const TextCatalogue>> slot;
-    return slot;
+    static auto* const slot = new std::atomic<std::shared_ptr<const TextCatalogue>>;
+    return *slot;
 }
 
 // The entry for `key` and the catalogue that holds it (kept alive with it):

@@ -9,19 +9,13 @@ namespace korvane::app {
 
 PlanPresentation planPresentation(const AppModel& model, const std::set<std::string>& newItemIDs)
 {
-    // The model's answer of appsToQuitBeforeCleanup for every item, with the
-    // running applications read once for the whole plan rather than once per
-    // item (each reading walks the process table).
+    // The model's answer of appsToQuitBeforeCleanup for every item, from the
+    // reading the plan was made with (made on a worker, once per rebuild): a
+    // refresh of the page reads no processes.
     std::map<std::string, std::vector<std::string>> openApps;
-    if (const auto& control = model.applicationControl()) {
-        const RunningApplications reading = control->runningApplications();
-        const std::set<std::string> identifiers = reading.identifiers();
-        const std::vector<std::string> running(identifiers.begin(), identifiers.end());
-        const auto name = [&](const std::string& id) { return reading.name(id); };
-        for (const PlanItem& item : model.plan().items) {
-            if (auto apps = CleanupDecisions::appsToQuit(item, running, name))
-                openApps[item.action.id] = std::move(*apps);
-        }
+    for (const PlanItem& item : model.plan().items) {
+        if (auto apps = model.appsToQuitBeforeCleanup(item, model.planRunningApplications()))
+            openApps[item.action.id] = std::move(*apps);
     }
     const std::vector<PlanItem> shown = sorted(model.shownPlanItems(), model.planSort());
     return PlanPresentation::make(shown, model.planSelection(), openApps, newItemIDs,

@@ -17,8 +17,9 @@ namespace korvane::app {
 
 class InstanceLock {
 public:
-    // "app.korvane.Korvane.lock" in the user's runtime folder when it is
-    // private to the user, else in $XDG_CACHE_HOME/Korvane (made, mode 0700).
+    // "app.korvane.Korvane.lock" beside the history's folder, in
+    // $XDG_DATA_HOME (made, mode 0700, when missing): the one place every copy
+    // of the user looks, whatever runtime folder its session gave it.
     static std::string defaultPath();
 
     // Holds the lock on the file at `path`, made (mode 0600) when missing and
@@ -27,6 +28,13 @@ public:
     static std::expected<InstanceLock, int> hold(const std::string& path);
 
     const std::string& path() const { return m_file.path(); }
+
+    // Replaces what the held file says with `note` (how later copies reach
+    // this one); the errno of a failed write.
+    std::expected<void, int> writeNote(const std::string& note);
+    // What the file at `path` says, when it is a regular file of this user
+    // (never followed through a link) saying at most 4 KiB; else nothing.
+    static std::string readNote(const std::string& path);
 
 private:
     explicit InstanceLock(platform::HeldFile file);

@@ -115,6 +115,7 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
         };
     }
     registerSettingsSheets([this] { return m_controller.get(); });
+    setFolderPicker(liveFolderPicker());
     registerToolsPages();
     setMapViewFactory([](AppModel& model, QWidget* parent) { return makeStorageMapView(model, parent); });
     registerCleanupPages();
@@ -131,6 +132,7 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
 
 KorvaneApp::~KorvaneApp()
 {
+    setFolderPicker({});
     registerSheet(SheetKind::permissionSetup, {});
     registerSheet(SheetKind::usageCountsNotice, {});
     registerDetailPage(DetailPageKind::storageTools, {});

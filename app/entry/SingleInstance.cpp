@@ -1,5 +1,6 @@
 #include "entry/SingleInstance.h"
 
+#include "platform/PrivateTempFolder.h"
 #include "system/AppLog.h"
 
 #include <QDBusAbstractAdaptor>
@@ -11,8 +12,10 @@
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace korvane::app {
@@ -83,11 +86,42 @@ SingleInstance::SingleInstance(QDBusConnection bus, std::string lockPath, QObjec
 
 SingleInstance::~SingleInstance() = default;
 
-std::string SingleInstance::socketPath(const std::string& lockPath)
+namespace {
+
+constexpr const char* socketName = "app.korvane.Korvane.socket";
+
+// Whether a socket can be bound at `path`: sun_path holds the path and its
+// terminating zero.
+bool fitsASocketAddress(const std::string& path)
+{
+    return !path.empty() && path.size() < sizeof(sockaddr_un{}.sun_path);
+}
+
+} // namespace
+
+std::optional<std::string> SingleInstance::socketPath(const std::string& lockPath)
 {
     const std::size_t slash = lockPath.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : lockPath.substr(0, slash);
-    return folder + "/app.korvane.Korvane.socket";
+    if (const std::string beside = folder + "/" + socketName; fitsASocketAddress(beside)) {
+        return beside;
+    }
+    if (const auto runtime = platform::currentPrivateTempFolder()) {
+        if (const std::string inRuntime = *runtime + "/" + socketName;
+            fitsASocketAddress(inRuntime)) {
+            return inRuntime;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string SingleInstance::runningCopysSocket(const std::string& lockPath)
+{
+    std::string note = InstanceLock::readNote(lockPath);
+    while (!note.empty() && (note.back() == '\n' || note.back() == '\0')) {
+        note.pop_back();
+    }
+    return note;
 }
 
 std::expected<SingleInstance::Claim, int> SingleInstance::claim()
@@ -110,7 +144,21 @@ std::expected<SingleInstance::Claim, int> SingleInstance::claim()
 
 void SingleInstance::listen()
 {
-    const QString path = QString::fromStdString(socketPath(m_lockPath));
+    const std::optional<std::string> where = socketPath(m_lockPath);
+    if (!where) {
+        (void)m_lock->writeNote({}); // a note left by an earlier copy leads nowhere
+        appLog().warning("Korvane cannot listen for later copies: no folder of its own has a "
+                         "path short enough for a socket");
+        return;
+    }
+    // Later copies read where to knock in the lock: whatever runtime folder
+    // their session has, they all look at the same lock.
+    if (auto noted = m_lock->writeNote(*where + "\n"); !noted) {
+        appLog().warning("Korvane cannot tell later copies where it listens: {}",
+                         std::strerror(noted.error()));
+        return;
+    }
+    const QString path = QString::fromStdString(*where);
     // This copy holds the lock, so a socket there was left by a copy that
     // ended without closing it.
     QLocalServer::removeServer(path);
@@ -176,7 +224,16 @@ bool SingleInstance::activateOther() const
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        socket.connectToServer(QString::fromStdString(socketPath(m_lockPath)));
+        const std::string where = runningCopysSocket(m_lockPath);
+        if (where.empty()) {
+            // Not noted yet, or the copy found no place to listen.
+            if (waited.elapsed() >= listeningMilliseconds) {
+                return false;
+            }
+            QThread::msleep(50);
+            continue;
+        }
+        socket.connectToServer(QString::fromStdString(where));
         if (socket.waitForConnected(listeningMilliseconds)) {
             break;
         }

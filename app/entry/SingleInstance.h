@@ -2,8 +2,10 @@
 
 // At most one running copy per user. The first copy holds the instance lock
 // (InstanceLock) for as long as it runs and listens on a local socket beside
-// the lock; a later copy finds the lock held, asks the running copy through
-// that socket to come to the front, and quits. Two copies started together
+// the lock (in its runtime folder when that path is too long for a socket),
+// and writes the socket's path in the lock; a later copy finds the lock held,
+// reads there where the running copy listens, asks it through that socket to
+// come to the front, and quits. Two copies started together
 // leave exactly one, and no session bus is needed for any of it.
 //
 // Where there is a session bus, the running copy also owns the name
@@ -56,8 +58,13 @@ public:
     // answer.
     bool activateOther() const;
 
-    // Where the running copy listens: beside the lock.
-    static std::string socketPath(const std::string& lockPath);
+    // Where a copy that holds the lock at `lockPath` listens: beside the
+    // lock, or, when that path is too long for a socket's address (107
+    // bytes), in the user's private runtime folder; none when neither fits.
+    static std::optional<std::string> socketPath(const std::string& lockPath);
+    // Where the copy holding the lock at `lockPath` said it listens (it
+    // writes that in the lock); empty before it said so.
+    static std::string runningCopysSocket(const std::string& lockPath);
 
 signals:
     // Another copy (or the desktop) asked this one to come to the front.

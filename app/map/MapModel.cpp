@@ -70,10 +70,11 @@ MapModel::MapModel(std::optional<std::string> driveID, QObject* parent)
 
 MapModel::~MapModel()
 {
-    // A running walk is not waited for: its completion holds this model
-    // weakly and drops the result.
+    // A running walk stops at its next check, and is waited for (within a
+    // bound); its completion holds this model weakly and drops the result.
     if (m_measuringTask.isValid())
         m_measuringTask.cancel();
+    m_workerJobs.waitForAll();
 }
 
 void MapModel::notify()

@@ -227,6 +227,7 @@ private:
     std::vector<std::string> m_cachedOrder;
     std::optional<Date> m_measuredFor;
     ModelTask m_measuringTask;
+    WorkerJobs m_workerJobs; // the walks; waited for (within a bound) when the model goes
     std::vector<std::string> m_timings;
     std::int64_t m_levelBuilds = 0;
     std::int64_t m_walksStarted = 0;

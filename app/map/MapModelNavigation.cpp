@@ -184,32 +184,33 @@ void MapModel::measureFolder(const std::string& path, std::int64_t bytes, AppMod
     };
 
     QPointer<MapModel> weak(this);
-    m_measuringTask = ModelTask::start([weak, path, walk](std::stop_token stop) -> QCoro::Task<> {
-        const auto started = std::chrono::steady_clock::now();
-        auto work = onWorkerThread([walk, stop] { return walk(stop); });
-        Outcome outcome = co_await work;
-        if (!weak)
-            co_return;
-        if (stop.stop_requested()) {
-            // Replaced or reset: leave `measuring` to whoever holds it now.
-            if (weak->m_measuring == path)
-                weak->assign(weak->m_measuring, std::optional<std::string>());
-            co_return;
-        }
-        MapModel& self = *weak;
-        if (outcome.folder) {
-            self.m_measured[path] = std::move(*outcome.folder);
-            self.m_measuredIdentity[path] = outcome.identity;
-        } else {
-            self.m_couldNotRead.insert(path);
-        }
-        if (self.m_measuredVersion < std::numeric_limits<std::int64_t>::max())
-            ++self.m_measuredVersion;
-        if (self.m_measuring == path)
-            self.m_measuring.reset();
-        self.notify();
-        self.recordTiming("open " + path, started);
-    });
+    m_measuringTask = ModelTask::start(
+        [weak, path, walk, jobs = m_workerJobs](std::stop_token stop) -> QCoro::Task<> {
+            const auto started = std::chrono::steady_clock::now();
+            auto work = onWorkerThread(jobs, [walk, stop] { return walk(stop); });
+            Outcome outcome = co_await work;
+            if (!weak)
+                co_return;
+            if (stop.stop_requested()) {
+                // Replaced or reset: leave `measuring` to whoever holds it now.
+                if (weak->m_measuring == path)
+                    weak->assign(weak->m_measuring, std::optional<std::string>());
+                co_return;
+            }
+            MapModel& self = *weak;
+            if (outcome.folder) {
+                self.m_measured[path] = std::move(*outcome.folder);
+                self.m_measuredIdentity[path] = outcome.identity;
+            } else {
+                self.m_couldNotRead.insert(path);
+            }
+            if (self.m_measuredVersion < std::numeric_limits<std::int64_t>::max())
+                ++self.m_measuredVersion;
+            if (self.m_measuring == path)
+                self.m_measuring.reset();
+            self.notify();
+            self.recordTiming("open " + path, started);
+        });
 }
 
 void MapModel::measureOpenedFolder(AppModel& model)

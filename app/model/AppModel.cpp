@@ -195,7 +195,25 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
     followReportInputs();
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    // Every task stops at its next check; the jobs it has on workers read
+    // the services until they return, so the model goes after them (within
+    // a bound).
+    for (ModelTask* task : {&m_scanTask, &m_appsCheckTask, &m_aiRefreshTask, &m_toastTask,
+                            &m_startup, &m_recoveryRun}) {
+        task->cancel();
+    }
+    if (m_aiCleanupTask) {
+        m_aiCleanupTask->second.cancel();
+    }
+    for (auto& [id, task] : m_pendingFolderTasks) {
+        task.cancel();
+    }
+    m_verificationStop.request_stop();
+    m_lifetime.source.request_stop(); // ends the streams of the scans
+    m_workerJobs.waitForAll();
+}
 
 SerialRefresh& AppModel::trashRefresh()
 {

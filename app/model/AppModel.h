@@ -55,6 +55,7 @@
 #include "model/AICleanupFlow.h"
 #include "model/AppModelCleanupTypes.h"
 #include "model/AppRoute.h"
+#include "model/ApplicationControlling.h"
 #include "model/AutomaticCheckOutcome.h"
 #include "model/BudgetDraft.h"
 #include "model/CleanupFlow.h"
@@ -377,6 +378,8 @@ public:
     {
         assign(m_firstScanGoal, std::move(value), &AppModel::firstScanGoalChanged);
     }
+    // The jobs this model has on workers (the model goes after them).
+    const WorkerJobs& workerJobs() const { return m_workerJobs; }
     // the current or last scan's task
     const ModelTask& scanTask() const { return m_scanTask; }
 private: // set by the model's own scan operations only
@@ -473,6 +476,9 @@ public:
 
     // --- Plan ---
     const CleanupPlan& plan() const { return m_plan; }
+    // The running applications the plan was made with: one reading per
+    // rebuild, made on a worker, which the plan's pages read from too.
+    const RunningApplications& planRunningApplications() const { return m_planRunning; }
     void setPlan(CleanupPlan value) { assign(m_plan, std::move(value), &AppModel::planChanged); }
     // action ids of the selected plan items
     const std::set<std::string>& planSelection() const { return m_planSelection; }
@@ -1044,7 +1050,10 @@ public:
     // continues, a run writes its done stage only into its own flow, and two
     // runs never overlap.
     bool togglePlanItemSelection(const std::string& id);
-    std::optional<std::vector<std::string>> appsToQuitBeforeCleanup(const PlanItem& item) const;
+    // The applications to quit before `item` is cleaned, by `running` (one
+    // reading); none without an application control.
+    std::optional<std::vector<std::string>>
+    appsToQuitBeforeCleanup(const PlanItem& item, const RunningApplications& running) const;
     QCoro::Task<> quitAppsAndClean(PlanItem item, std::chrono::milliseconds timeout);
     QCoro::Task<> runConfirmedCleanup();
     bool isCleanupRunning() const { return m_runningCleanupID.has_value(); }
@@ -1260,7 +1269,11 @@ private:
     QCoro::Task<> removeAICaches(AICleanupFlow flow, TaskGuard guard);
     void startAICleanupTask(Uuid flowID, std::function<QCoro::Task<>(TaskGuard)> body);
     void setAICleanupStage(const Uuid& flowID, AICleanupFlow::Stage stage);
-    std::optional<CleanupAction> plannedAICacheAction(const ScanResult& scan, Date now) const;
+    std::optional<CleanupAction> plannedAICacheAction(const ScanResult& scan, Date now,
+                                                      const RunningApplications& running) const;
+    // One reading of the running applications, on a worker (none without an
+    // application control).
+    QCoro::Task<RunningApplications> readRunningApplications();
     void startPollingOrEventWatch();
     void rememberUnsavedOperation(const OperationRecord& record);
     // Marks `id` busy; false (nothing marked) when it already is.
@@ -1439,6 +1452,7 @@ private:
     const AppServices m_services;
     HistoryStores m_stores;
     std::shared_ptr<ApplicationControlling> m_applicationControl;
+    RunningApplications m_planRunning; // the last rebuild's reading
     // Desktop search of application sizes
     std::unique_ptr<SpotlightAppSizes> m_spotlight;
     AppsChangeCheck m_appsChangeCheck;
@@ -1573,6 +1587,7 @@ private:
     void followModalState();
     std::vector<QMetaObject::Connection> m_sheetObservers{};
     ModelTask m_startup{};
+    WorkerJobs m_workerJobs; // waited for (within a bound) when the model goes
     int m_startupRuns{0};
     bool m_windowTasksDone{false};
     bool m_isShutDown{false};

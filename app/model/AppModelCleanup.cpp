@@ -50,12 +50,11 @@ bool AppModel::togglePlanItemSelection(const std::string& id)
 }
 
 std::optional<std::vector<std::string>>
-AppModel::appsToQuitBeforeCleanup(const PlanItem& item) const
+AppModel::appsToQuitBeforeCleanup(const PlanItem& item, const RunningApplications& reading) const
 {
     if (!m_applicationControl)
         return std::nullopt;
     // One reading answers which run and what they are called.
-    const RunningApplications reading = m_applicationControl->runningApplications();
     const std::set<std::string> identifiers = reading.identifiers();
     return CleanupDecisions::appsToQuit(
         item, std::vector<std::string>(identifiers.begin(), identifiers.end()),
@@ -69,9 +68,24 @@ void AppModel::setQuitWaitClock(std::function<std::chrono::steady_clock::time_po
     m_quitWaitSleep = std::move(sleep);
 }
 
+QCoro::Task<RunningApplications> AppModel::readRunningApplications()
+{
+    if (!m_applicationControl)
+        co_return RunningApplications{};
+    auto reading = onWorkerThread(
+        m_workerJobs, [control = m_applicationControl] { return control->runningApplications(); });
+    RunningApplications running = co_await reading;
+    co_return running;
+}
+
 QCoro::Task<> AppModel::quitAppsAndClean(PlanItem item, std::chrono::milliseconds timeout)
 {
-    auto names = appsToQuitBeforeCleanup(item);
+    TaskGuard reader(this);
+    auto reading = readRunningApplications();
+    const RunningApplications running = co_await reading;
+    if (!reader.modelExists())
+        co_return;
+    auto names = appsToQuitBeforeCleanup(item, running);
     if (!names || names->empty())
         co_return;
     const std::string joined = ListText::conjunction(*names, TextLocale::current());
@@ -85,7 +99,7 @@ QCoro::Task<> AppModel::quitAppsAndClean(PlanItem item, std::chrono::millisecond
     TaskGuard guard(this);
     // Reading the processes and asking each to quit happen on a worker, as
     // every look below does.
-    auto asking = onWorkerThread([control, patterns] {
+    auto asking = onWorkerThread(m_workerJobs, [control, patterns] {
         for (const auto& bundleID : control->runningBundleIdentifiers())
             if (CleanupDecisions::matchesAnyPattern(bundleID, patterns))
                 control->terminate(bundleID);
@@ -101,7 +115,7 @@ QCoro::Task<> AppModel::quitAppsAndClean(PlanItem item, std::chrono::millisecond
     };
     const auto deadline = now() + timeout;
     const auto stillRuns = [control, patterns] { return anyMatchingRuns(*control, patterns); };
-    auto firstLook = onWorkerThread(stillRuns);
+    auto firstLook = onWorkerThread(m_workerJobs, stillRuns);
     bool runs = co_await firstLook;
     if (!guard.modelExists())
         co_return;
@@ -109,7 +123,7 @@ QCoro::Task<> AppModel::quitAppsAndClean(PlanItem item, std::chrono::millisecond
         co_await sleep(quitPollInterval);
         if (!guard.modelExists())
             co_return;
-        auto look = onWorkerThread(stillRuns);
+        auto look = onWorkerThread(m_workerJobs, stillRuns);
         runs = co_await look;
         if (!guard.modelExists())
             co_return;
@@ -182,7 +196,7 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
                  stop = m_cleanupStop.get_token()] {
         return executor->execute(items, confirmation, version, progress, stop);
     };
-    auto outcome = co_await onWorkerThread(std::move(work));
+    auto outcome = co_await onWorkerThread(m_workerJobs, std::move(work));
     if (!guard.modelExists())
         co_return;
     relay.reset();
@@ -201,7 +215,7 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
             },
             measuringThreads);
     };
-    auto tally = co_await onWorkerThread(std::move(measuring));
+    auto tally = co_await onWorkerThread(m_workerJobs, std::move(measuring));
     if (!guard.modelExists())
         co_return;
 

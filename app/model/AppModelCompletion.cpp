@@ -50,8 +50,9 @@ QCoro::Task<> AppModel::completeScan(ScanResult result)
     if (built) {
         const HistoryStores stores = m_stores;
         std::optional<DatabaseError> failure;
-        auto work1 = onWorkerThread(
-            [stores, snapshot = *built] { return stores.snapshots->saveSnapshot(snapshot); });
+        auto work1 = onWorkerThread(m_workerJobs, [stores, snapshot = *built] {
+            return stores.snapshots->saveSnapshot(snapshot);
+        });
         auto saved = co_await work1;
         if (!guard.modelExists()) {
             co_return;
@@ -81,6 +82,7 @@ QCoro::Task<> AppModel::completeScan(ScanResult result)
             if (ScanCompletion::thinsHistory(snapshots().size())) {
                 const Date now = m_services.now ? m_services.now() : Date{};
                 auto work2 = onWorkerThread(
+                    m_workerJobs,
                     [stores, now]()
                         -> std::expected<StoreRead<std::vector<StorageSnapshot>>, DatabaseError> {
                         if (auto compacted = stores.snapshots->compact(now); !compacted) {
@@ -135,8 +137,8 @@ QCoro::Task<> AppModel::waitForFolderSizes(std::shared_future<std::optional<Fold
         std::optional<FolderSizes> sizes;
         bool timedOut = false;
     };
-    auto work3 =
-        onWorkerThread([sizes, stop, clock, deadline, lifetime = m_lifetime.source.get_token()] {
+    auto work3 = onWorkerThread(
+        m_workerJobs, [sizes, stop, clock, deadline, lifetime = m_lifetime.source.get_token()] {
             for (;;) {
                 if (sizes.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
                     return Outcome{sizes.get(), false};
@@ -165,7 +167,7 @@ QCoro::Task<> AppModel::runAfterScanSteps()
 {
     TaskGuard guard(this);
     if (m_services.aiFacts) {
-        auto work5 = onWorkerThread([read = m_services.aiFacts] { return read(); });
+        auto work5 = onWorkerThread(m_workerJobs, [read = m_services.aiFacts] { return read(); });
         auto facts = co_await work5;
         if (!guard.modelExists()) {
             co_return;
@@ -231,7 +233,8 @@ QCoro::Task<> AppModel::refreshSpotlightIndexSize()
         co_return;
     }
     TaskGuard guard(this);
-    auto measure = onWorkerThread([read = m_services.spotlightIndexBytes] { return read(); });
+    auto measure =
+        onWorkerThread(m_workerJobs, [read = m_services.spotlightIndexBytes] { return read(); });
     const std::optional<std::int64_t> bytes = co_await measure;
     // No answer (no helper, or it could not measure) leaves no date, so the
     // next scan asks again.
@@ -270,8 +273,9 @@ QCoro::Task<> AppModel::recordNewestSystemFact(std::optional<std::int64_t> Syste
     }
     const std::int64_t id = newest.id;
     TaskGuard guard(this);
-    auto save = onWorkerThread(
-        [store = m_stores.snapshots, facts, id] { return store->saveSystemFacts(facts, id); });
+    auto save = onWorkerThread(m_workerJobs, [store = m_stores.snapshots, facts, id] {
+        return store->saveSystemFacts(facts, id);
+    });
     const auto saved = co_await save;
     if (!guard.modelExists()) {
         co_return;
@@ -295,9 +299,6 @@ QCoro::Task<> AppModel::recordNewestSystemFact(std::optional<std::int64_t> Syste
 
 QCoro::Task<> AppModel::askForDropNotificationsIfNeeded()
 {
-    if (m_services.uiTesting) {
-        co_return;
-    }
     const bool active = m_isApplicationActive && m_isApplicationActive();
     const bool windowOpen = m_isMainWindowOpen && m_isMainWindowOpen();
     if (!active || !windowOpen) {
@@ -385,7 +386,7 @@ void AppModel::checkAppsAfterScan(bool automatic, bool force)
     m_appsCheckTask.cancel();
     m_appsCheckTask =
         ModelTask::start([this, guard, decide, automatic](std::stop_token stop) -> QCoro::Task<> {
-            auto deciding = onWorkerThread(decide);
+            auto deciding = onWorkerThread(m_workerJobs, decide);
             Answer answer = co_await deciding;
             const TaskGuard current = guard.stoppedBy(stop);
             if (!current) {

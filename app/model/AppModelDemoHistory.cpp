@@ -43,7 +43,7 @@ QCoro::Task<std::expected<void, ModelError>> AppModel::seedDemoHistory(DemoScena
         }
         return {};
     };
-    auto seeded = co_await onWorkerThread(seed);
+    auto seeded = co_await onWorkerThread(m_workerJobs, seed);
     co_return seeded;
 }
 

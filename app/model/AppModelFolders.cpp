@@ -78,7 +78,7 @@ QCoro::Task<> AppModel::saveFolderSizes(std::optional<FolderSizes> sizes, std::i
     auto saveSizes = [store = m_stores.snapshots, folders = *sizes, snapshotID] {
         return store->saveFolders(folders, snapshotID);
     };
-    auto saved = co_await onWorkerThread(std::move(saveSizes));
+    auto saved = co_await onWorkerThread(m_workerJobs, std::move(saveSizes));
     if (!guard.modelExists())
         co_return;
     if (!saved) {
@@ -102,7 +102,7 @@ QCoro::Task<> AppModel::saveFolderSizes(std::optional<FolderSizes> sizes, std::i
         auto saveFacts = [store = m_stores.snapshots, facts, snapshotID] {
             return store->saveSystemFacts(facts, snapshotID);
         };
-        auto factsSaved = co_await onWorkerThread(std::move(saveFacts));
+        auto factsSaved = co_await onWorkerThread(m_workerJobs, std::move(saveFacts));
         if (!guard.modelExists())
             co_return;
         if (!factsSaved) {

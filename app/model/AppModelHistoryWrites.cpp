@@ -14,7 +14,7 @@ QCoro::Task<bool> AppModel::performSave(std::string subject, std::string message
 {
     TaskGuard guard(this);
     auto work = [write = std::move(write)] { return write(); };
-    auto written = co_await onWorkerThread(std::move(work));
+    auto written = co_await onWorkerThread(m_workerJobs, std::move(work));
     if (!guard.modelExists()) {
         co_return written.has_value();
     }
@@ -94,7 +94,7 @@ template <class List, class Read>
 QCoro::Task<std::optional<List>> readList(TaskGuard guard, AppModel& model, Read read,
                                           std::string subject, std::string message)
 {
-    auto loaded = co_await onWorkerThread(std::move(read));
+    auto loaded = co_await onWorkerThread(model.workerJobs(), std::move(read));
     if (!guard.modelExists()) {
         co_return std::nullopt;
     }
@@ -200,7 +200,7 @@ QCoro::Task<> AppModel::reloadOperations(std::optional<OperationRecord> keeping)
 {
     TaskGuard guard(this);
     auto work6 = [store = m_stores.operations] { return store->operations(); };
-    auto loaded = co_await onWorkerThread(std::move(work6));
+    auto loaded = co_await onWorkerThread(m_workerJobs, std::move(work6));
     if (!guard.modelExists()) {
         co_return;
     }

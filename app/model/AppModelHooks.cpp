@@ -27,7 +27,7 @@ QCoro::Task<> AppModel::saveOperation(OperationRecord record,
     m_spotlight->removeUninstalled(
         record, [&context](const std::string& path) { return context.unabbreviate(path); });
     const auto reload = [store = m_stores.operations] { return store->operations(); };
-    auto reloaded = co_await onWorkerThread(reload);
+    auto reloaded = co_await onWorkerThread(m_workerJobs, reload);
     if (!guard) {
         co_return;
     }

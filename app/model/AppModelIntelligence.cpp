@@ -108,7 +108,7 @@ QCoro::Task<std::expected<ScanResult, ModelError>> AppModel::measureAIStorage(st
             return std::unexpected(cancelled());
         return std::unexpected(incomplete());
     };
-    co_return co_await onWorkerThread(std::move(measure));
+    co_return co_await onWorkerThread(m_workerJobs, std::move(measure));
 }
 
 void AppModel::setAICleanupStage(const Uuid& flowID, AICleanupFlow::Stage stage)
@@ -153,7 +153,7 @@ QCoro::Task<> AppModel::prepareAICleanup(Uuid flowID, TaskGuard guard)
     auto readFacts = [facts = m_services.aiFacts] {
         return facts ? facts() : AppleIntelligenceFacts{};
     };
-    auto facts = co_await onWorkerThread(std::move(readFacts));
+    auto facts = co_await onWorkerThread(m_workerJobs, std::move(readFacts));
     if (!guard.modelExists())
         co_return;
     setAiFacts(facts);
@@ -228,14 +228,14 @@ void AppModel::cancelAICleanup()
     }
 }
 
-std::optional<CleanupAction> AppModel::plannedAICacheAction(const ScanResult& scan, Date now) const
+std::optional<CleanupAction>
+AppModel::plannedAICacheAction(const ScanResult& scan, Date now,
+                               const RunningApplications& running) const
 {
     ClassificationContext context;
     context.system = scan.system;
-    if (m_applicationControl) {
-        auto running = m_applicationControl->runningBundleIdentifiers();
-        context.runningBundleIDs = {running.begin(), running.end()};
-    }
+    const std::set<std::string> identifiers = running.identifiers();
+    context.runningBundleIDs = {identifiers.begin(), identifiers.end()};
     context.history = m_histories;
     context.now = now;
     const auto findings =
@@ -268,7 +268,7 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
     auto readFacts = [facts = m_services.aiFacts] {
         return facts ? facts() : AppleIntelligenceFacts{};
     };
-    auto facts = co_await onWorkerThread(std::move(readFacts));
+    auto facts = co_await onWorkerThread(m_workerJobs, std::move(readFacts));
     if (!guard.modelExists())
         co_return;
     setAiFacts(facts);
@@ -321,7 +321,15 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
                                        PathValidationError::Kind::doesNotExist, path})});
     std::optional<CleanupAction> approved;
     std::vector<ValidatedTarget> approvedFolders;
-    if (auto planned = anyConfirmedExists ? plannedAICacheAction(*before, now) : std::nullopt) {
+    RunningApplications running;
+    if (anyConfirmedExists) {
+        auto reading = readRunningApplications();
+        running = co_await reading;
+        if (!guard.modelExists() || guard.stopRequested())
+            co_return;
+    }
+    if (auto planned =
+            anyConfirmedExists ? plannedAICacheAction(*before, now, running) : std::nullopt) {
         auto restriction = m_services.isDemo
                                ? AppleIntelligenceCleanupPolicy::restrict(
                                      *planned, confirmedNames, m_services.pathContext.home)
@@ -392,7 +400,7 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
                         version = m_services.ruleStore.rulesetVersion(), progress] {
             return executor->execute(std::span(&item, 1), confirmation, version, progress);
         };
-        auto outcome = co_await onWorkerThread(std::move(execute));
+        auto outcome = co_await onWorkerThread(m_workerJobs, std::move(execute));
         if (!guard.modelExists())
             co_return;
         failures = AICleanupResult::failuresOf(outcome.rejections, *approved);

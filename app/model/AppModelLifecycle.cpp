@@ -40,7 +40,7 @@ AppModel::reconcileInterruptedOperations(std::vector<OperationRecord> loaded)
     const std::shared_ptr<OperationStore> store = m_stores.operations;
     const std::function<Date()> clock =
         m_services.now ? m_services.now : std::function<Date()>([] { return Date{}; });
-    auto work1 = onWorkerThread([store, loaded = std::move(loaded), clock]() mutable {
+    auto work1 = onWorkerThread(m_workerJobs, [store, loaded = std::move(loaded), clock]() mutable {
         return HistoryRepairs::reconcileInterruptedOperations(*store, std::move(loaded), clock);
     });
     auto reconciled = co_await work1;
@@ -161,7 +161,7 @@ QCoro::Task<> AppModel::reloadLocalDataStatistics()
     if (!store) {
         co_return;
     }
-    auto work2 = onWorkerThread([store] { return store->statistics(); });
+    auto work2 = onWorkerThread(m_workerJobs, [store] { return store->statistics(); });
     auto statistics = co_await work2;
     if (!guard.modelExists()) {
         co_return;
@@ -235,7 +235,8 @@ QCoro::Task<> AppModel::refreshAIStorage()
             co_return;
         }
         if (weak->m_services.aiFacts) {
-            auto work3 = onWorkerThread([read = weak->m_services.aiFacts] { return read(); });
+            auto work3 = onWorkerThread(weak->m_workerJobs,
+                                        [read = weak->m_services.aiFacts] { return read(); });
             auto facts = co_await work3;
             if (!weak) {
                 co_return;

@@ -44,6 +44,16 @@ QCoro::Task<> AppModel::rebuildDerivedState(bool afterScan)
         }
     }
 
+    // What runs is read once for the plan, on a worker.
+    if (m_latestScan) {
+        auto reading = readRunningApplications();
+        RunningApplications running = co_await reading;
+        if (!guard.modelExists()) {
+            co_return;
+        }
+        m_planRunning = std::move(running);
+    }
+
     // The rest does not suspend: it works on the model as it is now.
     const TimelineEngine engine = makeTimelineEngine();
     const EventSources sources{snapshots(), m_receipts,   m_osUpdates,
@@ -58,9 +68,7 @@ QCoro::Task<> AppModel::rebuildDerivedState(bool afterScan)
         inputs.context = m_services.pathContext;
         inputs.validator = m_services.validator;
         inputs.inventory = m_services.inventory ? m_services.inventory() : nullptr;
-        if (m_applicationControl) {
-            inputs.runningBundleIDs = m_applicationControl->runningBundleIdentifiers();
-        }
+        inputs.runningBundleIDs = m_planRunning.identifiers();
         inputs.histories = m_histories;
         inputs.now = now;
         DerivedState::Classified classified = DerivedState::classify(*m_latestScan, inputs);
@@ -96,7 +104,7 @@ QCoro::Task<> AppModel::evaluateStorageAlerts(bool notify)
     const std::shared_ptr<BudgetStore> store = m_stores.budgets;
     const std::function<Date()> clock =
         m_services.now ? m_services.now : std::function<Date()>([] { return Date{}; });
-    auto work1 = onWorkerThread([store, outcome, violations = m_violations, clock] {
+    auto work1 = onWorkerThread(m_workerJobs, [store, outcome, violations = m_violations, clock] {
         return HistoryRepairs::recordAlertOutcome(*store, outcome, violations, clock);
     });
     auto recorded = co_await work1;

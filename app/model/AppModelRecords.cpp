@@ -116,7 +116,7 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
         return std::pair{still.size(),
                          still.empty() ? verifier.verify(receipt, latestSnapshots, now) : receipt};
     };
-    auto checked = co_await onWorkerThread(std::move(work));
+    auto checked = co_await onWorkerThread(m_workerJobs, std::move(work));
     if (!guard.modelExists())
         co_return;
     if (checked.first > 0) {
@@ -162,7 +162,7 @@ QCoro::Task<> AppModel::putBackReceipt(CleanupReceipt receipt)
     auto work3 = [verifier = m_services.verifier, validator = m_services.validator, receipt] {
         return verifier.putBack(receipt, *validator);
     };
-    auto putBack = co_await onWorkerThread(std::move(work3));
+    auto putBack = co_await onWorkerThread(m_workerJobs, std::move(work3));
     if (!guard.modelExists())
         co_return;
     const bool saved = co_await performSave(
@@ -273,7 +273,7 @@ QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
     auto work7 = [trash = m_services.trash, record, now = m_services.now()] {
         return OperationRestorer{trash}.restore(record, now);
     };
-    auto restored = co_await onWorkerThread(std::move(work7));
+    auto restored = co_await onWorkerThread(m_workerJobs, std::move(work7));
     if (!guard.modelExists())
         co_return;
     auto work8 = [store = m_stores.operations, write = operationWrite(restored)]()
@@ -285,7 +285,7 @@ QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
             return std::unexpected(loaded.error());
         return std::move(loaded->value);
     };
-    auto stored = co_await onWorkerThread(std::move(work8));
+    auto stored = co_await onWorkerThread(m_workerJobs, std::move(work8));
     if (!guard.modelExists())
         co_return;
     if (stored) {
@@ -345,7 +345,7 @@ QCoro::Task<> AppModel::deleteOperationRecord(OperationRecord record)
             return std::unexpected(read.error());
         return std::move(read->value);
     };
-    auto loaded = co_await onWorkerThread(std::move(work9));
+    auto loaded = co_await onWorkerThread(m_workerJobs, std::move(work9));
     if (!guard.modelExists())
         co_return;
     if (loaded) {
@@ -365,7 +365,7 @@ QCoro::Task<> AppModel::eraseLocalHistory()
 {
     TaskGuard guard(this);
     auto work10 = [store = m_stores.localData] { return store->eraseAll(); };
-    auto erased = co_await onWorkerThread(std::move(work10));
+    auto erased = co_await onWorkerThread(m_workerJobs, std::move(work10));
     if (!guard.modelExists())
         co_return;
     if (!erased) {

@@ -60,7 +60,8 @@ QCoro::Task<> AppModel::thinSnapshots()
     TaskGuard guard(this);
     setIsThinningSnapshots(true);
     setSnapshotThinningMessage(std::nullopt);
-    auto work = onWorkerThread([thin = m_services.thinTimeMachineSnapshots] { return thin(); });
+    auto work = onWorkerThread(m_workerJobs,
+                               [thin = m_services.thinTimeMachineSnapshots] { return thin(); });
     const TimeMachineThinning::Outcome outcome = co_await work;
     if (!guard.modelExists()) {
         co_return;

@@ -38,9 +38,9 @@ std::string errorText(const std::exception_ptr& error)
 // The next element of `channel`, taken on a worker. A plain function, so that
 // the awaiter is a named value in the loop that awaits it: temporaries in a
 // co_await inside a loop are not safe with this compiler.
-auto nextUpdate(std::shared_ptr<Channel<ScanUpdate>> channel)
+auto nextUpdate(const WorkerJobs& jobs, std::shared_ptr<Channel<ScanUpdate>> channel)
 {
-    return onWorkerThread([channel] {
+    return onWorkerThread(jobs, [channel] {
         Received result;
         try {
             result.update = channel->receive();
@@ -154,8 +154,9 @@ QCoro::Task<> AppModel::runScanBody(ScanKind kind, bool automatic, std::stop_tok
         std::stop_callback onStop(stop, [channel] { channel->cancel(); });
         std::stop_callback onModelGone(m_lifetime.source.get_token(),
                                        [channel] { channel->cancel(); });
+        const WorkerJobs jobs = m_workerJobs;
         for (;;) {
-            auto next = nextUpdate(channel);
+            auto next = nextUpdate(jobs, channel);
             Received received = co_await next;
             if (!guard.modelExists()) {
                 co_return;

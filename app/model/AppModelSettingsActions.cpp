@@ -33,7 +33,7 @@ QCoro::Task<> AppModel::refreshHelperAvailability()
     }
     TaskGuard guard(this);
     auto read = [helper] { return helper->availability(); };
-    auto availability = co_await onWorkerThread(std::move(read));
+    auto availability = co_await onWorkerThread(m_workerJobs, std::move(read));
     if (!guard.modelExists())
         co_return;
     setHelperAvailability(availability);
@@ -46,7 +46,7 @@ QCoro::Task<> AppModel::enableAdministratorHelper()
         co_return;
     TaskGuard guard(this);
     auto registerHelper = [client] { return client->registerHelper(); };
-    auto registered = co_await onWorkerThread(std::move(registerHelper));
+    auto registered = co_await onWorkerThread(m_workerJobs, std::move(registerHelper));
     if (!guard.modelExists())
         co_return;
     if (!registered) {
@@ -70,7 +70,7 @@ QCoro::Task<> AppModel::disableAdministratorHelper()
         co_return;
     TaskGuard guard(this);
     auto unregisterHelper = [client] { return client->unregisterHelper(); };
-    auto unregistered = co_await onWorkerThread(std::move(unregisterHelper));
+    auto unregistered = co_await onWorkerThread(m_workerJobs, std::move(unregisterHelper));
     if (!guard.modelExists())
         co_return;
     if (unregistered)
@@ -122,7 +122,7 @@ QCoro::Task<> AppModel::startRecoveryComparison()
         auto stats = inspector->stats(url);
         return stats ? std::optional(*stats) : std::nullopt;
     };
-    auto fresh = co_await onWorkerThread(std::move(read));
+    auto fresh = co_await onWorkerThread(m_workerJobs, std::move(read));
     if (!guard.modelExists())
         co_return;
     if (!fresh)

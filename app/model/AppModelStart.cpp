@@ -50,11 +50,11 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
     auto factsRead = std::make_shared<std::optional<AppleIntelligenceFacts>>();
     ModelTask facts;
     if (m_services.aiFacts) {
-        facts = ModelTask::start(
-            [factsRead, read = m_services.aiFacts](std::stop_token) -> QCoro::Task<> {
-                const auto readFacts = [read] { return read(); };
-                *factsRead = co_await onWorkerThread(readFacts);
-            });
+        facts = ModelTask::start([factsRead, read = m_services.aiFacts,
+                                  jobs = m_workerJobs](std::stop_token) -> QCoro::Task<> {
+            const auto readFacts = [read] { return read(); };
+            *factsRead = co_await onWorkerThread(jobs, readFacts);
+        });
     }
 
     // Steps 3 to 5: seed the demo history, then read the history back, each
@@ -76,7 +76,7 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
         // to the whole read to report.
         std::optional<std::int64_t> shownID;
         const auto readNewest = [stores] { return stores.snapshots->latestSnapshot(); };
-        auto newest = co_await onWorkerThread(readNewest);
+        auto newest = co_await onWorkerThread(m_workerJobs, readNewest);
         if (!guard.modelExists()) {
             co_return;
         }
@@ -85,7 +85,7 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
             setSnapshots({std::move(*newest->value)});
         }
         const auto readSnapshots = [stores] { return stores.snapshots->snapshots(std::nullopt); };
-        auto read = co_await onWorkerThread(readSnapshots);
+        auto read = co_await onWorkerThread(m_workerJobs, readSnapshots);
         if (!guard.modelExists()) {
             co_return;
         }
@@ -98,7 +98,7 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
     }
     if (!failure) {
         const auto readReceipts = [stores] { return stores.receipts->receipts(); };
-        auto read = co_await onWorkerThread(readReceipts);
+        auto read = co_await onWorkerThread(m_workerJobs, readReceipts);
         if (!guard.modelExists()) {
             co_return;
         }
@@ -106,7 +106,7 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
     }
     if (!failure) {
         const auto readOperations = [stores] { return stores.operations->operations(); };
-        auto read = co_await onWorkerThread(readOperations);
+        auto read = co_await onWorkerThread(m_workerJobs, readOperations);
         if (!guard.modelExists()) {
             co_return;
         }
@@ -122,7 +122,7 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
     }
     if (!failure) {
         const auto readBudgets = [stores] { return stores.budgets->budgets(); };
-        auto read = co_await onWorkerThread(readBudgets);
+        auto read = co_await onWorkerThread(m_workerJobs, readBudgets);
         if (!guard.modelExists()) {
             co_return;
         }
@@ -130,7 +130,7 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
     }
     if (!failure) {
         const auto readViolations = [stores] { return stores.budgets->violations(); };
-        auto read = co_await onWorkerThread(readViolations);
+        auto read = co_await onWorkerThread(m_workerJobs, readViolations);
         if (!guard.modelExists()) {
             co_return;
         }
@@ -138,7 +138,7 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
     }
     if (!failure) {
         const auto readWatches = [stores] { return stores.watches->watches(); };
-        auto read = co_await onWorkerThread(readWatches);
+        auto read = co_await onWorkerThread(m_workerJobs, readWatches);
         if (!guard.modelExists()) {
             co_return;
         }
@@ -146,7 +146,7 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
     }
     if (!failure) {
         const auto readRecovery = [stores] { return stores.recovery->pendingRecoverySession(); };
-        auto read = co_await onWorkerThread(readRecovery);
+        auto read = co_await onWorkerThread(m_workerJobs, readRecovery);
         if (!guard.modelExists()) {
             co_return;
         }

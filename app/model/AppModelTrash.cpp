@@ -36,7 +36,7 @@ QCoro::Task<> AppModel::refreshTrashOutcome()
         auto stats = inspector->stats(url);
         return stats ? std::optional(*stats) : std::nullopt;
     };
-    auto fresh = co_await onWorkerThread(std::move(work));
+    auto fresh = co_await onWorkerThread(m_workerJobs, std::move(work));
     if (!guard.modelExists())
         co_return;
     const Date now = m_services.now();
@@ -154,7 +154,7 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
                  now = m_services.now, record, items] {
         return TrashDeletion::run(record, items, remove, *store, now);
     };
-    auto ran = co_await onWorkerThread(std::move(work));
+    auto ran = co_await onWorkerThread(m_workerJobs, std::move(work));
     if (!guard.modelExists())
         co_return TrashDeletionAnswer{};
     if (ran.unrecorded) {

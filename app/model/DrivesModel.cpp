@@ -69,6 +69,7 @@ DrivesModel::~DrivesModel()
     for (auto& [id, running] : m_running) {
         running->stop.request_stop();
     }
+    m_workerJobs.waitForAll();
 }
 
 void DrivesModel::setDefaultAskPermission(AskPermission ask)
@@ -179,7 +180,7 @@ QCoro::Task<> DrivesModel::start()
     }
     TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
     if (m_services.knownDrives) {
-        auto readKnown = onWorkerThread([services = m_services] {
+        auto readKnown = onWorkerThread(m_workerJobs, [services = m_services] {
             std::vector<KnownDrive> known;
             if (auto read = services.knownDrives()) {
                 for (KnownDrive& drive : read->value) {
@@ -200,7 +201,7 @@ QCoro::Task<> DrivesModel::start()
     if (m_services.scans) {
         // The included drives' measurements, as the set stood at the start.
         const std::set<std::string> included = m_includedDriveIDs;
-        auto readScans = onWorkerThread([services = m_services, included] {
+        auto readScans = onWorkerThread(m_workerJobs, [services = m_services, included] {
             std::map<std::string, std::vector<DriveScan>> scans;
             for (const std::string& id : included) {
                 auto read = services.scans(id);
@@ -257,7 +258,7 @@ QCoro::Task<> DrivesModel::refresh(bool measure)
         emit knownDrivesChanged();
         if (m_services.saveKnownDrive) {
             // A record that cannot be saved is saved again when next seen.
-            auto saving = onWorkerThread([services = m_services, seenNow] {
+            auto saving = onWorkerThread(m_workerJobs, [services = m_services, seenNow] {
                 for (const KnownDrive& record : seenNow) {
                     (void)services.saveKnownDrive(record);
                 }
@@ -482,7 +483,7 @@ QCoro::Task<> DrivesModel::loadAndMeasure(Drive drive)
 {
     TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
     if (!m_scans.contains(drive.id) && m_services.scans) {
-        auto readScans = onWorkerThread([services = m_services, id = drive.id] {
+        auto readScans = onWorkerThread(m_workerJobs, [services = m_services, id = drive.id] {
             auto read = services.scans(id);
             return read ? std::move(read->value) : std::vector<DriveScan>{};
         });
@@ -504,8 +505,9 @@ QCoro::Task<> DrivesModel::forget(std::string driveID)
 {
     TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
     if (m_services.forgetDrive) {
-        auto forgetting = onWorkerThread(
-            [services = m_services, driveID] { return services.forgetDrive(driveID); });
+        auto forgetting = onWorkerThread(m_workerJobs, [services = m_services, driveID] {
+            return services.forgetDrive(driveID);
+        });
         auto forgotten = co_await forgetting;
         if (!guard) {
             co_return;
@@ -540,7 +542,8 @@ QCoro::Task<> DrivesModel::readConnectedDrives()
         co_return;
     }
     TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
-    auto readConnected = onWorkerThread([services = m_services] { return services.connected(); });
+    auto readConnected =
+        onWorkerThread(m_workerJobs, [services = m_services] { return services.connected(); });
     auto connected = co_await readConnected;
     if (!guard) {
         co_return;
@@ -663,7 +666,7 @@ QCoro::Task<> DrivesModel::runMeasurement(Drive drive)
         finish();
     };
     auto measure = onWorkerThread(
-        [services = m_services, drive, previous, stop = running->stop.get_token()] {
+        m_workerJobs, [services = m_services, drive, previous, stop = running->stop.get_token()] {
             return services.measure(drive, previous, stop);
         });
     auto measured = co_await measure;
@@ -681,8 +684,9 @@ QCoro::Task<> DrivesModel::runMeasurement(Drive drive)
         fail(measured.error().description());
         co_return;
     }
-    auto save = onWorkerThread(
-        [services = m_services, scan = *measured] { return services.saveScan(scan); });
+    auto save = onWorkerThread(m_workerJobs, [services = m_services, scan = *measured] {
+        return services.saveScan(scan);
+    });
     auto outcome = co_await save;
     if (!guard.modelExists()) {
         co_return;
@@ -718,8 +722,8 @@ QCoro::Task<> DrivesModel::listApplications(Drive drive)
     }
     TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
     const std::string id = drive.id;
-    auto listing =
-        onWorkerThread([services = m_services, drive] { return services.applications(drive); });
+    auto listing = onWorkerThread(
+        m_workerJobs, [services = m_services, drive] { return services.applications(drive); });
     auto applications = co_await listing;
     if (!guard || !isConnected(id)) {
         co_return; // unplugged meanwhile: what was read of it may be partial

@@ -238,6 +238,7 @@ private:
     };
     std::map<std::string, std::shared_ptr<RunningMeasurement>> m_running;
     std::stop_source m_stop;
+    WorkerJobs m_workerJobs; // waited for (within a bound) when the model goes
 };
 
 } // namespace korvane::app

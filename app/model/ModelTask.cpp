@@ -148,23 +148,38 @@ void endWorkerJob()
     g_workerJobs.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void startOnWorkerPool(std::function<void()> job)
+namespace {
+
+// The model's own pool, not the application's global one (a thread per
+// processor): some jobs wait for minutes (a folder's size, a drive's walk,
+// the helper), and they must never hold back a scan's short jobs. Idle
+// threads end after a while. The pool is never destroyed, so that quitting
+// never waits unboundedly for a walk that is still running (the program waits
+// for it within a bound: waitForWorkerPool).
+QThreadPool& workerPool()
 {
-    // The model's own pool, not the application's global one (a thread per
-    // processor): some jobs wait for minutes (a folder's size, a drive's
-    // walk, the helper), and they must never hold back a scan's short jobs.
-    // Idle threads end after a while. The pool is never destroyed, so that
-    // quitting never waits for a walk that is still running.
     static QThreadPool* const pool = [] {
         auto* made = new QThreadPool;
         made->setMaxThreadCount(std::max(64, QThread::idealThreadCount() * 4));
         made->setExpiryTimeout(30'000);
         return made;
     }();
-    pool->start(std::move(job));
+    return *pool;
+}
+
+} // namespace
+
+void startOnWorkerPool(std::function<void()> job)
+{
+    workerPool().start(std::move(job));
 }
 
 } // namespace detail
+
+bool waitForWorkerPool(std::chrono::milliseconds limit)
+{
+    return detail::workerPool().waitForDone(static_cast<int>(limit.count()));
+}
 
 int workerJobsInFlight()
 {

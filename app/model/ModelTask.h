@@ -31,10 +31,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <type_traits>
@@ -143,25 +145,91 @@ int workerJobsInFlight();
 // process waits for none to be left, since a task still waiting (a toast's
 // timer) when the process ends leaves its frames unfreed.
 int modelTasksRunning();
+// Blocks until no job runs on the worker pool, or until `limit` has passed;
+// true when none is left. For the program's end, after its models went: a job
+// of no model (or one past its owner's bound) would otherwise run on while
+// the process destroys its statics.
+bool waitForWorkerPool(std::chrono::milliseconds limit);
 // Processes the main thread's events until no worker job is in flight, or
 // until `limit` has passed; true when none is left. Main thread only.
 bool drainWorkerJobs(std::chrono::milliseconds limit = std::chrono::minutes(5));
 
-// co_await onWorkerThread(f): runs f() on a worker thread and resumes the
-// awaiting coroutine on the main thread with f's result. f must not touch the
-// model or any main-thread object.
+// The jobs one owner (a model, a flow) has running on workers. The owner
+// goes only after them: its destructor cancels its tasks, so that the jobs
+// reading a stop token end early, then waits for every job's function to
+// return, within a bound, since a job reads what the owner was given (its
+// services, and through them whatever their maker lent them) until it
+// returns. A job still running after the bound keeps only what it captured
+// by value alive.
+//
+// Copies share one record; a job holds it until its function returns.
+class WorkerJobs {
+public:
+    // Long enough for any job that reads its stop token or does one short
+    // reading; a quit never waits longer for a walk that does not.
+    static constexpr std::chrono::milliseconds ownerWait = std::chrono::seconds(10);
+
+    WorkerJobs()
+        : m_state(std::make_shared<State>())
+    {
+    }
+
+    // Functions started and not yet returned.
+    int running() const
+    {
+        std::scoped_lock lock(m_state->lock);
+        return m_state->running;
+    }
+    // Blocks the calling thread (events are not processed) until no function
+    // runs, or `limit` has passed; true when none is left.
+    bool waitForAll(std::chrono::milliseconds limit = ownerWait) const
+    {
+        std::unique_lock lock(m_state->lock);
+        return m_state->idle.wait_for(lock, limit, [&] { return m_state->running == 0; });
+    }
+
+    // The bookkeeping of one job, for WorkerAwaiter.
+    void begin() const
+    {
+        std::scoped_lock lock(m_state->lock);
+        ++m_state->running;
+    }
+    void end() const
+    {
+        std::scoped_lock lock(m_state->lock);
+        if (--m_state->running == 0) {
+            m_state->idle.notify_all();
+        }
+    }
+
+private:
+    struct State {
+        mutable std::mutex lock;
+        std::condition_variable idle;
+        int running = 0; // guarded by lock
+    };
+    std::shared_ptr<State> m_state;
+};
+
+// co_await onWorkerThread(jobs, f): runs f() on a worker thread and resumes
+// the awaiting coroutine on the main thread with f's result; `jobs` (its
+// owner's) counts f while it runs. f must not touch the model or any
+// main-thread object.
 template <class Function> class WorkerAwaiter {
 public:
     using Result = std::invoke_result_t<Function&>;
 
-    explicit WorkerAwaiter(Function function)
-        : m_state(new State{std::move(function), {}})
+    explicit WorkerAwaiter(Function function, std::optional<WorkerJobs> jobs = std::nullopt)
+        : m_state(new State{std::move(function), {}, std::move(jobs)})
     {
     }
     WorkerAwaiter(WorkerAwaiter&& other) noexcept : m_state(std::exchange(other.m_state, nullptr)) {}
     // QCoro awaits a copy of an awaiter that is a named value; the copy runs
     // the function, the original is only released.
-    WorkerAwaiter(const WorkerAwaiter& other) : m_state(new State{other.m_state->function, {}}) {}
+    WorkerAwaiter(const WorkerAwaiter& other)
+        : m_state(new State{other.m_state->function, {}, other.m_state->jobs})
+    {
+    }
     WorkerAwaiter& operator=(const WorkerAwaiter&) = delete;
     WorkerAwaiter& operator=(WorkerAwaiter&&) = delete;
     // The function and the result live on the heap and are released once:
@@ -173,13 +241,19 @@ public:
     void await_suspend(std::coroutine_handle<> awaiting)
     {
         detail::beginWorkerJob();
+        if (m_state->jobs) {
+            m_state->jobs->begin();
+        }
         // The state lives until this awaiter is destroyed, after the
         // coroutine was resumed, so the worker may write the result into it.
-        detail::startOnWorkerPool([state = m_state, awaiting] {
+        detail::startOnWorkerPool([state = m_state, jobs = m_state->jobs, awaiting] {
             if constexpr (std::is_void_v<Result>) {
                 state->function();
             } else {
                 state->result.emplace(state->function());
+            }
+            if (jobs) {
+                jobs->end(); // the owner may go now; `state` is the coroutine's
             }
             detail::postToMainThread([awaiting] {
                 detail::endWorkerJob();
@@ -200,6 +274,7 @@ private:
         Function function;
         std::conditional_t<std::is_void_v<Result>, std::optional<Nothing>, std::optional<Result>>
             result;
+        std::optional<WorkerJobs> jobs;
     };
     State* m_state;
 };
@@ -218,10 +293,26 @@ private:
 //
 // The awaiter is a named local for the same reason (the compiler may destroy
 // a temporary co_await operand twice); write custom awaiters that way too.
+//
+// A model or a flow gives its own WorkerJobs, so that it goes only after the
+// jobs it started; the form without is for work no model owns.
 template <class Function>
 auto onWorkerThread(Function function) -> QCoro::Task<std::invoke_result_t<Function&>>
 {
     WorkerAwaiter<Function> awaiter(std::move(function));
+    if constexpr (std::is_void_v<std::invoke_result_t<Function&>>) {
+        co_await awaiter;
+    } else {
+        auto result = co_await awaiter;
+        co_return result;
+    }
+}
+
+template <class Function>
+auto onWorkerThread(WorkerJobs jobs, Function function)
+    -> QCoro::Task<std::invoke_result_t<Function&>>
+{
+    WorkerAwaiter<Function> awaiter(std::move(function), std::move(jobs));
     if constexpr (std::is_void_v<std::invoke_result_t<Function&>>) {
         co_await awaiter;
     } else {

@@ -221,6 +221,15 @@ StorageToolsModel::~StorageToolsModel()
     m_scanTask.cancel();
     m_uninstallAssessment.cancel();
     m_quitWait.cancel();
+    m_runningCheck.cancel();
+    // A run stops at its next check; its record is journalled by the run.
+    for (auto& [id, cancelled] : m_uninstallRuns) {
+        if (cancelled) {
+            cancelled->store(true);
+        }
+    }
+    // The jobs read the services until they return.
+    m_workerJobs.waitForAll();
 }
 
 void StorageToolsModel::touch()
@@ -513,7 +522,7 @@ void StorageToolsModel::startScan(
                     return scanErrorOf(error);
                 }
             };
-            auto running = onWorkerThread(work);
+            auto running = onWorkerThread(m_workerJobs, work);
             ScanOutcome<Result> outcome = co_await running;
             // Only the model's existence is asked: a stopped or replaced run
             // is told apart by its operation below.

@@ -593,6 +593,7 @@ private:
     ModelTask m_uninstallAssessment;
     ModelTask m_runningCheck; // the reading confirmUninstall asks for
     ModelTask m_quitWait;
+    WorkerJobs m_workerJobs; // waited for (within a bound) when the model goes
     QuitWaitSleep m_quitWaitSleep;
     std::optional<LargestFileRemovalFlow> m_largestFileRemovalFlow;
     std::optional<DuplicateRemovalFlow> m_duplicateRemovalFlow;

@@ -221,15 +221,14 @@ void StorageToolsModel::confirmLargestFileRemoval()
                                             flow.method};
     const Uuid id = flow.id;
     QPointer<StorageToolsModel> weak(this);
-    m_removalRuns[id] = ModelTask::start(
-        [weak, id, request, remove = m_services.removeLargestFiles](
-            std::stop_token) -> QCoro::Task<> {
-            auto running = onWorkerThread([remove, request] { return remove(request); });
-            LargestFileRemovalTransaction transaction = co_await running;
-            if (weak) {
-                weak->finishLargestFileRemoval(id, std::move(transaction));
-            }
-        });
+    m_removalRuns[id] = ModelTask::start([weak, id, request, remove = m_services.removeLargestFiles,
+                                          jobs = m_workerJobs](std::stop_token) -> QCoro::Task<> {
+        auto running = onWorkerThread(jobs, [remove, request] { return remove(request); });
+        LargestFileRemovalTransaction transaction = co_await running;
+        if (weak) {
+            weak->finishLargestFileRemoval(id, std::move(transaction));
+        }
+    });
 }
 
 void StorageToolsModel::finishLargestFileRemoval(const Uuid& flowID,
@@ -277,22 +276,21 @@ void StorageToolsModel::confirmDuplicateRemoval()
     }
     const Uuid id = flow.id;
     QPointer<StorageToolsModel> weak(this);
-    m_removalRuns[id] = ModelTask::start(
-        [weak, id, requests, remove = m_services.removeDuplicates](
-            std::stop_token) -> QCoro::Task<> {
-            // One set after the other; a refused set does not stop the rest.
-            auto running = onWorkerThread([remove, requests] {
-                std::vector<DuplicateRemovalTransaction> transactions;
-                for (const DuplicateRemovalRequest& request : requests) {
-                    transactions.push_back(remove(request));
-                }
-                return transactions;
-            });
-            std::vector<DuplicateRemovalTransaction> transactions = co_await running;
-            if (weak) {
-                weak->finishDuplicateRemoval(id, std::move(transactions));
+    m_removalRuns[id] = ModelTask::start([weak, id, requests, remove = m_services.removeDuplicates,
+                                          jobs = m_workerJobs](std::stop_token) -> QCoro::Task<> {
+        // One set after the other; a refused set does not stop the rest.
+        auto running = onWorkerThread(jobs, [remove, requests] {
+            std::vector<DuplicateRemovalTransaction> transactions;
+            for (const DuplicateRemovalRequest& request : requests) {
+                transactions.push_back(remove(request));
             }
+            return transactions;
         });
+        std::vector<DuplicateRemovalTransaction> transactions = co_await running;
+        if (weak) {
+            weak->finishDuplicateRemoval(id, std::move(transactions));
+        }
+    });
 }
 
 void StorageToolsModel::finishDuplicateRemoval(

@@ -112,22 +112,23 @@ void StorageToolsModel::assessUninstall(Uuid flowID)
     QPointer<StorageToolsModel> weak(this);
     const StorageToolsServices services = m_services;
     const InstalledApplication application = m_uninstallFlow->application;
-    m_uninstallAssessment = ModelTask::start(
-        [weak, flowID, services, application](std::stop_token stop) -> QCoro::Task<> {
+    m_uninstallAssessment =
+        ModelTask::start([weak, flowID, services, application,
+                          jobs = m_workerJobs](std::stop_token stop) -> QCoro::Task<> {
             auto assess = [services, application] {
                 return std::pair{services.assessUninstall ? services.assessUninstall(application)
                                                           : AppUninstallAssessment{},
                                  runningNow(services.applicationControl)
                                      .contains(application.bundleIdentifier)};
             };
-            const auto assessed = co_await onWorkerThread(assess);
+            const auto assessed = co_await onWorkerThread(jobs, assess);
             const AppUninstallAssessment& assessment = assessed.first;
             const bool running = assessed.second;
             if (!weak || stop.stop_requested()) {
                 co_return;
             }
             auto ask = [services] { return askAccess(services); };
-            AccessAnswers access = co_await onWorkerThread(ask);
+            AccessAnswers access = co_await onWorkerThread(jobs, ask);
             auto reading = askFullDiskAccess(services);
             const PermissionStatus fullDiskAccess = co_await reading;
             if (!weak || stop.stop_requested() || !weak->m_uninstallFlow ||
@@ -154,9 +155,10 @@ void StorageToolsModel::recheckUninstallAccess()
     const Uuid flowID = m_uninstallFlow->id;
     QPointer<StorageToolsModel> weak(this);
     const StorageToolsServices services = m_services;
-    ModelTask::start([weak, flowID, services](std::stop_token) -> QCoro::Task<> {
+    ModelTask::start([weak, flowID, services,
+                      jobs = m_workerJobs](std::stop_token) -> QCoro::Task<> {
         auto ask = [services] { return askAccess(services); };
-        AccessAnswers access = co_await onWorkerThread(ask);
+        AccessAnswers access = co_await onWorkerThread(jobs, ask);
         auto reading = askFullDiskAccess(services);
         const PermissionStatus fullDiskAccess = co_await reading;
         if (!weak || !weak->m_uninstallFlow || weak->m_uninstallFlow->id != flowID) {
@@ -193,9 +195,9 @@ void StorageToolsModel::confirmUninstall()
     const std::string bundleID = m_uninstallFlow->application.bundleIdentifier;
     const std::shared_ptr<ApplicationControlling> control = m_services.applicationControl;
     QPointer<StorageToolsModel> weak(this);
-    m_runningCheck =
-        ModelTask::start([weak, flowID, bundleID, control](std::stop_token) -> QCoro::Task<> {
-            auto reading = onWorkerThread([control] { return runningNow(control); });
+    m_runningCheck = ModelTask::start(
+        [weak, flowID, bundleID, control, jobs = m_workerJobs](std::stop_token) -> QCoro::Task<> {
+            auto reading = onWorkerThread(jobs, [control] { return runningNow(control); });
             const RunningApplications running = co_await reading;
             if (!weak || !weak->m_uninstallFlow || weak->m_uninstallFlow->id != flowID ||
                 weak->m_uninstallFlow->stage.phase != UninstallPhase::review ||
@@ -247,8 +249,9 @@ void StorageToolsModel::quitThenUninstall(bool force)
             co_await QCoro::sleepFor(wait);
         };
     }
-    m_quitWait = ModelTask::start(
-        [weak, flowID, control, bundleID, sleep, force](std::stop_token stop) -> QCoro::Task<> {
+    m_quitWait =
+        ModelTask::start([weak, flowID, control, bundleID, sleep, force,
+                          jobs = m_workerJobs](std::stop_token stop) -> QCoro::Task<> {
             const auto stillQuitting = [&] {
                 return weak && !stop.stop_requested() && weak->m_uninstallFlow &&
                        weak->m_uninstallFlow->id == flowID &&
@@ -256,7 +259,7 @@ void StorageToolsModel::quitThenUninstall(bool force)
             };
             // Finding the application's processes reads them all (and its
             // image's entry): on a worker, as every look is.
-            auto asking = onWorkerThread([control, bundleID, force] {
+            auto asking = onWorkerThread(jobs, [control, bundleID, force] {
                 if (control && !bundleID.empty()) {
                     force ? control->forceTerminate(bundleID) : control->terminate(bundleID);
                 }
@@ -268,7 +271,7 @@ void StorageToolsModel::quitThenUninstall(bool force)
                 if (!stillQuitting()) {
                     co_return;
                 }
-                auto reading = onWorkerThread([control] { return runningNow(control); });
+                auto reading = onWorkerThread(jobs, [control] { return runningNow(control); });
                 const RunningApplications running = co_await reading;
                 if (!stillQuitting()) {
                     co_return;
@@ -349,7 +352,8 @@ void StorageToolsModel::runUninstall(const std::set<std::string>& running)
     const Uuid flowID = m_uninstallFlow->id;
     QPointer<StorageToolsModel> weak(this);
     const StorageToolsServices services = m_services;
-    ModelTask::start([weak, flowID, request, cancel, services](std::stop_token) -> QCoro::Task<> {
+    ModelTask::start([weak, flowID, request, cancel, services,
+                      jobs = m_workerJobs](std::stop_token) -> QCoro::Task<> {
         // Reports reach the main thread in order, before the result does.
         const StorageToolsServices::UninstallProgress progress =
             [weak, flowID](const AppUninstallProgress& step) {
@@ -367,7 +371,7 @@ void StorageToolsModel::runUninstall(const std::set<std::string>& running)
             return services.uninstall(
                 request, [cancel] { return cancel->load(); }, progress);
         };
-        AppUninstallTransaction transaction = co_await onWorkerThread(run);
+        AppUninstallTransaction transaction = co_await onWorkerThread(jobs, run);
         if (!weak) {
             co_return;
         }
@@ -414,13 +418,14 @@ void StorageToolsModel::recordCancelledUninstall(const AppUninstallFlow& flow)
     const std::string name = flow.application.name;
     // Cancelled before its first step: the uninstaller journals a cancelled
     // uninstall and moves nothing.
-    ModelTask::start([weak, flow, services, name](std::stop_token) -> QCoro::Task<> {
+    ModelTask::start([weak, flow, services, name,
+                      jobs = m_workerJobs](std::stop_token) -> QCoro::Task<> {
         auto run = [services, flow] {
             const AppUninstallRequest request =
                 flow.request(runningNow(services.applicationControl).identifiers());
             return services.uninstall(request, [] { return true; }, {});
         };
-        const AppUninstallTransaction transaction = co_await onWorkerThread(run);
+        const AppUninstallTransaction transaction = co_await onWorkerThread(jobs, run);
         if (weak) {
             weak->setNotice(localized("Uninstall of %@ cancelled. Nothing was moved.",
                                       "Applications notice after an uninstall was cancelled "

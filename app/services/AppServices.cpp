@@ -135,8 +135,7 @@ AppServices::make(const LaunchOptions& options, std::shared_ptr<PermissionProvid
         return std::unexpected(StartupError::recipes(description));
     }
     if (options.demoMode) {
-        auto demo = makeDemo(std::move(*recipes), options.uiTesting || options.unitTesting,
-                             options.scenario);
+        auto demo = makeDemo(std::move(*recipes), options.scenario);
         if (!demo) {
             return std::unexpected(StartupError::other(demo.error().description()));
         }
@@ -249,13 +248,12 @@ AppServices::makeLive(RuleStore recipes, std::shared_ptr<PermissionProviding> pe
         DriveServices::live(services.store, services.now, environment.folderChangeLog);
 
     services.isDemo = false;
-    services.uiTesting = false;
     services.scenario = Scenario::standard;
     services.ruleStore = std::move(recipes);
     return services;
 }
 
-std::expected<AppServices, DatabaseError> AppServices::makeDemo(RuleStore recipes, bool testing,
+std::expected<AppServices, DatabaseError> AppServices::makeDemo(RuleStore recipes,
                                                                 LaunchOptions::Scenario scenario)
 {
     AppServices services;
@@ -306,7 +304,6 @@ std::expected<AppServices, DatabaseError> AppServices::makeDemo(RuleStore recipe
     services.demo = std::move(data);
 
     services.isDemo = true;
-    services.uiTesting = testing;
     services.scenario = scenario;
     services.ruleStore = std::move(recipes);
     return services;

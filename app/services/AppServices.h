@@ -64,8 +64,6 @@ class NotificationScheduling;
 
 struct AppServices {
     bool isDemo = false;
-    // The launch options' testing flag in Demo Mode; false in every launch.
-    bool uiTesting = false;
     // `standard` live; the chosen scenario in Demo Mode.
     LaunchOptions::Scenario scenario = LaunchOptions::Scenario::standard;
     // The built-in recipes.
@@ -150,7 +148,7 @@ struct AppServices {
 
     // The demo bundle of `scenario`: touches no file. Fails only when the
     // in-memory history cannot be opened.
-    static std::expected<AppServices, DatabaseError> makeDemo(RuleStore recipes, bool testing,
+    static std::expected<AppServices, DatabaseError> makeDemo(RuleStore recipes,
                                                               LaunchOptions::Scenario scenario);
 };
 

@@ -33,8 +33,6 @@ struct LaunchOptions {
     static const std::array<Scenario, 13> allScenarios;
 
     bool demoMode = false;
-    bool uiTesting = false;
-    bool unitTesting = false;
     Scenario scenario = Scenario::standard;
 
     bool operator==(const LaunchOptions&) const = default;

@@ -232,28 +232,55 @@ std::string folderToPin(const std::string& chosen, const std::string& realHome,
     return (std::filesystem::path(*demoHome) / *relative).string();
 }
 
+namespace {
+
+FolderPicker& installedFolderPicker()
+{
+    static FolderPicker picker; // main thread only
+    return picker;
+}
+
+} // namespace
+
+FolderPicker liveFolderPicker()
+{
+    return [](QWidget* parent) -> std::optional<std::string> {
+        QFileDialog picker(parent);
+        picker.setFileMode(QFileDialog::Directory);
+        picker.setOption(QFileDialog::ShowDirsOnly);
+        picker.setDirectory(QDir::homePath());
+        picker.setWindowTitle(qt(localized("Choose a folder in your home folder. Korvane only "
+                                           "measures it.",
+                                           "Message of the folder picker of Add Folder")));
+        picker.setLabelText(
+            QFileDialog::Accept,
+            qt(localized("Keep an Eye on It", "Choose button in the folder picker")));
+        if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
+            return std::nullopt;
+        return picker.selectedFiles().constFirst().toStdString();
+    };
+}
+
+void setFolderPicker(FolderPicker picker)
+{
+    installedFolderPicker() = std::move(picker);
+}
+
 std::optional<std::string> chooseFolderToKeepAnEyeOn(AppModel& model, QWidget* parent)
 {
-    if (model.services().uiTesting)
+    const FolderPicker picker = installedFolderPicker();
+    if (!picker)
         return std::nullopt;
     QPointer<AppModel> weak(&model);
-    QFileDialog picker(parent);
-    picker.setFileMode(QFileDialog::Directory);
-    picker.setOption(QFileDialog::ShowDirsOnly);
-    picker.setDirectory(QDir::homePath());
-    picker.setWindowTitle(qt(localized("Choose a folder in your home folder. Korvane only measures "
-                                       "it.",
-                                       "Message of the folder picker of Add Folder")));
-    picker.setLabelText(QFileDialog::Accept,
-                        qt(localized("Keep an Eye on It", "Choose button in the folder picker")));
-    if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
+    const std::optional<std::string> chosen = picker(parent);
+    if (!chosen)
         return std::nullopt;
     // The picker ran its own event loop: the model may have been replaced.
     AppModel* live = runningModel(weak);
     if (!live)
         return std::nullopt;
     const std::string folder = folderToPin(
-        picker.selectedFiles().constFirst().toStdString(), QDir::homePath().toStdString(),
+        *chosen, QDir::homePath().toStdString(),
         live->services().isDemo ? std::optional<std::string>(live->services().pathContext.home)
                                 : std::nullopt);
     if (const auto pinned = live->pinFolder(folder); !pinned) {

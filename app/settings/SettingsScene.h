@@ -42,10 +42,19 @@ SettingsWindow* makeSettingsView(AppController& controller, AppModel* model,
 // first main window is made.
 void registerSettingsSheets(std::function<AppController*()> controller);
 
-// "Add Folder…": a modal folder picker starting in the home folder; the
-// chosen folder is kept an eye on, or an alert says why it cannot be.
-// Nothing under interface testing. The folder's home-relative path as the
-// pinned folders hold it; none when cancelled or refused.
+// Asks the user for a folder, over `parent`: its path; none when cancelled.
+using FolderPicker = std::function<std::optional<std::string>(QWidget* parent)>;
+// The desktop's: a modal folder picker starting in the home folder.
+FolderPicker liveFolderPicker();
+// The picker "Add Folder…" asks. None until the program's scenes give the
+// live one (KorvaneApp), so that nothing else opens a modal dialog; tests
+// give their own.
+void setFolderPicker(FolderPicker picker);
+
+// "Add Folder…": asks the folder picker; the chosen folder is kept an eye
+// on, or an alert says why it cannot be. The folder's home-relative path as
+// the pinned folders hold it; none when cancelled, refused, or without a
+// picker.
 std::optional<std::string> chooseFolderToKeepAnEyeOn(AppModel& model, QWidget* parent);
 
 // The folder to pin for the one chosen: in Demo Mode (`demoHome` given) a

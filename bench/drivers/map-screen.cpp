@@ -103,7 +103,7 @@ int levels(const std::string& home, const std::string& top, const std::string& s
 int paint(int count, int rounds)
 {
     auto recipes = RuleStore::bundled();
-    auto services = AppServices::makeDemo(std::move(*recipes), true, LaunchOptions::Scenario::standard);
+    auto services = AppServices::makeDemo(std::move(*recipes), LaunchOptions::Scenario::standard);
     if (!services)
         return 1;
     AppModel model(std::move(*services));

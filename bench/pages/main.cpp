@@ -140,8 +140,8 @@ std::unique_ptr<app::AppModel> makeModel(const History& history)
     auto recipes = RuleStore::bundled();
     if (!recipes)
         return nullptr;
-    auto services = app::AppServices::makeDemo(std::move(*recipes), true,
-                                               app::LaunchOptions::Scenario::standard);
+    auto services =
+        app::AppServices::makeDemo(std::move(*recipes), app::LaunchOptions::Scenario::standard);
     if (!services)
         return nullptr;
     const Date now = history.snapshots.back().date;

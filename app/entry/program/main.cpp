@@ -2,6 +2,7 @@
 #include "entry/InstanceLock.h"
 #include "entry/KorvaneApp.h"
 #include "entry/SingleInstance.h"
+#include "model/ModelTask.h"
 #include "services/BundleInfo.h"
 #include "services/LiveDesktop.h"
 #include "services/UserDefaults.h"
@@ -117,28 +118,41 @@ int main(int argc, char* argv[])
                          std::strerror(claimed.error()));
     }
 
-    AppDelegate delegate(defaults);
-    AppController::Environment environment;
-    environment.defaults = defaults;
-    environment.makePermissions = [] { return LiveDesktop::permissions(); };
-    environment.appVersion = appVersionText();
-    KorvaneApp scenes(delegate, std::move(environment));
-    LiveDesktop::notifications()->setResponseHandler(
-        [&delegate](const NotificationResponse& response) {
-            handleNotificationResponse(response, delegate);
-        });
-    if (!scenes.registerSearchProvider(QDBusConnection::sessionBus())) {
-        appLog().info("The desktop search provider is not available in this session");
-    }
-    QObject::connect(&instance, &SingleInstance::activationRequested, &scenes,
-                     [&scenes] { scenes.showMainWindow(); });
-    QObject::connect(&instance, &SingleInstance::settingsRequested, &scenes,
-                     [&scenes] { scenes.showSettings(); });
+    int status = EXIT_SUCCESS;
+    {
+        AppDelegate delegate(defaults);
+        AppController::Environment environment;
+        environment.defaults = defaults;
+        environment.makePermissions = [] { return LiveDesktop::permissions(); };
+        environment.appVersion = appVersionText();
+        KorvaneApp scenes(delegate, std::move(environment));
+        LiveDesktop::notifications()->setResponseHandler(
+            [&delegate](const NotificationResponse& response) {
+                handleNotificationResponse(response, delegate);
+            });
+        if (!scenes.registerSearchProvider(QDBusConnection::sessionBus())) {
+            appLog().info("The desktop search provider is not available in this session");
+        }
+        QObject::connect(&instance, &SingleInstance::activationRequested, &scenes,
+                         [&scenes] { scenes.showMainWindow(); });
+        QObject::connect(&instance, &SingleInstance::settingsRequested, &scenes,
+                         [&scenes] { scenes.showSettings(); });
 
-    scenes.showMainWindow();
-    delegate.didFinishLaunching([&scenes] { scenes.showMainWindow(); },
-                                [&scenes] { scenes.closeMainWindows(); });
-    const int status = QApplication::exec();
+        scenes.showMainWindow();
+        delegate.didFinishLaunching([&scenes] { scenes.showMainWindow(); },
+                                    [&scenes] { scenes.closeMainWindows(); });
+        status = QApplication::exec();
+    }
+    // The retired model was left to the event loop, which has ended: it goes
+    // now, after the jobs it has on workers (within their bound).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!waitForWorkerPool(WorkerJobs::ownerWait)) {
+        // A job still runs past every bound: the process ends without
+        // destroying its statics, which that job may still read.
+        appLog().warning("Korvane quit with work still running on a worker");
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     appLog().info("Korvane quit");
     return status;
 }

@@ -62,7 +62,7 @@ protected:
                     "file is not a database", (m_folder.path() / "history.sqlite").string()));
             }
             auto rules = RuleStore::bundled();
-            auto services = AppServices::makeDemo(*rules, false, options.scenario);
+            auto services = AppServices::makeDemo(*rules, options.scenario);
             return std::move(*services);
         };
         environment.makeModel = [this](AppServices services) {
@@ -238,7 +238,7 @@ TEST_F(KorvaneAppTest, theMainWindowShowsTheUsageNoticeAndThePrivacySetupSheet)
         [](const LaunchOptions& options,
            std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
         auto rules = RuleStore::bundled();
-        return std::move(*AppServices::makeDemo(*rules, false, options.scenario));
+        return std::move(*AppServices::makeDemo(*rules, options.scenario));
     };
     std::optional<bool> choice;
     environment.usageCountsDestination = QUrl("https://counts.example/api/app-event");
@@ -431,7 +431,7 @@ TEST_F(KorvaneAppTest, theSymbolsOfTheOpeningWindowAreKnownAndInTheirLabelsFonts
         [](const LaunchOptions&,
            std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
         auto rules = RuleStore::bundled();
-        return std::move(*AppServices::makeDemo(*rules, false, LaunchOptions::Scenario::empty));
+        return std::move(*AppServices::makeDemo(*rules, LaunchOptions::Scenario::empty));
     };
     environment.startModel = nullptr; // the model's own start, so that Home is built
     KorvaneApp scenes(m_delegate, std::move(environment));

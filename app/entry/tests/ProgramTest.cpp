@@ -60,8 +60,11 @@ private:
 
 class ProgramTest : public ::testing::Test {
 protected:
-    // With `display`, the program runs on that X display instead of offscreen.
-    QProcessEnvironment environment(const QString& busAddress, const QString& display = {}) const
+    // With `display`, the program runs on that X display instead of offscreen;
+    // with `runtime`, its session's runtime folder is that one (else it has
+    // none, as after su or in cron).
+    QProcessEnvironment environment(const QString& busAddress, const QString& display = {},
+                                    const QString& runtime = {}) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString home = QString::fromStdString((m_home.path() / "home").string());
@@ -71,6 +74,8 @@ protected:
         environment.insert("XDG_CACHE_HOME", home + "/.cache");
         environment.insert("XDG_STATE_HOME", home + "/.local/state");
         environment.remove("XDG_RUNTIME_DIR");
+        if (!runtime.isEmpty())
+            environment.insert("XDG_RUNTIME_DIR", runtime);
         environment.insert("QT_QPA_PLATFORM", display.isEmpty() ? "offscreen" : "xcb");
         if (!display.isEmpty()) {
             environment.insert("DISPLAY", display);
@@ -86,9 +91,9 @@ protected:
     }
 
     void start(QProcess& program, const QStringList& arguments, const QString& busAddress,
-               const QString& display = {})
+               const QString& display = {}, const QString& runtime = {})
     {
-        program.setProcessEnvironment(environment(busAddress, display));
+        program.setProcessEnvironment(environment(busAddress, display, runtime));
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QStringLiteral(KORVANE_PROGRAM), arguments);
         ASSERT_TRUE(program.waitForStarted(korvane::testing::patienceMs));
@@ -117,10 +122,11 @@ protected:
 
     // A second copy started with the bus at `busAddress` quits at once, having
     // asked `first`, which keeps running, to come forward.
-    void expectASecondCopyBringsItForward(QProcess& first, const QString& busAddress)
+    void expectASecondCopyBringsItForward(QProcess& first, const QString& busAddress,
+                                          const QString& runtime = {})
     {
         QProcess second;
-        start(second, {}, busAddress);
+        start(second, {}, busAddress, {}, runtime);
         ASSERT_TRUE(second.waitForFinished(korvane::testing::patienceMs));
         EXPECT_EQ(second.exitCode(), 0);
         const QString secondLog = QString::fromUtf8(second.readAll());
@@ -160,6 +166,7 @@ TEST_F(ProgramTest, demoModeRunsQuitsCleanlyAndASecondCopyActivatesIt)
     EXPECT_TRUE(log.contains("Korvane quit")) << log.toStdString();
     // Demo Mode made no history.
     EXPECT_FALSE(fs::exists(m_home.path() / "home/.local/share/Korvane"));
+    EXPECT_TRUE(fs::exists(m_home.path() / "home/.local/share/app.korvane.Korvane.lock"));
 }
 
 // With no session bus at all the rule still holds: a second copy finds the
@@ -170,8 +177,8 @@ TEST_F(ProgramTest, withoutASessionBusASecondCopyActivatesTheFirst)
     const QString noBus = QStringLiteral("unix:path=/nonexistent");
     QProcess first;
     start(first, {QStringLiteral("-KorvaneDemoMode"), QStringLiteral("YES")}, noBus);
-    // Without a runtime folder the lock and its socket are in the cache.
-    const fs::path socket = m_home.path() / "home/.cache/Korvane/app.korvane.Korvane.socket";
+    // The lock and its socket lie beside the history's folder.
+    const fs::path socket = m_home.path() / "home/.local/share/app.korvane.Korvane.socket";
     const auto end = std::chrono::steady_clock::now() + korvane::testing::patience;
     while (!fs::exists(socket) && first.state() == QProcess::Running &&
            std::chrono::steady_clock::now() < end) {
@@ -182,6 +189,91 @@ TEST_F(ProgramTest, withoutASessionBusASecondCopyActivatesTheFirst)
     expectASecondCopyBringsItForward(first, noBus);
     const QString log = stopped(first);
     EXPECT_TRUE(log.contains("Korvane quit")) << log.toStdString();
+}
+
+// Copies of one user started from sessions with different runtime folders
+// (two private ones, and none, as su, ssh or cron give) share one history, so
+// they meet at one lock: the first keeps running and every later one asks it
+// forward and quits.
+TEST_F(ProgramTest, copiesWithDifferentRuntimeFoldersLeaveOneRunning)
+{
+    acceptTerms();
+    const QString noBus = QStringLiteral("unix:path=/nonexistent");
+    QStringList runtimes;
+    for (const char* name : {"run-desktop", "run-other"}) {
+        const fs::path folder = m_home.path() / name;
+        fs::create_directory(folder);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+        runtimes.push_back(QString::fromStdString(folder.string()));
+    }
+    QProcess first;
+    start(first, {QStringLiteral("-KorvaneDemoMode"), QStringLiteral("YES")}, noBus, {},
+          runtimes[0]);
+    const fs::path socket = m_home.path() / "home/.local/share/app.korvane.Korvane.socket";
+    const auto end = std::chrono::steady_clock::now() + korvane::testing::patience;
+    while (!fs::exists(socket) && first.state() == QProcess::Running &&
+           std::chrono::steady_clock::now() < end) {
+        first.waitForFinished(100);
+    }
+    ASSERT_TRUE(fs::exists(socket)) << QString::fromUtf8(first.readAll()).toStdString();
+
+    for (const QString& runtime : {runtimes[1], QString(), runtimes[0]}) {
+        SCOPED_TRACE(runtime.isEmpty() ? std::string("no runtime folder") : runtime.toStdString());
+        expectASecondCopyBringsItForward(first, noBus, runtime);
+    }
+    const QString log = stopped(first);
+    EXPECT_TRUE(log.contains("Korvane quit")) << log.toStdString();
+}
+
+// Quitting while the start's jobs are still on workers (the demo history's
+// seeding, the reading of the machine's facts, the first scan) ends cleanly:
+// the models go after their jobs, and nothing a job still reads is destroyed
+// under it (the build is sanitized: a read of freed memory ends the program
+// with an error). Quit as soon as the copy listens, while its models start,
+// and as soon as it answers the desktop's search, while its first scan runs.
+TEST_F(ProgramTest, quittingWhileBackgroundJobsRunEndsCleanly)
+{
+    acceptTerms();
+    for (const char* demo : {"YES", "NO"}) {
+        for (const bool whenReady : {false, true}) {
+            SCOPED_TRACE(std::string("Demo Mode ") + demo +
+                         (whenReady ? ", once it answers" : ", once it listens"));
+            testing::PrivateBus bus;
+            ASSERT_TRUE(bus.isRunning()) << "dbus-daemon could not be started";
+            QProcess program;
+            start(program, {QStringLiteral("-KorvaneDemoMode"), QString::fromLatin1(demo)},
+                  bus.address());
+            const fs::path socket = m_home.path() / "home/.local/share/app.korvane.Korvane.socket";
+            QDBusConnection desktop = bus.connect();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    if (program.state() != QProcess::Running)
+                        return true;
+                    if (!whenReady)
+                        return fs::exists(socket);
+                    return desktop.interface()
+                        ->isServiceRegistered(QStringLiteral("app.korvane.Korvane"))
+                        .value();
+                },
+                korvane::testing::patienceMs));
+            ASSERT_EQ(program.state(), QProcess::Running)
+                << QString::fromUtf8(program.readAll()).toStdString();
+            if (whenReady) {
+                QDBusMessage search = QDBusMessage::createMethodCall(
+                    QStringLiteral("app.korvane.Korvane"),
+                    QStringLiteral("/app/korvane/Korvane/SearchProvider"),
+                    QStringLiteral("org.gnome.Shell.SearchProvider2"),
+                    QStringLiteral("GetInitialResultSet"));
+                search << QStringList{QStringLiteral("editor")};
+                EXPECT_EQ(desktop.call(search, QDBus::Block, 30'000).type(),
+                          QDBusMessage::ReplyMessage);
+            }
+            const QString log = stopped(program);
+            EXPECT_FALSE(log.contains("AddressSanitizer")) << log.toStdString();
+            EXPECT_FALSE(log.contains("runtime error")) << log.toStdString();
+            EXPECT_TRUE(log.contains("Korvane quit")) << log.toStdString();
+        }
+    }
 }
 
 TEST_F(ProgramTest, theDesktopsPreferencesActionOpensSettingsInDemoModeAndLive)

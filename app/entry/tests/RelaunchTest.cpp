@@ -1,6 +1,7 @@
 #include "entry/Relaunch.h"
 
 #include "entry/InstanceLock.h"
+#include "testing/EnvironmentOverride.h"
 #include "testing/Patience.h"
 #include "testing/TempDir.h"
 
@@ -9,10 +10,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace korvane::app::relaunch_test {
 namespace {
@@ -89,27 +91,44 @@ TEST(RelaunchTest, theLiveLockLivesInAPrivateFolder)
     EXPECT_EQ(status.st_mode & 077, 0u) << path;
 }
 
-// A new home without a cache folder and a session without a runtime folder:
-// the lock's folder is made with its parents, private to the user.
-TEST(RelaunchTest, theLockFolderIsMadeInAHomeWithoutACacheFolder)
+// Every copy of the user meets the same lock, beside the history's folder,
+// whatever runtime folder its session has (a private one, another private
+// one, or none: an su, ssh or cron start); in a new home without a data
+// folder, the lock's folder is made with its parents, private to the user.
+TEST(RelaunchTest, everyCopyOfTheUserMeetsOneLockBesideTheHistory)
 {
     korvane::testing::TempDir home;
-    const fs::path cache = home.path() / "missing/.cache";
-    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.string()));
-    qunsetenv("XDG_RUNTIME_DIR");
-    const fs::path path = InstanceLock::defaultPath();
-    qputenv("XDG_CACHE_HOME", savedCache);
-    if (hadRuntime)
-        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    const fs::path data = home.path() / "missing/.local/share";
+    const fs::path firstRuntime = home.path() / "run-1";
+    const fs::path secondRuntime = home.path() / "run-2";
+    for (const fs::path& runtime : {firstRuntime, secondRuntime}) {
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    }
+    korvane::testing::EnvironmentOverride environment;
+    environment.set("XDG_DATA_HOME", data.string());
+    std::vector<fs::path> paths;
+    for (const std::optional<fs::path>& runtime :
+         {std::optional(firstRuntime), std::optional(secondRuntime), std::optional<fs::path>()}) {
+        if (runtime)
+            environment.set("XDG_RUNTIME_DIR", runtime->string());
+        else
+            environment.unset("XDG_RUNTIME_DIR");
+        paths.push_back(InstanceLock::defaultPath());
+    }
 
-    EXPECT_EQ(path.parent_path(), cache / "Korvane");
+    EXPECT_EQ(paths[0], data / "app.korvane.Korvane.lock");
+    EXPECT_EQ(paths[1], paths[0]);
+    EXPECT_EQ(paths[2], paths[0]);
+    // Beside the history's folder, which the lock never makes (an earlier
+    // history moves into place only while there is none).
+    EXPECT_FALSE(fs::exists(data / "Korvane"));
     struct stat status {};
-    ASSERT_EQ(::stat(path.parent_path().c_str(), &status), 0) << path;
+    ASSERT_EQ(::stat(data.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 077, 0u);
-    EXPECT_TRUE(InstanceLock::hold(path.string()).has_value());
+    auto first = InstanceLock::hold(paths[0].string());
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(InstanceLock::hold(paths[2].string()).error(), EWOULDBLOCK);
 }
 
 } // namespace

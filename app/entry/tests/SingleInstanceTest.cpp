@@ -2,17 +2,21 @@
 
 #include "PrivateBus.h"
 #include "testing/ChildProcess.h"
+#include "testing/EnvironmentOverride.h"
 #include "testing/TempDir.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QSignalSpy>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace korvane::app::single_instance_test {
 namespace {
+
+namespace fs = std::filesystem;
 
 QDBusConnection noBus()
 {
@@ -49,6 +53,44 @@ TEST(SingleInstanceTest, withoutABusALaterCopyFindsTheFirstAndBringsItForward)
     SingleInstance later(noBus(), lock);
     EXPECT_FALSE(later.activateOther());
     EXPECT_EQ(later.claim(), SingleInstance::Claim::first);
+    QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));
+}
+
+// A lock whose folder's path is too long for a socket's address (107 bytes):
+// the running copy listens in its private runtime folder and writes there
+// in the lock, so a later copy with another runtime folder (or none) still
+// finds it. With no folder that fits, the copy runs without listening, and a
+// later one still learns that it runs.
+TEST(SingleInstanceTest, aLockTooDeepForASocketStillLeadsToTheRunningCopy)
+{
+    korvane::testing::TempDir dir;
+    const fs::path deep = dir / std::string(120, 'd');
+    fs::create_directories(deep);
+    const std::string lock = (deep / "app.korvane.Korvane.lock").string();
+    const fs::path runtime = dir / "run";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    korvane::testing::EnvironmentOverride environment;
+    {
+        environment.set("XDG_RUNTIME_DIR", runtime.string());
+        SingleInstance first(noBus(), lock);
+        ASSERT_EQ(first.claim(), SingleInstance::Claim::first);
+        EXPECT_EQ(SingleInstance::runningCopysSocket(lock),
+                  (runtime / "app.korvane.Korvane.socket").string());
+        QSignalSpy activated(&first, &SingleInstance::activationRequested);
+
+        environment.unset("XDG_RUNTIME_DIR");
+        SingleInstance second(noBus(), lock);
+        EXPECT_EQ(second.claim(), SingleInstance::Claim::another);
+        EXPECT_TRUE(second.activateOther());
+        EXPECT_EQ(activated.count(), 1);
+    }
+    environment.unset("XDG_RUNTIME_DIR");
+    SingleInstance alone(noBus(), lock);
+    ASSERT_EQ(alone.claim(), SingleInstance::Claim::first);
+    EXPECT_EQ(SingleInstance::runningCopysSocket(lock), "") << "the stale note is gone";
+    SingleInstance later(noBus(), lock);
+    EXPECT_EQ(later.claim(), SingleInstance::Claim::another);
     QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));
 }
 

@@ -32,8 +32,8 @@ class HistoryPagesTest : public ::testing::Test {
 protected:
     HistoryPagesTest()
     {
-        auto services = AppServices::makeDemo(*RuleStore::bundled(), true,
-                                              LaunchOptions::Scenario::empty);
+        auto services =
+            AppServices::makeDemo(*RuleStore::bundled(), LaunchOptions::Scenario::empty);
         EXPECT_TRUE(services.has_value());
         AppModel::Overrides overrides;
         overrides.standardDefaults = std::make_shared<UserDefaults>(m_dir.path().string(), "standard");

@@ -25,7 +25,7 @@ DemoModel::DemoModel(const std::function<void(AppServices&)>& adjust)
 {
     auto recipes = RuleStore::bundled();
     EXPECT_TRUE(recipes.has_value());
-    auto services = AppServices::makeDemo(std::move(*recipes), true, LaunchOptions::Scenario::standard);
+    auto services = AppServices::makeDemo(std::move(*recipes), LaunchOptions::Scenario::standard);
     EXPECT_TRUE(services.has_value());
     if (adjust)
         adjust(*services);

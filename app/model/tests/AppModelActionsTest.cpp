@@ -177,6 +177,60 @@ TEST(appModelCleanup, progressOfManyTargetsReachesTheModelAsItsLatestReportOnly)
     ASSERT_TRUE(drainWorkerJobs());
 }
 
+// Running applications whose every reading is counted, with those made on
+// the main thread (where reading this computer's processes and applications
+// would stall the window).
+class CountingControl final : public ApplicationControlling {
+public:
+    RunningApplications runningApplications() const override
+    {
+        ++readings;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++onMainThread;
+        return RunningApplications{{{"org.browser.main", "Browser"}}};
+    }
+    void terminate(const std::string&) override {}
+    void forceTerminate(const std::string&) override {}
+
+    mutable std::atomic<int> readings = 0;
+    mutable std::atomic<int> onMainThread = 0;
+};
+
+// Whether applications run is read off the main thread, once per check: once
+// per rebuild of the plan, whose questions (what to quit before an item's
+// clean-up, on every refresh of the page) are answered from that reading,
+// and once for a quit before a clean-up.
+TEST(appModelCleanup, whetherApplicationsRunIsReadOncePerCheckOffTheMainThread)
+{
+    testing::TestDefaults defaults;
+    auto control = std::make_shared<CountingControl>();
+    auto overrides = defaults.overrides();
+    overrides.applicationControl = control;
+    AppModel model(testing::demoServices(), overrides);
+    testing::wait(model.start());
+    ASSERT_TRUE(drainWorkerJobs());
+    ASSERT_TRUE(model.latestScan());
+    ASSERT_FALSE(model.plan().items.empty());
+    const int afterStart = control->readings;
+    EXPECT_GE(afterStart, 1);
+
+    testing::wait(model.rebuildDerivedState(false));
+    EXPECT_EQ(control->readings, afterStart + 1);
+    EXPECT_TRUE(model.planRunningApplications().contains("org.browser.main"));
+    PlanItem quitting = automaticItem("action:browser");
+    quitting.action.safety.automaticCleanupAllowed = true;
+    quitting.action.rule.consequences.quitBundleIDs = {"org.browser.*"};
+    quitting.finding.safety.inUse = InUseStatus::running({"Browser"});
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        for (const PlanItem& item : model.plan().items)
+            (void)model.appsToQuitBeforeCleanup(item, model.planRunningApplications());
+        EXPECT_EQ(model.appsToQuitBeforeCleanup(quitting, model.planRunningApplications()),
+                  std::optional<std::vector<std::string>>(std::vector<std::string>{"Browser"}));
+    }
+    EXPECT_EQ(control->readings, afterStart + 1) << "the plan's questions read nothing";
+    EXPECT_EQ(control->onMainThread, 0);
+}
+
 TEST(appModelCleanup, applicationsThatDoNotQuitLeaveTheItemUnselected)
 {
     testing::TestDefaults defaults;

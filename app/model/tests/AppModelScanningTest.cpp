@@ -5,6 +5,7 @@
 #include "common/ModelTestSupport.h"
 #include "model/ScanCompletion.h"
 #include "model/StorageToolsModel.h"
+#include "services/AppServices.h"
 #include "store/LocalStore.h"
 #include "store/SQLiteDatabase.h"
 #include "testing/EventLoopWait.h"
@@ -548,6 +549,27 @@ TEST(appModelScanning, notificationsAreAskedForOnceOnlyWhenTheWarningCanUseThem)
         wait(model.askForDropNotificationsIfNeeded());
         EXPECT_EQ(permissions->questions, 1);
     }
+}
+
+// Demo Mode's services (as the program builds them) ask through their
+// permission provider like the live ones: what a test must not ask, it
+// replaces the provider for, and no switch of the services skips the question.
+TEST(appModelScanning, demoModeAsksForNotificationsThroughItsPermissionProvider)
+{
+    TestDefaults defaults;
+    auto services =
+        AppServices::makeDemo(testing::bundledRecipes(), LaunchOptions::Scenario::standard);
+    ASSERT_TRUE(services.has_value());
+    auto permissions = std::make_shared<CountingPermissions>(PermissionState::initial());
+    services->permissions = permissions;
+    AppModel model(std::move(*services), defaults.overrides());
+    model.setPermissions(PermissionState::initial());
+    model.setIsMainWindowOpen([] { return true; });
+    model.setIsApplicationActive([] { return true; });
+
+    wait(model.askForDropNotificationsIfNeeded());
+    EXPECT_EQ(permissions->questions, 1);
+    EXPECT_EQ(model.permissions().notifications, PermissionStatus::granted);
 }
 
 TEST(appModelScanning, theSchedulerRunsScheduledChecksAndHearsWhenOneWasDeferred)

@@ -1,3 +1,4 @@
+#include "common/HeldJob.h"
 #include "common/HeldSnapshotRead.h"
 #include "common/ModelTestSupport.h"
 #include "testing/Patience.h"
@@ -199,6 +200,28 @@ TEST(appModelStart, demoModeSeedsItsHistoryAndShowsTheDerivedState)
     EXPECT_NE(model.hero(), HeroSummary::empty());
     EXPECT_FALSE(model.events().empty());
     EXPECT_TRUE(model.hasAnyScan());
+}
+
+// A model that goes while a job of its start is still on a worker (the
+// reading of the machine's facts, beside the demo history's seeding) goes
+// only after that job returned, and the start then ends without it.
+TEST(appModelStart, aModelGoesOnlyAfterTheJobsItStarted)
+{
+    TestDefaults defaults;
+    AppServices services = testing::demoServices();
+    auto held = std::make_shared<testing::HeldJob>();
+    services.aiFacts = [held] {
+        held->hold();
+        return AppleIntelligenceFacts{};
+    };
+    auto model = std::make_unique<AppModel>(services, defaults.overrides());
+    auto starting = model->start();
+    ASSERT_TRUE(held->waitUntilHeld());
+    held->letGoFromAnotherThread();
+    model.reset();
+    EXPECT_TRUE(held->returned());
+    testing::wait(std::move(starting));
+    ASSERT_TRUE(drainWorkerJobs());
 }
 
 TEST(appModelStart, theEmptyScenarioSeedsNothing)

@@ -190,7 +190,7 @@ TEST(AppServicesTest, demoBundleFollowsItsScenario)
     const RuleStore rules = bundledRules();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.scenario)));
-        auto services = AppServices::makeDemo(rules, false, c.scenario);
+        auto services = AppServices::makeDemo(rules, c.scenario);
         ASSERT_TRUE(services) << services.error().description();
         EXPECT_TRUE(services->isDemo);
         EXPECT_EQ(services->scenario, c.scenario);
@@ -225,7 +225,6 @@ TEST(AppServicesTest, demoBundleHoldsOnlyDemoServices)
     auto services = AppServices::make(demoOptions(Scenario::slowExplore), nullptr);
     ASSERT_TRUE(services) << services.error().description();
     EXPECT_TRUE(services->isDemo);
-    EXPECT_FALSE(services->uiTesting);
     EXPECT_EQ(services->pathContext.home, "/home/demo");
     EXPECT_EQ(services->pathContext.temporaryDirectory, "/run/user/1000");
     EXPECT_EQ(services->storeLocation, std::nullopt);
@@ -242,10 +241,6 @@ TEST(AppServicesTest, demoBundleHoldsOnlyDemoServices)
     EXPECT_EQ(services->osUpdates(), services->demo->osUpdates());
     EXPECT_TRUE(services->inventory()->isInstalled(*DemoScenario::installedBundleIDs().begin()));
     EXPECT_EQ(services->system().osVersion, "13.2");
-
-    auto testing = AppServices::makeDemo(bundledRules(), true, Scenario::standard);
-    ASSERT_TRUE(testing);
-    EXPECT_TRUE(testing->uiTesting);
 }
 
 // The demo bundle is built and used inside a fixture home that holds a

@@ -52,8 +52,6 @@ TEST(LaunchOptionsTest, storedScenarioMustMatchExactly)
         const LaunchOptions options = LaunchOptions::read(defaults);
         EXPECT_EQ(options.scenario, c.expected) << '"' << c.stored << '"';
         EXPECT_TRUE(options.demoMode);
-        EXPECT_FALSE(options.uiTesting);
-        EXPECT_FALSE(options.unitTesting);
     }
 }
 

@@ -1,7 +1,11 @@
 #include "settings/SettingsScene.h"
 
+#include "model/AppModel.h"
+#include "services/AppServices.h"
+#include "services/UserDefaults.h"
 #include "testing/TempDir.h"
 
+#include <QScopeGuard>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -39,6 +43,42 @@ TEST(SettingsSceneTest, demoModeMovesAFolderOfTheRealHomeIntoTheDemoHome)
     };
     for (const Case& c : cases)
         EXPECT_EQ(folderToPin(c.chosen, real.string(), c.demoHome), c.expected) << c.name;
+}
+
+// "Add Folder…" asks the folder picker it was given (the program's scenes
+// give the desktop's): the chosen folder is kept an eye on; a cancelled
+// picker, or none at all, chooses nothing and opens nothing.
+TEST(SettingsSceneTest, addFolderAsksTheGivenPicker)
+{
+    korvane::testing::TempDir root;
+    const fs::path home = root.path() / "home";
+    fs::create_directories(home / "Movies/Work");
+    auto services = AppServices::makeDemo(*RuleStore::bundled(), LaunchOptions::Scenario::empty);
+    ASSERT_TRUE(services.has_value());
+    services->isDemo = false;
+    services->pathContext.home = home.string();
+    AppModel::Overrides overrides;
+    overrides.standardDefaults = std::make_shared<UserDefaults>(root.path().string(), "standard");
+    overrides.demoDefaults = std::make_shared<UserDefaults>(root.path().string(), "demo");
+    AppModel model(std::move(*services), overrides);
+    const auto restore = qScopeGuard([] { setFolderPicker({}); });
+
+    setFolderPicker({});
+    EXPECT_EQ(chooseFolderToKeepAnEyeOn(model, nullptr), std::nullopt) << "no picker";
+    int asked = 0;
+    std::optional<std::string> answer;
+    setFolderPicker([&](QWidget*) {
+        ++asked;
+        return answer;
+    });
+    EXPECT_EQ(chooseFolderToKeepAnEyeOn(model, nullptr), std::nullopt) << "cancelled";
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(model.pinnedFolders().empty());
+
+    answer = (home / "Movies/Work").string();
+    EXPECT_EQ(chooseFolderToKeepAnEyeOn(model, nullptr), std::optional<std::string>("Movies/Work"));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(model.pinnedFolders(), std::vector<std::string>{"Movies/Work"});
 }
 
 } // namespace

@@ -92,7 +92,7 @@ protected:
         auto recipes = RuleStore::bundled();
         EXPECT_TRUE(recipes.has_value());
         auto services =
-            AppServices::makeDemo(std::move(*recipes), true, LaunchOptions::Scenario::standard);
+            AppServices::makeDemo(std::move(*recipes), LaunchOptions::Scenario::standard);
         EXPECT_TRUE(services.has_value());
         AppModel::Overrides overrides;
         overrides.standardDefaults = std::make_shared<UserDefaults>(m_dir.path().string(), "s");

@@ -88,7 +88,7 @@ TEST(SystemDataInputsTest, theNextDayTheSameModelGivesTheNextDaysTexts)
 {
     auto recipes = RuleStore::bundled();
     ASSERT_TRUE(recipes);
-    auto services = AppServices::makeDemo(std::move(*recipes), true, LaunchOptions::Scenario::standard);
+    auto services = AppServices::makeDemo(std::move(*recipes), LaunchOptions::Scenario::standard);
     ASSERT_TRUE(services);
     auto clock = std::make_shared<Date>(services->now());
     services->now = [clock] { return *clock; };

@@ -57,7 +57,7 @@ protected:
             [](const LaunchOptions& options,
                std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
             auto rules = RuleStore::bundled();
-            auto services = AppServices::makeDemo(*rules, false, options.scenario);
+            auto services = AppServices::makeDemo(*rules, options.scenario);
             return std::move(*services);
         };
         environment.makeModel = [this](AppServices services) {

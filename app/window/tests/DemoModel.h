@@ -17,7 +17,7 @@ public:
     {
         auto recipes = RuleStore::bundled();
         EXPECT_TRUE(recipes.has_value());
-        auto services = AppServices::makeDemo(std::move(*recipes), true, scenario);
+        auto services = AppServices::makeDemo(std::move(*recipes), scenario);
         EXPECT_TRUE(services.has_value());
         AppModel::Overrides overrides;
         overrides.standardDefaults =

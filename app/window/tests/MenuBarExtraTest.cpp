@@ -34,7 +34,7 @@ protected:
                std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
             auto recipes = RuleStore::bundled();
             EXPECT_TRUE(recipes.has_value());
-            auto services = AppServices::makeDemo(std::move(*recipes), true, options.scenario);
+            auto services = AppServices::makeDemo(std::move(*recipes), options.scenario);
             EXPECT_TRUE(services.has_value());
             return std::move(*services);
         };

@@ -1,3 +1,4 @@
+#include "common/HeldJob.h"
 #include "model/AppUninstallResultPresentation.h"
 #include "model/ApplicationControlling.h"
 #include "model/ModelTask.h"
@@ -31,6 +32,8 @@ class FakeControl final : public ApplicationControlling {
 public:
     RunningApplications runningApplications() const override
     {
+        if (held)
+            held->hold();
         std::scoped_lock lock(m_lock);
         ++readings;
         noteThread();
@@ -62,6 +65,8 @@ public:
         return counter;
     }
 
+    // When set, each reading waits there first.
+    std::shared_ptr<testing::HeldJob> held;
     mutable std::mutex m_lock;
     std::set<std::string> running;  // guarded by m_lock
     std::set<std::string> refusing; // guarded by m_lock
@@ -540,6 +545,28 @@ TEST(StorageToolsUninstallTest, whetherItRunsIsReadOncePerCheckOffTheMainThread)
 
     EXPECT_EQ(control.count(control.onMainThread), 0);
     ASSERT_TRUE(drainWorkerJobs());
+}
+
+// A model that goes while its "is it running" reading is still on a worker
+// goes only after that reading returned: the reading reads the services the
+// model was given (here the fixture's control and runs) until then.
+TEST(StorageToolsUninstallTest, aModelGoesOnlyAfterItsReadingReturned)
+{
+    for (const bool quitting : {false, true}) {
+        SCOPED_TRACE(quitting ? "the quit wait's look" : "the confirmation's reading");
+        Fixture fixture;
+        if (quitting)
+            fixture.control->running = {"org.example.Editor"};
+        auto tools = fixture.reviewing(editor());
+        auto held = std::make_shared<testing::HeldJob>();
+        fixture.control->held = held;
+        quitting ? tools->quitAndUninstall() : tools->confirmUninstall();
+        ASSERT_TRUE(processUntil([&] { return held->isHeld(); }));
+        held->letGoFromAnotherThread();
+        tools.reset();
+        EXPECT_TRUE(held->returned());
+        ASSERT_TRUE(drainWorkerJobs()); // the task resumes, finds no model, and ends
+    }
 }
 
 TEST(StorageToolsUninstallTest, anApplicationThatQuitsStartsTheRun)
