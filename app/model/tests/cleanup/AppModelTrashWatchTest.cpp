@@ -1,7 +1,8 @@
 // The watch of the home Trash folder on a fixture home: the event form runs
 // whatever the windows do, the polling form only while a main window is
 // shown, a burst of changes asks for at most two refreshes, and the watch
-// survives the Trash folder being removed and made again.
+// survives the Trash folder being removed and made again. A refresh looks for
+// each moved item on a worker, whatever the number of items.
 
 #include "common/ModelTestSupport.h"
 #include "model/StorageToolsModel.h"
@@ -9,6 +10,7 @@
 
 #include <QTest>
 #include <atomic>
+#include <thread>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -154,6 +156,49 @@ TEST(appModelTrashWatch, demoModeWatchesNothing)
     f.model->startTrashWatch();
     f.model->updateTrashWatch(true);
     EXPECT_FALSE(f.model->trashMonitor());
+}
+
+TEST(appModelTrashWatch, aRefreshLooksForEveryMovedItemOnAWorkerNeverOnTheMainThread)
+{
+    korvane::testing::TempDir home;
+    TestDefaults defaults;
+    struct Looks {
+        std::atomic<int> all = 0;
+        std::atomic<int> onTheMainThread = 0;
+    };
+    auto looks = std::make_shared<Looks>();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    AppModel::Overrides overrides = defaults.overrides();
+    overrides.adjustStorageTools = [looks, mainThread](StorageToolsServices& services) {
+        services.trashItemPresence = [looks, mainThread](const std::string&) {
+            ++looks->all;
+            if (std::this_thread::get_id() == mainThread)
+                ++looks->onTheMainThread;
+            return TrashItemPresence::present;
+        };
+    };
+    auto model = std::make_unique<AppModel>(testing::liveServices(home.path().string()), overrides);
+    model->setIsLoaded(true);
+
+    // A clean-up that moved 5,000 items to the Trash an hour ago.
+    CleanupReceipt receipt;
+    receipt.id = Uuid::random();
+    receipt.actionTitle = "Remove caches";
+    receipt.ruleID = "bench.caches";
+    receipt.date = model->services().now().addingSeconds(-3600);
+    receipt.status = CleanupReceipt::Status::awaitingTrashEmpty;
+    receipt.movedToTrash = true;
+    for (int i = 0; i < 5'000; ++i) {
+        const std::string name = "item-" + std::to_string(i);
+        receipt.paths.push_back({"~/caches/" + name, "~/.local/share/Trash/files/" + name, 4'096,
+                                 ReceiptPath::Outcome::movedToTrash});
+    }
+    model->setReceipts({receipt});
+    ASSERT_TRUE(settle([&] { return looks->all >= 5'000; }));
+    drainWorkerJobs();
+    EXPECT_EQ(looks->onTheMainThread, 0);
+    model.reset();
+    drainWorkerJobs();
 }
 
 } // namespace
