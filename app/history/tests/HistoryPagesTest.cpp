@@ -271,6 +271,31 @@ TEST_F(HistoryPagesTest, aLongRecordListsItsFirstItemsAtOnceAndTheRestOnDemand)
     EXPECT_TRUE(none->isHidden());
 }
 
+TEST_F(HistoryPagesTest, aLongRemovalListsItsFirstItemsAtOnceAndTheRestOnDemand)
+{
+    auto removal = operationRecord(1, OperationRecord::Status::succeeded);
+    for (int i = 0; i < 120; ++i)
+        removal.items.push_back(operationItem(i, OperationItem::State::movedToTrash,
+                                              "/home/a/Downloads/file-" + std::to_string(i)));
+    model->setOperations({removal});
+    ReceiptsView page(*model);
+    page.resize(1000, 700);
+    page.show();
+    settle();
+    ASSERT_NE(find(&page, "operation.detail"), nullptr);
+    EXPECT_EQ(shownCount(page, "operation.item"), PagedRowsModel::pageSize);
+    auto* more = find<QPushButton>(&page, "operation.items.more");
+    ASSERT_NE(more, nullptr);
+    more->click();
+    settle();
+    EXPECT_EQ(shownCount(page, "operation.item"), 2 * PagedRowsModel::pageSize);
+    EXPECT_FALSE(more->isHidden());
+    more->click();
+    settle();
+    EXPECT_EQ(shownCount(page, "operation.item"), 120) << "the last page is the rest";
+    EXPECT_TRUE(more->isHidden()) << "nothing more to list";
+}
+
 TEST_F(HistoryPagesTest, theDetailKeepsItsRowsScrollAndSelectionWhenItsRecordChanges)
 {
     auto record = longRecord(1);
