@@ -179,8 +179,8 @@ int run(const fs::path& base, int count)
     environment.makeModel = [&](AppServices services) {
         AppModel::Overrides overrides;
         overrides.standardDefaults = defaults;
-        overrides.demoDefaults =
-            std::make_shared<UserDefaults>((base / "defaults").string(), "Korvane.Demo.Preferences");
+        overrides.demoDefaults = std::make_shared<UserDefaults>((base / "defaults").string(),
+                                                                "Korvane.Demo.Preferences");
         return std::make_unique<AppModel>(std::move(services), std::move(overrides));
     };
     int status = EXIT_FAILURE;
@@ -230,14 +230,13 @@ int run(const fs::path& base, int count)
             },
             [&] { return shownWidget(window, "receipt.detail") != nullptr; }));
         steps.push_back(measure(
-            "Trash page lists it",
-            [&] { openTrashPage(*model, window); },
+            "Trash page lists it", [&] { openTrashPage(*model, window); },
             [&] { return shownWidget(window, "trash.recent.details") != nullptr; }));
         steps.push_back(measure(
             "Trash page Details",
             [&] {
-                if (auto* details = dynamic_cast<QAbstractButton*>(
-                        shownWidget(window, "trash.recent.details")))
+                if (auto* details =
+                        dynamic_cast<QAbstractButton*>(shownWidget(window, "trash.recent.details")))
                     details->click();
             },
             [&] { return shownWidget(window, "receipt.detail") != nullptr; }));

@@ -16,7 +16,7 @@ constexpr int page = PagedRowsModel::pageSize;
 struct PagingCase {
     const char* name;
     int total;
-    int shown; // what the view asks to list at first
+    int shown;                           // what the view asks to list at first
     std::vector<int> rowsAfterEachFetch; // the first entry: before any
 };
 
@@ -29,7 +29,9 @@ TEST(PagedRowsModel, listsTheFirstPageAtOnceAndOneMorePageEachTimeUntilTheEnd)
         {"exactly a page", page, 0, {page}},
         {"a page and one", page + 1, 0, {page, page + 1}},
         {"a record of 15,000 items", 15'000, 0, {page, 2 * page, 3 * page}},
-        {"a view that had listed more lists as many again", 15'000, 3 * page + 7,
+        {"a view that had listed more lists as many again",
+         15'000,
+         3 * page + 7,
          {3 * page + 7, 4 * page + 7}},
         {"never more than the list holds", 120, 500, {120}},
     };

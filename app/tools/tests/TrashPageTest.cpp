@@ -298,8 +298,9 @@ TEST_F(TrashPageTest, eachMoveSaysWhereItsItemsLieAndOpensItsDetails)
 
 TEST_F(TrashPageTest, aMoveOfFifteenThousandItemsOpensInCleanupHistoryAPageAtATime)
 {
-    AppModel* model = openTrash({{homeTrash(TrashLocationReport::Readable{5'000, 20'000'000, 20'000'000, true})},
-                                 Date::fromSecondsSince1970(1'790'000'000)});
+    AppModel* model = openTrash(
+        {{homeTrash(TrashLocationReport::Readable{5'000, 20'000'000, 20'000'000, true})},
+         Date::fromSecondsSince1970(1'790'000'000)});
     ASSERT_NE(model, nullptr) << "the demo program did not reach its Trash page";
 
     // A clean-up of 15,000 caches, cancelled: a third moved to the Trash.
@@ -337,7 +338,8 @@ TEST_F(TrashPageTest, aMoveOfFifteenThousandItemsOpensInCleanupHistoryAPageAtATi
             details = button;
     ASSERT_NE(details, nullptr);
     details->click();
-    ASSERT_TRUE(settle([&] { return testing::shown(*program.window, "receipt.detail") != nullptr; }));
+    ASSERT_TRUE(
+        settle([&] { return testing::shown(*program.window, "receipt.detail") != nullptr; }));
     QWidget* detail = testing::shown(*program.window, "receipt.detail");
     const auto rows = [&] {
         return static_cast<int>(detail->findChildren<QWidget*>("receipt.item").size());
