@@ -1,10 +1,12 @@
 // The watch of the home Trash folder on a fixture home: the event form runs
 // whatever the windows do, the polling form only while a main window is
 // shown, a burst of changes asks for at most two refreshes, and the watch
-// survives the Trash folder being removed and made again. A refresh looks for
-// each moved item on a worker, whatever the number of items.
+// survives the Trash folder being removed and made again. A refresh and a
+// check of a clean-up look for each moved item on a worker, whatever the
+// number of items.
 
 #include "common/ModelTestSupport.h"
+#include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
 #include "testing/EventLoopWait.h"
 
@@ -158,7 +160,7 @@ TEST(appModelTrashWatch, demoModeWatchesNothing)
     EXPECT_FALSE(f.model->trashMonitor());
 }
 
-TEST(appModelTrashWatch, aRefreshLooksForEveryMovedItemOnAWorkerNeverOnTheMainThread)
+TEST(appModelTrashWatch, aRefreshAndACheckLookForEveryMovedItemOnAWorkerNeverOnTheMainThread)
 {
     korvane::testing::TempDir home;
     TestDefaults defaults;
@@ -177,7 +179,11 @@ TEST(appModelTrashWatch, aRefreshLooksForEveryMovedItemOnAWorkerNeverOnTheMainTh
             return TrashItemPresence::present;
         };
     };
-    auto model = std::make_unique<AppModel>(testing::liveServices(home.path().string()), overrides);
+    AppServices services = testing::liveServices(home.path().string());
+    // The check's own look at the Trash, after the presence of each item, is
+    // a demo Trash's: only the looks of the model are counted.
+    services.verifier = testing::demoServices().verifier;
+    auto model = std::make_unique<AppModel>(std::move(services), overrides);
     model->setIsLoaded(true);
 
     // A clean-up that moved 5,000 items to the Trash an hour ago.
@@ -196,6 +202,15 @@ TEST(appModelTrashWatch, aRefreshLooksForEveryMovedItemOnAWorkerNeverOnTheMainTh
     model->setReceipts({receipt});
     ASSERT_TRUE(settle([&] { return looks->all >= 5'000; }));
     drainWorkerJobs();
+    EXPECT_EQ(looks->onTheMainThread, 0);
+
+    // Checking the clean-up looks at each of its items again, there too.
+    const int before = looks->all;
+    ModelTask check = ModelTask::start([&](std::stop_token) -> QCoro::Task<> {
+        co_await model->verifyCleanup(receipt, true);
+    });
+    ASSERT_TRUE(settle([&] { return check.isFinished(); }));
+    EXPECT_GE(looks->all - before, 5'000);
     EXPECT_EQ(looks->onTheMainThread, 0);
     model.reset();
     drainWorkerJobs();
