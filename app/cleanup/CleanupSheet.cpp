@@ -672,8 +672,10 @@ QWidget* CleanupSheet::buildRunning(const CleanupFlow& flow)
 QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
 {
     // The outcome is the run's and stays; what follows the model (the rows'
-    // statuses, the Trash footer, the watch part) is updated in place.
-    const CleanupOutcome outcome = flow.stage.outcome;
+    // statuses, the Trash footer, the watch part) is updated in place. The
+    // stage reads the receipts from the flow it is shown for, never from a
+    // copy of its own: a receipt may hold tens of thousands of items.
+    const CleanupOutcome& outcome = flow.stage.outcome;
     const FinishedSummary summary = FinishedSummary::from(outcome);
     const bool estimated = flow.inTrashBytesEstimated;
 
@@ -879,7 +881,7 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
     QPointer<QPushButton> notifyRef(notify);
     QPointer<QLabel> needsRef(needs);
     QPointer<QLabel> watchingRef(watching);
-    m_update = [model, summary, outcome, footerRef, watchRef, notifyRef, needsRef, watchingRef,
+    m_update = [model, summary, footerRef, watchRef, notifyRef, needsRef, watchingRef,
                 parts](const CleanupFlow& current) {
         if (footerRef) {
             footerRef->setInputs({current.inTrashBytes, current.inTrashCount, current.trashedItems,
@@ -908,9 +910,9 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
         }
 
         // The receipts as the model holds them now, in the history's words.
-        for (std::size_t index = 0; index < parts->size(); ++index) {
-            const CleanupReceipt& receipt =
-                P::shownReceipt(outcome.receipts[index], model->receipts());
+        const auto& receipts = current.stage.outcome.receipts;
+        for (std::size_t index = 0; index < parts->size() && index < receipts.size(); ++index) {
+            const CleanupReceipt& receipt = P::shownReceipt(receipts[index], model->receipts());
             const ReceiptParts& part = (*parts)[index];
             const std::string status = title(historyStatus(receipt));
             const auto amount = receiptAmount(receipt);

@@ -45,6 +45,29 @@ std::string historyEntryID(const OperationRecord& record)
     return "operation-" + record.id.text();
 }
 
+HistoryEntry::SharedReceipt HistoryEntry::sharedReceipt() const
+{
+    const auto* held = std::get_if<SharedReceipt>(&record);
+    return held ? *held : nullptr;
+}
+
+HistoryEntry::SharedOperation HistoryEntry::sharedOperation() const
+{
+    const auto* held = std::get_if<SharedOperation>(&record);
+    return held ? *held : nullptr;
+}
+
+bool HistoryEntry::operator==(const HistoryEntry& other) const
+{
+    if (const auto* mine = receipt()) {
+        const auto* theirs = other.receipt();
+        return theirs && (mine == theirs || *mine == *theirs);
+    }
+    const auto* mine = operation();
+    const auto* theirs = other.operation();
+    return theirs && (mine == theirs || *mine == *theirs);
+}
+
 std::string HistoryEntry::id() const
 {
     if (const auto* r = receipt())
@@ -80,9 +103,9 @@ std::vector<HistoryEntry> HistoryEntry::entries(const std::vector<CleanupReceipt
     std::vector<HistoryEntry> all;
     all.reserve(receipts.size() + operations.size());
     for (const auto& receipt : receipts)
-        all.push_back(HistoryEntry{receipt});
+        all.push_back(HistoryEntry{std::make_shared<const CleanupReceipt>(receipt)});
     for (const auto& operation : operations)
-        all.push_back(HistoryEntry{operation});
+        all.push_back(HistoryEntry{std::make_shared<const OperationRecord>(operation)});
     std::ranges::stable_sort(all, std::greater<>{},
                              [](const HistoryEntry& entry) { return entry.date(); });
     return all;

@@ -2,11 +2,14 @@
 
 // One entry of the Cleanup History list: a clean-up action's receipt or a
 // removal operation's record, and the list's rules: all entries newest first,
-// the search over them and the entry whose detail is shown.
+// the search over them and the entry whose detail is shown. An entry holds
+// its record shared: the page's list, the entry shown and its detail read one
+// copy of a record, whatever its size.
 
 #include "records/CleanupReceipt.h"
 #include "records/OperationRecord.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -15,11 +18,24 @@
 namespace korvane::app {
 
 struct HistoryEntry {
-    std::variant<CleanupReceipt, OperationRecord> record;
+    using SharedReceipt = std::shared_ptr<const CleanupReceipt>;
+    using SharedOperation = std::shared_ptr<const OperationRecord>;
+    std::variant<SharedReceipt, SharedOperation> record; // never null
 
-    bool isCleanup() const { return std::holds_alternative<CleanupReceipt>(record); }
-    const CleanupReceipt* receipt() const { return std::get_if<CleanupReceipt>(&record); }
-    const OperationRecord* operation() const { return std::get_if<OperationRecord>(&record); }
+    bool isCleanup() const { return std::holds_alternative<SharedReceipt>(record); }
+    const CleanupReceipt* receipt() const
+    {
+        const auto* held = std::get_if<SharedReceipt>(&record);
+        return held ? held->get() : nullptr;
+    }
+    const OperationRecord* operation() const
+    {
+        const auto* held = std::get_if<SharedOperation>(&record);
+        return held ? held->get() : nullptr;
+    }
+    // The record, shared with this entry; null for the other kind.
+    SharedReceipt sharedReceipt() const;
+    SharedOperation sharedOperation() const;
     // "receipt-" or "operation-" and the record's upper-case UUID.
     std::string id() const;
     // A receipt's date; an operation's completion, else its request.
@@ -29,7 +45,8 @@ struct HistoryEntry {
     // letter case ignored, accents not.
     bool matches(const std::string& query) const;
 
-    bool operator==(const HistoryEntry&) const = default;
+    // The records are equal (the same record, or equal copies).
+    bool operator==(const HistoryEntry& other) const;
 
     // Receipts then records in the model's order, sorted newest first (stable).
     static std::vector<HistoryEntry> entries(const std::vector<CleanupReceipt>& receipts,

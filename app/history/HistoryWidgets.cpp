@@ -2,6 +2,7 @@
 
 #include "components/ComponentRules.h"
 #include "components/Components.h"
+#include "components/PagedRowsModel.h"
 #include "components/Theme.h"
 #include "history/HistoryDates.h"
 #include "history/ItemIcons.h"
@@ -15,7 +16,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 namespace korvane::app {
 
@@ -151,6 +158,57 @@ void HistoryRowView::setSelected(bool selected)
         setTextColor(widget, selected ? primary
                                       : (isSymbol ? toneColor(m_tone) : historySecondaryColor()));
     }
+}
+
+PagedRowsModel* addPagedRows(QWidget* owner, int total, int shown, ModelRows::Host host,
+                             ModelRows::Make make, QBoxLayout* below, const std::string& buttonID)
+{
+    auto* rows = new PagedRowsModel(total, shown, owner);
+    new ModelRows(*rows, std::move(host), std::move(make), {}, rows);
+    auto* more = new QPushButton;
+    below->addWidget(more, 0, Qt::AlignLeft);
+    more->setObjectName(qtText(buttonID));
+    const QPointer<QPushButton> button(more);
+    const auto label = [rows, button] {
+        if (!button)
+            return;
+        const int next = std::min(PagedRowsModel::pageSize, rows->remaining());
+        button->setText(qtText(localizedPlural(
+            "Show %lld More", "Show %lld More", next,
+            "Lists the next items of a long record; how many it lists")));
+        button->setToolTip(qtText(localizedPlural(
+            "%lld item is not listed yet", "%lld items are not listed yet", rows->remaining(),
+            "Help of Show More; how many items of the record are not listed")));
+        button->setVisible(rows->canFetchMore({}));
+    };
+    label();
+    QObject::connect(more, &QPushButton::clicked, rows, [rows] { rows->fetchMore({}); });
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, more, label);
+    return rows;
+}
+
+int detailScrollPosition(const Page* page)
+{
+    const auto* area = page ? page->findChild<QScrollArea*>() : nullptr;
+    return area ? area->verticalScrollBar()->value() : 0;
+}
+
+void restoreDetailScroll(Page* page, int position)
+{
+    auto* area = page->findChild<QScrollArea*>();
+    if (position <= 0 || !area)
+        return;
+    // The content's height is known only once its layout ran: the position
+    // is taken when the range first reaches it, and the wait ends there.
+    QScrollBar* bar = area->verticalScrollBar();
+    auto reached = std::make_shared<QMetaObject::Connection>();
+    *reached = QObject::connect(bar, &QScrollBar::rangeChanged, bar,
+                                [bar, position, reached](int, int maximum) {
+                                    if (maximum < position)
+                                        return;
+                                    QObject::disconnect(*reached);
+                                    bar->setValue(position);
+                                });
 }
 
 std::optional<std::string> itemIconPath(const ReceiptPath& path, const CleanupReceipt& receipt,

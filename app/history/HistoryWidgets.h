@@ -5,6 +5,7 @@
 // the symbol and text helpers they are drawn with.
 
 #include "components/Components.h"
+#include "components/ModelRows.h"
 #include "history/CleanupRecords.h"
 #include "records/CleanupReceipt.h"
 #include "support/Date.h"
@@ -72,6 +73,22 @@ private:
     QLabel* m_icon;
     bool m_hasFileIcon = false;
 };
+
+class PagedRowsModel;
+
+// The rows of one of a record's lists, which may be very long: the rows of
+// the first `shown` items (0: the first page) are made in `host` at once,
+// and `below` gets a "Show More" button (object name `buttonID`) that lists
+// the next page and goes once every item is listed. `make` makes the widget
+// of item r; `below` must already be laid out in a widget. The paging model
+// returned is `owner`'s.
+PagedRowsModel* addPagedRows(QWidget* owner, int total, int shown, ModelRows::Host host,
+                             ModelRows::Make make, QBoxLayout* below, const std::string& buttonID);
+
+// How far a record's detail page is scrolled, and scrolling a page just made
+// to there once its content is laid out.
+int detailScrollPosition(const Page* page);
+void restoreDetailScroll(Page* page, int position);
 
 // Where the item of `path` is now, for its icon: none for a demo receipt,
 // an item deleted or no longer expected in the Trash; "~" paths expanded by

@@ -1,6 +1,7 @@
 #include "history/RecordDetails.h"
 
 #include "components/Components.h"
+#include "components/PagedRowsModel.h"
 #include "components/SmoothDisclosure.h"
 #include "history/CleanupRecords.h"
 #include "history/HistoryWidgets.h"
@@ -126,19 +127,22 @@ QWidget* operationItemRow(const OperationItem& item, const AppModel& model)
 
 } // namespace
 
-bool OperationDetail::technicalExpanded() const
+DetailState OperationDetail::state() const
 {
-    return m_technical && m_technical->isExpanded();
+    return {m_technical && m_technical->isExpanded(), m_items ? m_items->rowCount() : 0, 0,
+            detailScrollPosition(m_page)};
 }
 
-OperationDetail::OperationDetail(const OperationRecord& record, AppModel& model,
-                                 bool technicalExpanded, QWidget* parent)
+OperationDetail::OperationDetail(std::shared_ptr<const OperationRecord> shared, AppModel& model,
+                                 const DetailState& state, QWidget* parent)
     : QWidget(parent)
 {
+    const OperationRecord& record = *shared;
     setObjectName("operation.detail");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* page = new Page(780, 24);
+    m_page = page;
     outer->addWidget(page);
     QVBoxLayout* content = page->content();
     const bool busy = model.isRecordBusy(record.id);
@@ -190,10 +194,10 @@ OperationDetail::OperationDetail(const OperationRecord& record, AppModel& model,
                 localized("Move the items that are still in the Trash back to where they were",
                           "Help of Put Back")));
             putBack->setEnabled(!busy);
-            connect(putBack, &QPushButton::clicked, this, [&model, record, putBack] {
+            connect(putBack, &QPushButton::clicked, this, [&model, shared, putBack] {
                 putBack->setEnabled(false);
                 startOperationTask(model,
-                                   [record](AppModel& m) { return m.putBackOperation(record); });
+                                   [shared](AppModel& m) { return m.putBackOperation(*shared); });
             });
             actions->addWidget(putBack);
         }
@@ -213,9 +217,14 @@ OperationDetail::OperationDetail(const OperationRecord& record, AppModel& model,
                   {static_cast<std::int64_t>(record.items.size())}),
         localized("Where each item was and where it is now.", "Subtitle of a removal's items"),
         std::nullopt, std::nullopt);
-    for (const auto& item : record.items)
-        items->addRow(operationItemRow(item, model));
     content->addWidget(items);
+    m_items = addPagedRows(
+        this, static_cast<int>(record.items.size()), state.itemsShown,
+        ModelRows::Host::section(*items),
+        [shared, &model](int row) {
+            return operationItemRow(shared->items[static_cast<std::size_t>(row)], model);
+        },
+        content, "operation.items.more");
 
     auto* technical = new GroupedSection(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
     {
@@ -241,7 +250,7 @@ OperationDetail::OperationDetail(const OperationRecord& record, AppModel& model,
                        QFont::Bold),
             facts);
         m_technical->setObjectName("operation.technical");
-        m_technical->setExpanded(technicalExpanded);
+        m_technical->setExpanded(state.technicalExpanded);
         auto* row = new QWidget;
         auto* rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(16, 12, 16, 12);
@@ -258,7 +267,7 @@ OperationDetail::OperationDetail(const OperationRecord& record, AppModel& model,
     remove->setEnabled(!busy && !OperationRecord::isInProgress(record.status));
     deleteRow->addWidget(remove);
     content->addLayout(deleteRow);
-    connect(remove, &QPushButton::clicked, this, [this, &model, record] {
+    connect(remove, &QPushButton::clicked, this, [this, &model, shared] {
         auto* dialog = new QMessageBox(
             QMessageBox::Warning, operationText(localized("Delete this record?", "Confirmation title")),
             operationText(localized("Only Korvane's record is removed. Items in the Trash stay there.",
@@ -271,10 +280,10 @@ OperationDetail::OperationDetail(const OperationRecord& record, AppModel& model,
         confirm->setObjectName("record.confirmDelete.delete");
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &QMessageBox::buttonClicked, this,
-                [&model, record, confirm](QAbstractButton* clicked) {
+                [&model, shared, confirm](QAbstractButton* clicked) {
                     if (clicked == confirm)
-                        startOperationTask(model, [record](AppModel& m) {
-                            return m.deleteOperationRecord(record);
+                        startOperationTask(model, [shared](AppModel& m) {
+                            return m.deleteOperationRecord(*shared);
                         });
                 });
         dialog->open();
@@ -283,6 +292,7 @@ OperationDetail::OperationDetail(const OperationRecord& record, AppModel& model,
     // at the width they are drawn at.
     content->addSpacerItem(new QSpacerItem(780, 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
     content->addStretch(1);
+    restoreDetailScroll(page, state.scrollPosition);
 }
 
 } // namespace korvane::app

@@ -1,6 +1,7 @@
 #include "history/RecordDetails.h"
 
 #include "components/Components.h"
+#include "components/PagedRowsModel.h"
 #include "components/SmoothDisclosure.h"
 #include "history/CleanupRecords.h"
 #include "history/HistoryWidgets.h"
@@ -100,19 +101,32 @@ bool ReceiptDetail::offersCheck(const CleanupReceipt& receipt)
             (receipt.status == Status::partiallyCompleted && !receipt.verifiedAt));
 }
 
-bool ReceiptDetail::technicalExpanded() const
+DetailState ReceiptDetail::state() const
 {
-    return m_technical && m_technical->isExpanded();
+    return {m_technical && m_technical->isExpanded(), m_items ? m_items->rowCount() : 0,
+            m_paths ? m_paths->rowCount() : 0, detailScrollPosition(m_page)};
 }
 
-ReceiptDetail::ReceiptDetail(const CleanupReceipt& receipt, AppModel& model,
-                             bool technicalExpanded, QWidget* parent)
+ReceiptDetail::ReceiptDetail(std::shared_ptr<const CleanupReceipt> shared, AppModel& model,
+                             const DetailState& state, QWidget* parent)
     : QWidget(parent)
 {
+    // The buttons' actions take the record as the model holds it when they
+    // are clicked, never a copy of it per button.
+    const CleanupReceipt& receipt = *shared;
+    const Uuid receiptID = receipt.id;
+    const auto current = [&model, receiptID]() -> std::optional<CleanupReceipt> {
+        const auto& receipts = model.receipts();
+        const auto found = std::ranges::find(receipts, receiptID, &CleanupReceipt::id);
+        if (found == receipts.end())
+            return std::nullopt;
+        return *found;
+    };
     setObjectName("receipt.detail");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* page = new Page(780, 24);
+    m_page = page;
     outer->addWidget(page);
     QVBoxLayout* content = page->content();
     const bool busy = model.isRecordBusy(receipt.id);
@@ -153,9 +167,12 @@ ReceiptDetail::ReceiptDetail(const CleanupReceipt& receipt, AppModel& model,
             check->setToolTip(receiptText(localized("See whether these items have left the Trash",
                                                     "Help of Check Now")));
             check->setEnabled(!busy);
-            connect(check, &QPushButton::clicked, this, [&model, receipt, check] {
+            connect(check, &QPushButton::clicked, this, [&model, current, check] {
+                auto receipt = current();
+                if (!receipt)
+                    return;
                 check->setEnabled(false);
-                startRecordTask(model, [receipt](AppModel& m) {
+                startRecordTask(model, [receipt = std::move(*receipt)](AppModel& m) {
                     return m.verifyCleanup(receipt, false);
                 });
             });
@@ -178,10 +195,14 @@ ReceiptDetail::ReceiptDetail(const CleanupReceipt& receipt, AppModel& model,
             putBack->setToolTip(receiptText(localized(
                 "Move these items from the Trash back to where they were", "Help of Put Back")));
             putBack->setEnabled(!busy);
-            connect(putBack, &QPushButton::clicked, this, [&model, receipt, putBack] {
+            connect(putBack, &QPushButton::clicked, this, [&model, current, putBack] {
+                auto receipt = current();
+                if (!receipt)
+                    return;
                 putBack->setEnabled(false);
-                startRecordTask(model,
-                                [receipt](AppModel& m) { return m.putBackReceipt(receipt); });
+                startRecordTask(model, [receipt = std::move(*receipt)](AppModel& m) {
+                    return m.putBackReceipt(receipt);
+                });
             });
             line->addWidget(putBack);
         } else if (answer == PutBackAnswer::followGuide && guide &&
@@ -245,12 +266,17 @@ ReceiptDetail::ReceiptDetail(const CleanupReceipt& receipt, AppModel& model,
                   {static_cast<std::int64_t>(receipt.paths.size())}),
         std::nullopt, std::nullopt, std::nullopt);
     items->setObjectName("receipt.items");
-    for (const auto& path : receipt.paths) {
-        auto* row = new RecordItemRow(path, receipt, model);
-        row->layout()->setContentsMargins(16, 8, 16, 8);
-        items->addRow(row, 48);
-    }
     content->addWidget(items);
+    m_items = addPagedRows(
+        this, static_cast<int>(receipt.paths.size()), state.itemsShown,
+        ModelRows::Host::section(*items, 48),
+        [shared, &model](int row) -> QWidget* {
+            auto* item = new RecordItemRow(shared->paths[static_cast<std::size_t>(row)], *shared,
+                                           model);
+            item->layout()->setContentsMargins(16, 8, 16, 8);
+            return item;
+        },
+        content, "receipt.items.more");
 
     // --- Technical details ---
     auto* technical = new GroupedSection(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
@@ -297,27 +323,41 @@ ReceiptDetail::ReceiptDetail(const CleanupReceipt& receipt, AppModel& model,
             pathColumn->addWidget(wrappingLabel(*receipt.snapshotNote, 12, true));
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         mono.setPointSizeF(TextScale::font(10).pointSizeF());
-        for (const auto& path : receipt.paths) {
-            auto* original = plainLabel(path.originalPath, 10);
-            original->setFont(mono);
-            original->setWordWrap(true);
-            original->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            pathColumn->addWidget(original);
-            if (path.trashPath) {
-                auto* arrow = plainLabel(localized("\u2192 %@", "Where an item went", {*path.trashPath}), 10);
-                arrow->setFont(mono);
-                arrow->setWordWrap(true);
-                arrow->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                setTextColor(arrow, historySecondaryColor());
-                pathColumn->addWidget(arrow);
-            }
-        }
         column->addWidget(paths);
+        // One block per item: where it was and, below, where it went.
+        const int offset = pathColumn->count();
+        m_paths = addPagedRows(
+            this, static_cast<int>(receipt.paths.size()), state.pathsShown,
+            ModelRows::Host::column(*pathColumn, offset),
+            [shared, mono](int row) -> QWidget* {
+                const ReceiptPath& path = shared->paths[static_cast<std::size_t>(row)];
+                auto* block = new QWidget;
+                block->setObjectName("receipt.technicalPath");
+                auto* lines = new QVBoxLayout(block);
+                lines->setContentsMargins(0, 0, 0, 0);
+                lines->setSpacing(8);
+                auto* original = plainLabel(path.originalPath, 10);
+                original->setFont(mono);
+                original->setWordWrap(true);
+                original->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                lines->addWidget(original);
+                if (path.trashPath) {
+                    auto* arrow = plainLabel(
+                        localized("\u2192 %@", "Where an item went", {*path.trashPath}), 10);
+                    arrow->setFont(mono);
+                    arrow->setWordWrap(true);
+                    arrow->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                    setTextColor(arrow, historySecondaryColor());
+                    lines->addWidget(arrow);
+                }
+                return block;
+            },
+            pathColumn, "receipt.technical.more");
         auto* label = plainLabel(localized("Technical details", "Disclosure of a record's facts"),
                                  13, QFont::Bold);
         m_technical = new SmoothDisclosure(label, facts);
         m_technical->setObjectName("receipt.technical");
-        m_technical->setExpanded(technicalExpanded);
+        m_technical->setExpanded(state.technicalExpanded);
         auto* row = new QWidget;
         auto* rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(16, 12, 16, 12);
@@ -329,14 +369,19 @@ ReceiptDetail::ReceiptDetail(const CleanupReceipt& receipt, AppModel& model,
     deleteRecordRow(this, content, !busy,
                     localized("Only Korvane's record is removed. Files aren't affected.",
                               "Confirmation message of deleting a cleanup record"),
-                    [this, &model, receipt] {
-                        startRecordTask(model,
-                                        [receipt](AppModel& m) { return m.deleteRecord(receipt); });
+                    [&model, current] {
+                        auto receipt = current();
+                        if (!receipt)
+                            return;
+                        startRecordTask(model, [receipt = std::move(*receipt)](AppModel& m) {
+                            return m.deleteRecord(receipt);
+                        });
                     });
     // The column asks for its whole width, so that wrapped rows are measured
     // at the width they are drawn at.
     content->addSpacerItem(new QSpacerItem(780, 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
     content->addStretch(1);
+    restoreDetailScroll(page, state.scrollPosition);
 }
 
 } // namespace korvane::app

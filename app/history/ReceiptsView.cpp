@@ -149,6 +149,8 @@ ReceiptsView::ReceiptsView(AppModel& model, bool ownSearchField, QWidget* parent
     m_states->addWidget(split);
 
     AppModel* m = &m_model;
+    for (auto signal : {&AppModel::receiptsChanged, &AppModel::operationsChanged})
+        connect(m, signal, this, [this] { m_recordsChanged = true; });
     for (auto signal :
          {&AppModel::receiptsChanged, &AppModel::operationsChanged, &AppModel::searchTextChanged,
           &AppModel::historySelectionChanged, &AppModel::busyRecordsChanged,
@@ -161,7 +163,11 @@ void ReceiptsView::refresh()
 {
     if (m_search && m_search->text().toStdString() != m_model.searchText())
         m_search->setText(pageText(m_model.searchText()));
-    const auto all = HistoryEntry::entries(m_model.receipts(), m_model.operations());
+    if (m_recordsChanged) {
+        m_all = HistoryEntry::entries(m_model.receipts(), m_model.operations());
+        m_recordsChanged = false;
+    }
+    const auto& all = m_all;
     if (all.empty() && m_model.searchText().empty()) {
         m_states->setCurrentIndex(0);
         m_filtered.clear();
@@ -217,9 +223,9 @@ void ReceiptsView::refreshDetail(bool force)
         return;
     if (m_detail && m_shown) {
         if (auto* receipt = dynamic_cast<ReceiptDetail*>(m_detail))
-            m_technicalOpen[m_shown->id()] = receipt->technicalExpanded();
+            m_detailStates[m_shown->id()] = receipt->state();
         else if (auto* operation = dynamic_cast<OperationDetail*>(m_detail))
-            m_technicalOpen[m_shown->id()] = operation->technicalExpanded();
+            m_detailStates[m_shown->id()] = operation->state();
     }
     if (m_detail) {
         m_detailLayout->removeWidget(m_detail);
@@ -232,11 +238,11 @@ void ReceiptsView::refreshDetail(bool force)
         m_detail = emptyContent("doc.text", localized("Select a record", "Empty detail"), std::nullopt);
         m_detail->setObjectName("receipts.noSelection");
     } else {
-        const bool open = m_technicalOpen[m_shown->id()];
-        if (const auto* receipt = m_shown->receipt())
-            m_detail = new ReceiptDetail(*receipt, m_model, open);
+        const DetailState state = m_detailStates[m_shown->id()];
+        if (auto receipt = m_shown->sharedReceipt())
+            m_detail = new ReceiptDetail(std::move(receipt), m_model, state);
         else
-            m_detail = new OperationDetail(*m_shown->operation(), m_model, open);
+            m_detail = new OperationDetail(m_shown->sharedOperation(), m_model, state);
     }
     m_detailLayout->addWidget(m_detail);
 }

@@ -7,6 +7,7 @@
 // whenever they change.
 
 #include "history/HistoryEntry.h"
+#include "history/RecordDetails.h"
 
 #include <QWidget>
 #include <map>
@@ -48,11 +49,15 @@ private:
     QWidget* m_detail = nullptr;
     QToolButton* m_more;
     QAction* m_deleteAll;
+    // Every entry, made again only when the model's records changed.
+    std::vector<HistoryEntry> m_all;
+    bool m_recordsChanged = true;
     std::vector<HistoryEntry> m_filtered;
     std::optional<HistoryEntry> m_shown;
     bool m_shownBusy = false;
-    // Whether an entry's technical details were open, kept across redraws.
-    std::map<std::string, bool> m_technicalOpen;
+    // What the reader opened in an entry's detail (its technical details,
+    // the rows listed, the scroll), kept across redraws.
+    std::map<std::string, DetailState> m_detailStates;
 };
 
 } // namespace korvane::app

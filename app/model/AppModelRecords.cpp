@@ -93,42 +93,52 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
         co_return;
     const RecordActionHold hold(this, receipt.id, [this](const Uuid& id) { endRecordAction(id); });
     TaskGuard guard(this);
-    // Every item that went to the Trash must be checkable, or nothing is
-    // marked as having left it.
-    for (const auto& path : receipt.paths) {
-        if (path.outcome != ReceiptPath::Outcome::movedToTrash)
-            continue;
-        const bool checkable =
-            path.trashPath && m_storageTools->services().trashItemPresence(
-                                  expandedPath(*path.trashPath)) != TrashItemPresence::unknown;
-        if (!checkable) {
-            if (!quietly)
-                showToast(localized("Korvane can't check every item in the Trash. Nothing has been "
-                                    "marked as having left it.",
-                                    "Toast when a cleanup cannot be checked"));
-            co_return;
-        }
-    }
     auto latestSnapshots = m_latestScan ? m_latestScan->localSnapshots : std::nullopt;
     const Date now = m_services.now();
-    auto work = [verifier = m_services.verifier, receipt, latestSnapshots, now] {
+    // Every item that went to the Trash must be checkable, or nothing is
+    // marked as having left it. The look at each item runs on the worker
+    // with the check itself: a receipt may hold tens of thousands of them.
+    struct Checked {
+        bool checkable = false;
+        std::size_t stillInTrash = 0;
+        CleanupReceipt result;
+    };
+    auto work = [verifier = m_services.verifier, receipt, latestSnapshots, now,
+                 presence = m_storageTools->services().trashItemPresence,
+                 context = m_services.pathContext]() -> Checked {
+        for (const auto& path : receipt.paths) {
+            if (path.outcome != ReceiptPath::Outcome::movedToTrash)
+                continue;
+            const bool checkable = path.trashPath && presence &&
+                                   presence(context.unabbreviate(*path.trashPath)) !=
+                                       TrashItemPresence::unknown;
+            if (!checkable)
+                return {};
+        }
         auto still = verifier.pathsStillInTrash(receipt);
-        return std::pair{still.size(),
-                         still.empty() ? verifier.verify(receipt, latestSnapshots, now) : receipt};
+        return {true, still.size(),
+                still.empty() ? verifier.verify(receipt, latestSnapshots, now) : receipt};
     };
     auto checked = co_await onWorkerThread(m_workerJobs, std::move(work));
     if (!guard.modelExists())
         co_return;
-    if (checked.first > 0) {
+    if (!checked.checkable) {
+        if (!quietly)
+            showToast(localized("Korvane can't check every item in the Trash. Nothing has been "
+                                "marked as having left it.",
+                                "Toast when a cleanup cannot be checked"));
+        co_return;
+    }
+    if (checked.stillInTrash > 0) {
         if (!quietly)
             showToast(localizedPlural(
                 "%lld item is still in the Trash. Empty the Trash, then check again.",
                 "%lld items are still in the Trash. Empty the Trash, then check again.",
-                static_cast<std::int64_t>(checked.first),
+                static_cast<std::int64_t>(checked.stillInTrash),
                 "Toast when a checked cleanup's items are still in the Trash; the count"));
         co_return;
     }
-    const CleanupReceipt verified = checked.second;
+    const CleanupReceipt verified = checked.result;
     if (verified == receipt)
         co_return;
     const bool saved = co_await performSave(

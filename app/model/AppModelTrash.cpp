@@ -56,13 +56,20 @@ QCoro::Task<> AppModel::refreshTrashOutcome()
     const auto freeSpace =
         TrashOutcomeInputs::freeSpace(fresh, fresh ? std::nullopt : stored, measured);
 
-    const auto runs = TrashOutcomeInputs::runs(m_receipts, m_operations, now);
+    // Whether each moved item is still in the Trash is looked up on a
+    // worker: a record may hold tens of thousands of them.
+    auto runs = TrashOutcomeInputs::runs(m_receipts, m_operations, now);
+    auto looking = [runs, context = m_services.pathContext,
+                    service = m_storageTools->services().trashItemPresence] {
+        return TrashOutcomeInputs::presence(runs, context, [&service](const std::string& path) {
+            return service ? service(path) : TrashItemPresence::unknown;
+        });
+    };
+    const auto presence = co_await onWorkerThread(std::move(looking));
+    if (!guard.modelExists())
+        co_return;
     const TrashOutcomeMemory memory =
         m_trashMemory ? *m_trashMemory : TrashOutcomeMemory::load(*m_preferenceDefaults);
-    const auto presence =
-        TrashOutcomeInputs::presence(runs, m_services.pathContext, [this](const std::string& path) {
-            return m_storageTools->services().trashItemPresence(path);
-        });
     const bool needsFullDiskAccess = m_permissions.fullDiskAccess != PermissionStatus::granted;
     auto check =
         TrashOutcomeCheck::refresh(runs, presence, freeSpace, memory, needsFullDiskAccess, now);

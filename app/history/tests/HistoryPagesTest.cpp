@@ -1,8 +1,11 @@
 // The history's pages over a Demo Mode model whose records and events a test
 // sets: the list and the selection of Cleanup History, the refused second
-// action, What Changed's requested event, its selection and routine folding.
+// action, a long record listed a page at a time and kept where the reader
+// left it across a change, What Changed's requested event, its selection and
+// routine folding.
 
 #include "HistoryFixtures.h"
+#include "components/PagedRowsModel.h"
 #include "history/ActivityView.h"
 #include "history/HistoryWidgets.h"
 #include "history/ReceiptsView.h"
@@ -18,6 +21,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -192,6 +197,164 @@ TEST_F(HistoryPagesTest, theActivityPageFollowsTheModelsTab)
     settle();
     EXPECT_FALSE(find<QLineEdit>(&page, "activity.search")->isHidden());
     EXPECT_EQ(find<QLineEdit>(&page, "activity.search")->placeholderText(), "Search events");
+}
+
+// A record of 15,000 items, as a cancelled clean-up leaves it: a third in
+// the Trash, the rest not attempted.
+CleanupReceipt longRecord(int n, int count = 15'000)
+{
+    auto receipt = trashReceipt(n);
+    receipt.status = CleanupReceipt::Status::partiallyCompleted;
+    receipt.paths.clear();
+    for (int index = 0; index < count; ++index) {
+        const std::string name = "item-" + std::to_string(index);
+        receipt.paths.push_back(index < count / 3
+                                    ? receiptPath("~/caches/" + name,
+                                                  ReceiptPath::Outcome::movedToTrash,
+                                                  "~/.local/share/Trash/files/" + name, 4096)
+                                    : receiptPath("~/caches/" + name,
+                                                  ReceiptPath::Outcome::notAttempted,
+                                                  std::nullopt, 4096));
+    }
+    return receipt;
+}
+
+int shownCount(QWidget& page, const char* name)
+{
+    return static_cast<int>(page.findChildren<QWidget*>(name).size());
+}
+
+QScrollArea* detailScroll(QWidget& page)
+{
+    QWidget* detail = find(&page, "receipt.detail");
+    return detail ? detail->findChild<QScrollArea*>() : nullptr;
+}
+
+TEST_F(HistoryPagesTest, aLongRecordListsItsFirstItemsAtOnceAndTheRestOnDemand)
+{
+    model->setReceipts({longRecord(1)});
+    ReceiptsView page(*model);
+    page.resize(1000, 700);
+    page.show();
+    settle();
+    ASSERT_NE(find(&page, "receipt.detail"), nullptr);
+    constexpr int pageRows = PagedRowsModel::pageSize;
+    EXPECT_EQ(shownCount(page, "receipt.item"), pageRows) << "the first rows, at once";
+    EXPECT_EQ(shownCount(page, "receipt.technicalPath"), pageRows);
+
+    // Each "Show More" lists the next page of items, only of its own list.
+    auto* more = find<QPushButton>(&page, "receipt.items.more");
+    ASSERT_NE(more, nullptr);
+    EXPECT_FALSE(more->isHidden());
+    EXPECT_EQ(more->text().toStdString(), "Show 50 More");
+    more->click();
+    more->click();
+    settle();
+    EXPECT_EQ(shownCount(page, "receipt.item"), 3 * pageRows);
+    EXPECT_EQ(shownCount(page, "receipt.technicalPath"), pageRows);
+    find<QPushButton>(&page, "receipt.technical.more")->click();
+    settle();
+    EXPECT_EQ(shownCount(page, "receipt.technicalPath"), 2 * pageRows);
+
+    // The rows are the record's items in its order, with their own status.
+    const auto names = page.findChildren<QLabel*>("receipt.itemName");
+    ASSERT_EQ(names.size(), static_cast<qsizetype>(3 * pageRows));
+    EXPECT_EQ(names.front()->text().toStdString(), "item-0");
+    EXPECT_EQ(names.back()->text().toStdString(), "item-149");
+
+    // A record shorter than a page offers no more.
+    model->setReceipts({trashReceipt(2)});
+    settle();
+    EXPECT_EQ(shownCount(page, "receipt.item"), 1);
+    auto* none = find<QPushButton>(&page, "receipt.items.more");
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isHidden());
+}
+
+TEST_F(HistoryPagesTest, aLongRemovalListsItsFirstItemsAtOnceAndTheRestOnDemand)
+{
+    auto removal = operationRecord(1, OperationRecord::Status::succeeded);
+    for (int i = 0; i < 120; ++i)
+        removal.items.push_back(operationItem(i, OperationItem::State::movedToTrash,
+                                              "/home/a/Downloads/file-" + std::to_string(i)));
+    model->setOperations({removal});
+    ReceiptsView page(*model);
+    page.resize(1000, 700);
+    page.show();
+    settle();
+    ASSERT_NE(find(&page, "operation.detail"), nullptr);
+    EXPECT_EQ(shownCount(page, "operation.item"), PagedRowsModel::pageSize);
+    auto* more = find<QPushButton>(&page, "operation.items.more");
+    ASSERT_NE(more, nullptr);
+    more->click();
+    settle();
+    EXPECT_EQ(shownCount(page, "operation.item"), 2 * PagedRowsModel::pageSize);
+    EXPECT_FALSE(more->isHidden());
+    more->click();
+    settle();
+    EXPECT_EQ(shownCount(page, "operation.item"), 120) << "the last page is the rest";
+    EXPECT_TRUE(more->isHidden()) << "nothing more to list";
+}
+
+TEST_F(HistoryPagesTest, theDetailKeepsItsRowsScrollAndSelectionWhenItsRecordChanges)
+{
+    auto record = longRecord(1);
+    const auto other = trashReceipt(2, 1'600'000'000);
+    model->setReceipts({record, other});
+    model->setHistorySelection(historyEntryID(record));
+    ReceiptsView page(*model);
+    page.resize(1000, 700);
+    page.show();
+    settle();
+    find<QPushButton>(&page, "receipt.items.more")->click();
+    find<QPushButton>(&page, "receipt.items.more")->click();
+    settle();
+    QScrollArea* scroll = detailScroll(page);
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    const int position = scroll->verticalScrollBar()->value();
+    ASSERT_GT(position, 0);
+    const QWidget* before = find(&page, "receipt.detail");
+
+    // The record is checked meanwhile: the detail shows its new state where
+    // the reader was, with as many items listed.
+    record.status = CleanupReceipt::Status::verified;
+    record.verifiedAt = Date{1'700'000'500};
+    model->setReceipts({record, other});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            QScrollArea* now = detailScroll(page);
+            return find(&page, "receipt.detail") != before && now &&
+                   now->verticalScrollBar()->value() == position;
+        },
+        korvane::testing::patienceMs))
+        << "the scroll is where the reader left it";
+    EXPECT_EQ(shownCount(page, "receipt.item"), 3 * PagedRowsModel::pageSize);
+    EXPECT_EQ(model->historySelection(), historyEntryID(record));
+    ASSERT_TRUE(page.shownEntry());
+    EXPECT_EQ(page.shownEntry()->id(), historyEntryID(record));
+    EXPECT_EQ(page.shownEntry()->receipt()->status, CleanupReceipt::Status::verified);
+    std::vector<std::string> highlighted;
+    for (auto* widget : page.findChildren<QWidget*>("receipts.row"))
+        if (auto* row = dynamic_cast<HistoryRowView*>(widget); row && row->isSelected())
+            highlighted.push_back(row->property("entryID").toString().toStdString());
+    EXPECT_EQ(highlighted, std::vector<std::string>{historyEntryID(record)});
+
+    // Another record opens at its top with its first page; back on the long
+    // one, the reader finds it as they left it.
+    model->setHistorySelection(historyEntryID(other));
+    settle();
+    EXPECT_EQ(shownCount(page, "receipt.item"), 1);
+    model->setHistorySelection(historyEntryID(record));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            QScrollArea* now = detailScroll(page);
+            return now && now->verticalScrollBar()->value() == position;
+        },
+        korvane::testing::patienceMs));
+    EXPECT_EQ(shownCount(page, "receipt.item"), 3 * PagedRowsModel::pageSize);
 }
 
 } // namespace historypagestest

@@ -6,16 +6,18 @@
 // folder row has its readable or unreadable icon, and each move Korvane made
 // says what it was, whether its items are still in the Trash and where they
 // lie there, "and N more" past four, and opens its details in Cleanup
-// History.
+// History, where a move of 15,000 items lists a page of them at a time.
 
 #include "../../entry/tests/ProgramFixtures.h"
 #include "../../entry/tests/ProgramTesting.h"
 
 #include "components/ComponentRules.h"
+#include "components/PagedRowsModel.h"
 #include "components/RowButton.h"
 #include "components/SmoothDisclosure.h"
 #include "model/StorageToolsModel.h"
 #include "model/StorageToolsServices.h"
+#include "support/Localized.h"
 #include "tools/TrashScanner.h"
 
 #include <QLabel>
@@ -292,6 +294,62 @@ TEST_F(TrashPageTest, eachMoveSaysWhereItsItemsLieAndOpensItsDetails)
     pump();
     EXPECT_EQ(model->selection(), SidebarItem::timeline);
     EXPECT_EQ(model->activityTab(), ActivityTab::cleanups);
+}
+
+TEST_F(TrashPageTest, aMoveOfFifteenThousandItemsOpensInCleanupHistoryAPageAtATime)
+{
+    AppModel* model = openTrash(
+        {{homeTrash(TrashLocationReport::Readable{5'000, 20'000'000, 20'000'000, true})},
+         Date::fromSecondsSince1970(1'790'000'000)});
+    ASSERT_NE(model, nullptr) << "the demo program did not reach its Trash page";
+
+    // A clean-up of 15,000 caches, cancelled: a third moved to the Trash.
+    CleanupReceipt receipt;
+    receipt.id = Uuid::random();
+    receipt.actionTitle = "Remove caches";
+    receipt.ruleID = "bench.caches";
+    receipt.date = model->services().now();
+    receipt.status = CleanupReceipt::Status::partiallyCompleted;
+    receipt.movedToTrash = true;
+    receipt.isDemo = true;
+    for (int i = 0; i < 15'000; ++i) {
+        const std::string name = "item-" + std::to_string(i);
+        const bool moved = i < 5'000;
+        receipt.paths.push_back(
+            {"~/caches/" + name,
+             moved ? std::optional<std::string>("~/.local/share/Trash/files/" + name)
+                   : std::nullopt,
+             4'096,
+             moved ? ReceiptPath::Outcome::movedToTrash : ReceiptPath::Outcome::notAttempted});
+    }
+    model->setOperations({});
+    model->setReceipts({receipt});
+    ASSERT_TRUE(settle([&] { return shownMoves(*program.window).size() == 1; }));
+    const ShownMove move = shownMoves(*program.window).front();
+    EXPECT_EQ(move.locations.size(), 4u);
+    EXPECT_EQ(move.more, localized("and %lld more", "Trash page: paths not listed",
+                                   {std::int64_t{4'996}}));
+
+    // Details opens the record in Cleanup History with its first items only;
+    // the next ones come when asked for.
+    QPushButton* details = nullptr;
+    for (QPushButton* button : program.window->findChildren<QPushButton*>("trash.recent.details"))
+        if (!details && button->isVisible())
+            details = button;
+    ASSERT_NE(details, nullptr);
+    details->click();
+    ASSERT_TRUE(
+        settle([&] { return testing::shown(*program.window, "receipt.detail") != nullptr; }));
+    QWidget* detail = testing::shown(*program.window, "receipt.detail");
+    const auto rows = [&] {
+        return static_cast<int>(detail->findChildren<QWidget*>("receipt.item").size());
+    };
+    EXPECT_EQ(rows(), PagedRowsModel::pageSize);
+    auto* more = testing::shown<QPushButton>(*program.window, "receipt.items.more");
+    ASSERT_NE(more, nullptr);
+    more->click();
+    pump();
+    EXPECT_EQ(rows(), 2 * PagedRowsModel::pageSize);
 }
 
 } // namespace

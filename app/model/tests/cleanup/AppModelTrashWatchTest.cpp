@@ -1,14 +1,18 @@
 // The watch of the home Trash folder on a fixture home: the event form runs
 // whatever the windows do, the polling form only while a main window is
 // shown, a burst of changes asks for at most two refreshes, and the watch
-// survives the Trash folder being removed and made again.
+// survives the Trash folder being removed and made again. A refresh and a
+// check of a clean-up look for each moved item on a worker, whatever the
+// number of items.
 
 #include "common/ModelTestSupport.h"
+#include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
 #include "testing/EventLoopWait.h"
 
 #include <QTest>
 #include <atomic>
+#include <thread>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -154,6 +158,62 @@ TEST(appModelTrashWatch, demoModeWatchesNothing)
     f.model->startTrashWatch();
     f.model->updateTrashWatch(true);
     EXPECT_FALSE(f.model->trashMonitor());
+}
+
+TEST(appModelTrashWatch, aRefreshAndACheckLookForEveryMovedItemOnAWorkerNeverOnTheMainThread)
+{
+    korvane::testing::TempDir home;
+    TestDefaults defaults;
+    struct Looks {
+        std::atomic<int> all = 0;
+        std::atomic<int> onTheMainThread = 0;
+    };
+    auto looks = std::make_shared<Looks>();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    AppModel::Overrides overrides = defaults.overrides();
+    overrides.adjustStorageTools = [looks, mainThread](StorageToolsServices& services) {
+        services.trashItemPresence = [looks, mainThread](const std::string&) {
+            ++looks->all;
+            if (std::this_thread::get_id() == mainThread)
+                ++looks->onTheMainThread;
+            return TrashItemPresence::present;
+        };
+    };
+    AppServices services = testing::liveServices(home.path().string());
+    // The check's own look at the Trash, after the presence of each item, is
+    // a demo Trash's: only the looks of the model are counted.
+    services.verifier = testing::demoServices().verifier;
+    auto model = std::make_unique<AppModel>(std::move(services), overrides);
+    model->setIsLoaded(true);
+
+    // A clean-up that moved 5,000 items to the Trash an hour ago.
+    CleanupReceipt receipt;
+    receipt.id = Uuid::random();
+    receipt.actionTitle = "Remove caches";
+    receipt.ruleID = "bench.caches";
+    receipt.date = model->services().now().addingSeconds(-3600);
+    receipt.status = CleanupReceipt::Status::awaitingTrashEmpty;
+    receipt.movedToTrash = true;
+    for (int i = 0; i < 5'000; ++i) {
+        const std::string name = "item-" + std::to_string(i);
+        receipt.paths.push_back({"~/caches/" + name, "~/.local/share/Trash/files/" + name, 4'096,
+                                 ReceiptPath::Outcome::movedToTrash});
+    }
+    model->setReceipts({receipt});
+    ASSERT_TRUE(settle([&] { return looks->all >= 5'000; }));
+    drainWorkerJobs();
+    EXPECT_EQ(looks->onTheMainThread, 0);
+
+    // Checking the clean-up looks at each of its items again, there too.
+    const int before = looks->all;
+    ModelTask check = ModelTask::start([&](std::stop_token) -> QCoro::Task<> {
+        co_await model->verifyCleanup(receipt, true);
+    });
+    ASSERT_TRUE(settle([&] { return check.isFinished(); }));
+    EXPECT_GE(looks->all - before, 5'000);
+    EXPECT_EQ(looks->onTheMainThread, 0);
+    model.reset();
+    drainWorkerJobs();
 }
 
 } // namespace
