@@ -65,7 +65,7 @@ QCoro::Task<> AppModel::refreshTrashOutcome()
             return service ? service(path) : TrashItemPresence::unknown;
         });
     };
-    const auto presence = co_await onWorkerThread(std::move(looking));
+    const auto presence = co_await onWorkerThread(m_workerJobs, std::move(looking));
     if (!guard.modelExists())
         co_return;
     const TrashOutcomeMemory memory =
