@@ -3,6 +3,8 @@
 #include "support/LosslessText.h"
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/dist_sink.h>
@@ -37,6 +39,21 @@ const std::shared_ptr<spdlog::sinks::dist_sink_mt>& sharedSink()
     return sink;
 }
 
+// The logger of each category, made once and kept to the process's end.
+spdlog::logger* categoryLogger(std::string category)
+{
+    static auto* const lock = new std::mutex;
+    static auto* const loggers = new std::map<std::string, std::unique_ptr<spdlog::logger>>;
+    std::lock_guard guard(*lock);
+    std::unique_ptr<spdlog::logger>& logger = (*loggers)[category];
+    if (!logger) {
+        logger = std::make_unique<spdlog::logger>(std::move(category), sharedSink());
+        // The debug switch filters debug messages; the logger passes everything.
+        logger->set_level(spdlog::level::trace);
+    }
+    return logger.get();
+}
+
 } // namespace
 
 void setDebugLogging(bool enabled)
@@ -55,10 +72,8 @@ std::string shownPrivateText(std::string_view text)
 }
 
 Logger::Logger(std::string category)
-    : m_logger(std::make_shared<spdlog::logger>(std::move(category), sharedSink()))
+    : m_logger(categoryLogger(std::move(category)))
 {
-    // The debug switch filters debug messages; the logger passes everything.
-    m_logger->set_level(spdlog::level::trace);
 }
 
 void installProgramLogging(std::string_view programName)

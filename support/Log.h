@@ -73,7 +73,10 @@ public:
     }
 
 private:
-    std::shared_ptr<spdlog::logger> m_logger;
+    // The category's one logger, never freed, nor the sinks it writes to: a
+    // thread still ending when the process exits (a detached scan winding
+    // down its cancelled walk) may log after static destructors ran.
+    spdlog::logger* m_logger;
 };
 
 // Sends every category's messages to the system log under `programName`

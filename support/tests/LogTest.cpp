@@ -2,8 +2,14 @@
 
 #include "testing/LogCapture.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace korvane::log_test {
 namespace {
@@ -59,6 +65,36 @@ TEST(LogTest, privateTextsAndDebugMessagesNeedTheDebugSwitch)
                                        "\xEF\xBF\xBD.pdf",
                                    }));
     }
+}
+
+// A thread still running when the process exits (a detached scan winding
+// down its cancelled walk) may log while the static destructors run: the
+// child's thread logs on and on while its main thread leaves by exit(), and
+// the child ends as exit() ends it, with nothing freed read.
+TEST(LogTest, aThreadMayLogWhileTheProcessExits)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int nothing = ::open("/dev/null", O_WRONLY);
+        ::dup2(nothing, STDERR_FILENO);
+        static const Logger log("exiting");
+        static std::atomic<bool> logging{false};
+        std::thread([] {
+            for (;;) {
+                log.info("still logging");
+                logging = true;
+            }
+        }).detach();
+        while (!logging) {
+            std::this_thread::yield();
+        }
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 } // namespace
