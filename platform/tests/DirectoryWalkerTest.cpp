@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -41,25 +42,31 @@ std::size_t openDescriptorCount()
     return countOf("/proc/self/fd");
 }
 
-std::size_t threadCount()
+std::set<std::string> threadIDs()
 {
-    return countOf("/proc/self/task");
+    std::set<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ids.insert(entry.path().filename().string());
+    }
+    return ids;
 }
 
-// The threads of this process once those already joined are gone, when at
-// most `expected` remain: the kernel wakes a joiner while the ending thread
+// The threads of this process that were not there in `before`, once those
+// already joined are gone: the kernel wakes a joiner while the ending thread
 // is still being released, so /proc/self/task may list it a moment after
-// join() returned. A thread left running keeps the count up until the wait
-// ends.
-std::size_t threadCountSettledAt(std::size_t expected)
+// join() returned. A thread left running stays until the wait ends. Threads
+// of `before` that ended meanwhile (an earlier test's) count for nothing.
+std::vector<std::string> threadsAddedTo(const std::set<std::string>& before)
 {
     const auto deadline = std::chrono::steady_clock::now() + korvane::testing::patience;
-    std::size_t count = threadCount();
-    while (count > expected && std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
+        std::vector<std::string> added;
+        std::ranges::set_difference(threadIDs(), before, std::back_inserter(added));
+        if (added.empty() || std::chrono::steady_clock::now() >= deadline) {
+            return added;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        count = threadCount();
     }
-    return count;
 }
 
 // Every test runs on one thread, two and eight (the thread count is the
@@ -516,7 +523,7 @@ TEST_P(DirectoryWalkerTest, aWalkEndedPartWayLeavesNoThreadOrDescriptorBehind)
     // ThreadSanitizer starts a thread of its own with the first thread made.
     std::thread([] {}).join();
     const std::size_t descriptorsBefore = openDescriptorCount();
-    const std::size_t threadsBefore = threadCount();
+    const std::set<std::string> threadsBefore = threadIDs();
     for (const bool throws : {false, true}) {
         SCOPED_TRACE(throws ? "visitor throws" : "stop requested");
         std::stop_source stop;
@@ -538,7 +545,7 @@ TEST_P(DirectoryWalkerTest, aWalkEndedPartWayLeavesNoThreadOrDescriptorBehind)
             EXPECT_LT(visits.load(), 600);
         }
         EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
-        EXPECT_EQ(threadCountSettledAt(threadsBefore), threadsBefore);
+        EXPECT_EQ(threadsAddedTo(threadsBefore), std::vector<std::string>{});
     }
 }
 
