@@ -1,5 +1,6 @@
 #include "services/HistoryLocation.h"
 
+#include "platform/RenameWithoutReplacing.h"
 #include "platform/UniqueFd.h"
 #include "system/AppLog.h"
 
@@ -23,7 +24,7 @@ constexpr std::array<std::string_view, 2> companionSuffixes = {"-wal", "-shm"};
 
 int renamed(int folder, const std::string& from, const std::string& to)
 {
-    return ::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    return platform::renameWithoutReplacing(folder, from, folder, to);
 }
 
 bool exists(int folder, const std::string& name, int& error)

@@ -1,5 +1,6 @@
 #include "services/LegacyHistoryMigration.h"
 
+#include "platform/RenameWithoutReplacing.h"
 #include "platform/UniqueFd.h"
 
 #include <algorithm>
@@ -102,10 +103,8 @@ LegacyHistoryMigration::Outcome LegacyHistoryMigration::run(const std::string& a
         }
     }
     const int error = rename ? rename(support.get(), earlierName, currentName)
-                             : (::renameat2(support.get(), earlierName, support.get(), currentName,
-                                            RENAME_NOREPLACE) == 0
-                                    ? 0
-                                    : errno);
+                             : platform::renameWithoutReplacing(support.get(), earlierName,
+                                                                support.get(), currentName);
     if (error != 0) {
         return {Kind::failed, std::string(errnoDomain), error};
     }

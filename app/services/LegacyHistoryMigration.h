@@ -27,7 +27,7 @@ struct LegacyHistoryMigration {
     };
 
     // Renames `from` to `to` inside the folder `folder` without replacing
-    // anything; returns 0 or an errno. The default is renameat2(RENAME_NOREPLACE).
+    // anything; returns 0 or an errno. The default is platform::renameWithoutReplacing.
     using RenameFolder = std::function<int(int folder, const char* from, const char* to)>;
 
     static Outcome run(const std::string& applicationSupport, const RenameFolder& rename = {});

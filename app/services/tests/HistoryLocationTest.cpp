@@ -1,11 +1,14 @@
 #include "services/HistoryLocation.h"
 
 #include "services/LegacyHistoryMigration.h"
+#include "testing/ChildProcess.h"
+#include "testing/FuseMirror.h"
 #include "testing/TempDir.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -72,6 +75,33 @@ TEST(LegacyHistoryMigrationTest, outcomesOfTheEarlierFolder)
             EXPECT_EQ(namesIn(support.path()), before) << c.name;
         }
     }
+}
+
+// A home on FUSE (bindfs here), NFS or 9p refuses the rename flag that
+// never replaces; the earlier history still moves, by what such a file
+// system offers that is as safe.
+TEST(LegacyHistoryMigrationTest, theEarlierHistoryMovesOnAFuseHome)
+{
+    korvane::testing::TempDir dir;
+    const std::string disk = dir.makeFolder("disk").string();
+    const std::string support = dir.makeFolder("support").string();
+    const auto seen = korvane::testing::runWithPrivateMounts(
+        [] { return true; },
+        [&] {
+            const korvane::testing::FuseMirror fuse(disk, support);
+            if (!fuse.mounted())
+                return "no FUSE mount: " + fuse.failure();
+            std::ofstream(disk + "/placeholder");
+            fs::create_directories(support + "/Pellune");
+            std::ofstream(support + "/Pellune/history.sqlite") << "data";
+            const Outcome moved = LegacyHistoryMigration::run(support);
+            std::string text = moved.kind == Outcome::Kind::moved ? "moved" : moved.description();
+            for (const std::string& name : namesIn(support))
+                text += " " + name;
+            return text;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "moved Korvane placeholder");
 }
 
 TEST(LegacyHistoryMigrationTest, earlierNameThatIsNoFolderIsLeftAlone)
