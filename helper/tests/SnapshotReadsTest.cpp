@@ -28,6 +28,8 @@ public:
             m_homes.push_back(home);
             m_changed.notify_all();
             if (!m_changed.wait(lock, stop, [&] { return m_released; })) {
+                ++m_cancelled;
+                m_changed.notify_all();
                 throw CancellationError();
             }
             SnapshotLayout::Listing listing;
@@ -39,6 +41,12 @@ public:
     {
         std::unique_lock lock(m_lock);
         return m_changed.wait_for(lock, testing::patience, [&] { return m_started >= count; });
+    }
+    // Whether `count` reads have seen their stop and given up.
+    bool cancelled(int count)
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, testing::patience, [&] { return m_cancelled >= count; });
     }
     void release()
     {
@@ -56,6 +64,7 @@ private:
     std::mutex m_lock;
     std::condition_variable_any m_changed;
     int m_started = 0;
+    int m_cancelled = 0;
     bool m_released = false;
     std::vector<std::string> m_homes;
 };
@@ -106,6 +115,9 @@ TEST(SnapshotReadsTest, aReadStopsWhenItsCallerLeaves)
     ASSERT_TRUE(held.started(1));
     leaving.request_stop();
     EXPECT_EQ(left.get().error().code, PrivilegedHelperErrorCode::measureFailed);
+    // Released only once the read gave up: a read released first may finish
+    // with its answer, which is then kept like any other.
+    ASSERT_TRUE(held.cancelled(1));
     held.release();
     EXPECT_EQ(readNumber(reads.answer(1001, ann, {})), 2) << "read afresh";
 }
