@@ -853,9 +853,10 @@ private:
     void meet(std::size_t index, int fd, const char* name)
     {
         countEntry();
+        // Synchronised as stat is: on FUSE, NFS and 9p a cached status may
+        // still give a file's size or blocks from before its last writes.
         struct statx status {};
-        if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, entryStatusFields,
-                    &status) != 0) {
+        if (::statx(fd, name, AT_SYMLINK_NOFOLLOW, entryStatusFields, &status) != 0) {
             ++m_task.unreadable;
             return;
         }

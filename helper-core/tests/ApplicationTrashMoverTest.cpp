@@ -7,6 +7,7 @@
 #include "testing/TempDir.h"
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -613,24 +614,32 @@ TEST_F(ApplicationTrashMoverTest, theShortestNameAndTheLongestIdentifierPass)
     EXPECT_EQ(validated->root, ApprovedApplicationRoot::userApplications);
 }
 
+// On a tmpfs of its own, which keeps the attribute whatever file system
+// holds the temporary folder (FUSE passes none through).
 TEST_F(ApplicationTrashMoverTest, anImmutableBundleIsTheSystems)
 {
-    makeBundle("Foo.app");
-    const platform::UniqueFd bundle(::open((apps + "/Foo.app").c_str(), O_RDONLY | O_DIRECTORY));
-    int flags = 0;
-    if (::ioctl(bundle.get(), FS_IOC_GETFLAGS, &flags) != 0) {
-        GTEST_SKIP() << "this file system keeps no file attributes";
-    }
-    const int immutable = flags | FS_IMMUTABLE_FL;
-    if (::ioctl(bundle.get(), FS_IOC_SETFLAGS, &immutable) != 0) {
-        GTEST_SKIP() << "setting the immutable attribute needs CAP_LINUX_IMMUTABLE";
-    }
-    const ApplicationTrashMover mover(configuration());
-    const auto moved = mover.moveToTrash(userApps, "Foo.app", "com.example.foo");
-    ::ioctl(bundle.get(), FS_IOC_SETFLAGS, &flags);
-    ASSERT_FALSE(moved);
-    EXPECT_EQ(moved.error().code, Code::systemApplication);
-    EXPECT_TRUE(fs::exists(apps + "/Foo.app"));
+    const auto result = testing::runWithPrivateMounts(
+        [&] { return ::mount("tmpfs", apps.c_str(), "tmpfs", 0, nullptr) == 0; },
+        [&]() -> std::string {
+            makeBundle("Foo.app");
+            const platform::UniqueFd bundle(
+                ::open((apps + "/Foo.app").c_str(), O_RDONLY | O_DIRECTORY));
+            int flags = 0;
+            if (::ioctl(bundle.get(), FS_IOC_GETFLAGS, &flags) != 0) {
+                return "no file attributes: " + std::string(std::strerror(errno));
+            }
+            const int immutable = flags | FS_IMMUTABLE_FL;
+            if (::ioctl(bundle.get(), FS_IOC_SETFLAGS, &immutable) != 0) {
+                return "not made immutable: " + std::string(std::strerror(errno));
+            }
+            const ApplicationTrashMover mover(configuration());
+            const auto moved = mover.moveToTrash(userApps, "Foo.app", "com.example.foo");
+            ::ioctl(bundle.get(), FS_IOC_SETFLAGS, &flags);
+            return (moved ? std::string("moved") : std::string(caseName(moved.error().code))) +
+                   (fs::exists(apps + "/Foo.app") ? ", in place" : ", gone");
+        });
+    ASSERT_TRUE(result) << "a private mount namespace could not be made";
+    EXPECT_EQ(*result, "systemApplication, in place");
 }
 
 TEST_F(ApplicationTrashMoverTest, aBundleOnAReadOnlyVolumeIsTheSystems)

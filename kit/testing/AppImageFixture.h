@@ -74,8 +74,13 @@ inline bool makeAppImage(const std::filesystem::path& image,
         fs::remove_all(work);
         return false;
     }
-    std::ifstream in(squashfs, std::ios::binary);
-    const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string body;
+    {
+        // Closed before the folder goes: a FUSE file system keeps an open
+        // file's removed name as a hidden file, and the folder then stays.
+        std::ifstream in(squashfs, std::ios::binary);
+        body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     std::ofstream(image, std::ios::binary | std::ios::trunc) << appImageElfPart() << body;
     fs::remove_all(work);
     fs::permissions(image, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);

@@ -149,10 +149,16 @@ std::string raceStagedDeletions(const fs::path& root, const fs::path& disk)
 TEST(ItemDeletionTest, aStagedCopySwappedWithTheKeptFileAtAnyInstantIsTheOnlyFileDeleted)
 {
     {
+        // A tmpfs of its own, wherever the temporary folder lies: through a
+        // FUSE file system a file's links are counted from its cache.
         SCOPED_TRACE("a local file system");
         testing::TempDir dir;
         const fs::path root = fs::canonical(dir.path());
-        EXPECT_EQ(raceStagedDeletions(root, root), "both ends reached\n");
+        const auto found = testing::runWithPrivateMounts(
+            [&] { return ::mount("tmpfs", root.c_str(), "tmpfs", 0, nullptr) == 0; },
+            [&] { return raceStagedDeletions(root, root); });
+        ASSERT_TRUE(found) << "a private mount namespace could not be made";
+        EXPECT_EQ(*found, "both ends reached\n");
     }
     {
         SCOPED_TRACE("FUSE");
@@ -161,7 +167,7 @@ TEST(ItemDeletionTest, aStagedCopySwappedWithTheKeptFileAtAnyInstantIsTheOnlyFil
         fs::create_directories(root / "disk");
         fs::create_directories(root / "mirror");
         const auto found = testing::runWithPrivateMounts(
-            [] { return true; },
+            [&] { return ::mount("tmpfs", (root / "disk").c_str(), "tmpfs", 0, nullptr) == 0; },
             [&] {
                 const testing::FuseMirror mirror((root / "disk").string(),
                                                  (root / "mirror").string());

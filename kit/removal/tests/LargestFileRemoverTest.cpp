@@ -22,9 +22,11 @@ using Kind = LargestFileRemovalRejection::Kind;
 using State = OperationItem::State;
 using Status = OperationRecord::Status;
 
+// The access time is set too: bindfs drops a modification time given beside
+// UTIME_OMIT, yet reports success.
 void setModified(const std::string& path, std::int64_t seconds, long nanoseconds)
 {
-    struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
+    struct timespec times[2] = {{0, UTIME_NOW}, {seconds, nanoseconds}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 

@@ -178,13 +178,13 @@ TEST_F(TrashedItemDeleterTest, refusesWhatChangedAfterCaptureAndDeletesTheOthers
 
     fs::remove(replaced);
     m_dir.writeFile("Trash/files/replaced.txt", "data");
-    struct timespec times[2] = {{0, UTIME_OMIT}, {1'600'000'000, 5}};
+    struct timespec times[2] = {{0, UTIME_NOW}, {1'600'000'000, 5}};
     ASSERT_EQ(::utimensat(AT_FDCWD, rewritten.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
     {
         struct stat before {};
         ::lstat(grown.c_str(), &before);
         fs::resize_file(grown, 5);
-        struct timespec same[2] = {{0, UTIME_OMIT}, before.st_mtim};
+        struct timespec same[2] = {{0, UTIME_NOW}, before.st_mtim};
         ::utimensat(AT_FDCWD, grown.c_str(), same, 0);
     }
     // A file put where a folder was captured; inodes can be reused, the type

@@ -531,7 +531,7 @@ TEST(DuplicateScannerTest, theOnlyTwoFilesOfASizeAreReadOnceEach)
         scanner.workerCount = 1;
         scanner.beforeByteComparisonForTesting = [&](const std::string&, const std::string&) {
             if (c.changeSecond) {
-                const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+                const timespec times[2] = {{0, UTIME_NOW}, {1'000'000'000, 0}};
                 ::utimensat(AT_FDCWD, (dir / "b").c_str(), times, 0);
             }
         };
