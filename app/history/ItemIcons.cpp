@@ -1,11 +1,11 @@
 #include "history/ItemIcons.h"
 
+#include "model/ModelTask.h"
+
 #include <QApplication>
-#include <QStyle>
-#include <QMetaObject>
 #include <QMimeDatabase>
 #include <QPointer>
-#include <QThreadPool>
+#include <QStyle>
 #include <sys/stat.h>
 
 namespace korvane::app {
@@ -25,32 +25,29 @@ std::string itemIconName(const std::string& path)
 void loadItemIcon(QObject* context, std::string path, std::function<void(QIcon)> done)
 {
     QPointer<QObject> receiver(context);
-    QThreadPool::globalInstance()->start([receiver, path = std::move(path), done = std::move(done)] {
+    detail::startOnWorkerPool([receiver, path = std::move(path), done = std::move(done)] {
         const std::string names = itemIconName(path);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [receiver, names, done] {
-                if (!receiver)
-                    return;
-                if (names.empty()) {
-                    done(QIcon());
-                    return;
-                }
-                const auto split = names.find('\n');
-                const QString name = QString::fromStdString(names.substr(0, split));
-                const QString generic = split == std::string::npos
-                                            ? QString()
-                                            : QString::fromStdString(names.substr(split + 1));
-                QIcon icon = QIcon::fromTheme(name);
-                if (icon.isNull() && !generic.isEmpty())
-                    icon = QIcon::fromTheme(generic);
-                // A theme without the type's icon: the style's file or folder icon.
-                if (icon.isNull())
-                    icon = QApplication::style()->standardIcon(
-                        name == "inode-directory" ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
-                done(icon);
-            },
-            Qt::QueuedConnection);
+        detail::postToMainThread([receiver, names, done] {
+            if (!receiver)
+                return;
+            if (names.empty()) {
+                done(QIcon());
+                return;
+            }
+            const auto split = names.find('\n');
+            const QString name = QString::fromStdString(names.substr(0, split));
+            const QString generic = split == std::string::npos
+                                        ? QString()
+                                        : QString::fromStdString(names.substr(split + 1));
+            QIcon icon = QIcon::fromTheme(name);
+            if (icon.isNull() && !generic.isEmpty())
+                icon = QIcon::fromTheme(generic);
+            // A theme without the type's icon: the style's file or folder icon.
+            if (icon.isNull())
+                icon = QApplication::style()->standardIcon(
+                    name == "inode-directory" ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+            done(icon);
+        });
     });
 }
 

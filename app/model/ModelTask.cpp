@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <mutex>
 
 namespace korvane::app {
 
@@ -124,7 +125,23 @@ QCoro::Task<> ModelTask::finished() const
 
 namespace {
 std::atomic<int> g_workerJobs{0};
+
+// Qt's event queue and thread pool order a hand-off between threads under
+// locks of their own, which ThreadSanitizer cannot see in a Qt that was not
+// built with it: it would take everything the receiving thread reads of what
+// the sender wrote (the work's captures, the queued call itself) as a race.
+// So each hand-off is also ordered by a lock of ours: the sender holds it
+// while the call is made and queued, the receiver takes it before it reads
+// the work. It is never held while work runs.
+std::mutex g_mainQueueOrder;
+std::mutex g_poolQueueOrder;
+std::mutex g_poolEndOrder; // each job's end, before whoever waits for the pool
+
+void awaitHandOff(std::mutex& order)
+{
+    const std::scoped_lock handedOver(order);
 }
+} // namespace
 
 namespace detail {
 
@@ -135,7 +152,14 @@ void postToMainThread(std::function<void()> function)
         // No event loop to return to: the awaiting coroutine stays suspended.
         return;
     }
-    QMetaObject::invokeMethod(application, std::move(function), Qt::QueuedConnection);
+    const std::scoped_lock handingOver(g_mainQueueOrder);
+    QMetaObject::invokeMethod(
+        application,
+        [function = std::move(function)] {
+            awaitHandOff(g_mainQueueOrder);
+            function();
+        },
+        Qt::QueuedConnection);
 }
 
 void beginWorkerJob()
@@ -171,14 +195,24 @@ QThreadPool& workerPool()
 
 void startOnWorkerPool(std::function<void()> job)
 {
-    workerPool().start(std::move(job));
+    const std::scoped_lock handingOver(g_poolQueueOrder);
+    workerPool().start([job = std::move(job)]() mutable {
+        awaitHandOff(g_poolQueueOrder);
+        job();
+        job = nullptr; // what it captured goes before its end is told
+        awaitHandOff(g_poolEndOrder);
+    });
 }
 
 } // namespace detail
 
 bool waitForWorkerPool(std::chrono::milliseconds limit)
 {
-    return detail::workerPool().waitForDone(static_cast<int>(limit.count()));
+    const bool done = detail::workerPool().waitForDone(static_cast<int>(limit.count()));
+    if (done) {
+        awaitHandOff(g_poolEndOrder);
+    }
+    return done;
 }
 
 int workerJobsInFlight()

@@ -501,8 +501,7 @@ void StorageToolsModel::startScan(
             }
             mailbox->queued = true;
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [deliver] { (*deliver)(); }, Qt::QueuedConnection);
+        detail::postToMainThread([deliver] { (*deliver)(); });
     };
 
     TaskGuard guard(this);

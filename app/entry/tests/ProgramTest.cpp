@@ -269,7 +269,8 @@ TEST_F(ProgramTest, quittingWhileBackgroundJobsRunEndsCleanly)
                           QDBusMessage::ReplyMessage);
             }
             const QString log = stopped(program);
-            EXPECT_FALSE(log.contains("AddressSanitizer")) << log.toStdString();
+            // Any sanitizer the build has: Address or Thread.
+            EXPECT_FALSE(log.contains("Sanitizer")) << log.toStdString();
             EXPECT_FALSE(log.contains("runtime error")) << log.toStdString();
             EXPECT_TRUE(log.contains("Korvane quit")) << log.toStdString();
         }

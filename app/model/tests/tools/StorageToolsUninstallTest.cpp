@@ -113,6 +113,12 @@ InstalledApplication editor()
 struct Runs {
     std::mutex lock;
     std::vector<AppUninstallRequest> requests;   // guarded by lock
+    // How many runs started, while they may still start.
+    std::size_t started()
+    {
+        std::scoped_lock guard(lock);
+        return requests.size();
+    }
     std::vector<InstalledApplication> installed; // guarded by lock
     // While set, the runs wait at their first check, except the first
     // `passing` of them (in the order they started).
@@ -676,7 +682,7 @@ TEST(StorageToolsUninstallTest, aRunWhoseFlowClosedStillRecordsAndLeavesOthersAl
     ASSERT_TRUE(processUntil([&] { return tools->applications().has_value(); }));
     fixture.runs.hold = true;
     tools->confirmUninstall();
-    ASSERT_TRUE(processUntil([&] { return fixture.runs.requests.size() == 1; }));
+    ASSERT_TRUE(processUntil([&] { return fixture.runs.started() == 1u; }));
     tools->setUninstallFlow(std::nullopt);
     AppUninstallFlow other = reviewFlow();
     other.id = Uuid::random();
@@ -705,14 +711,14 @@ TEST(StorageToolsUninstallTest, cancelReachesTheRunOfTheOpenFlowOnly)
     });
     auto tools = fixture.reviewing(editor());
     tools->confirmUninstall();
-    ASSERT_TRUE(processUntil([&] { return fixture.runs.requests.size() == 1; }));
+    ASSERT_TRUE(processUntil([&] { return fixture.runs.started() == 1u; }));
     tools->setUninstallFlow(std::nullopt);
     tools->beginUninstall(viewer());
     ASSERT_TRUE(processUntil([&] {
         return tools->uninstallFlow() && tools->uninstallFlow()->stage.phase == Phase::review;
     }));
     tools->confirmUninstall();
-    ASSERT_TRUE(processUntil([&] { return fixture.runs.requests.size() == 2; }));
+    ASSERT_TRUE(processUntil([&] { return fixture.runs.started() == 2u; }));
 
     fixture.runs.passing = 1; // the first run ends
     ASSERT_TRUE(processUntil([&] { return fixture.finished.size() == 1; }));
