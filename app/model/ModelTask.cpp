@@ -132,15 +132,46 @@ std::atomic<int> g_workerJobs{0};
 // the sender wrote (the work's captures, the queued call itself) as a race.
 // So each hand-off is also ordered by a lock of ours: the sender holds it
 // while the call is made and queued, the receiver takes it before it reads
-// the work. It is never held while work runs.
-std::mutex g_mainQueueOrder;
+// the work. It is never held while work runs. The main queue's is
+// recursive: the sender's own moved-from copies of the work go while it
+// holds it.
+std::recursive_mutex g_mainQueueOrder;
 std::mutex g_poolQueueOrder;
 std::mutex g_poolEndOrder; // each job's end, before whoever waits for the pool
 
-void awaitHandOff(std::mutex& order)
+template <class Mutex> void awaitHandOff(Mutex& order)
 {
     const std::scoped_lock handedOver(order);
 }
+
+// Work queued for the main thread under g_mainQueueOrder. Whether it runs
+// or is dropped (an event still queued when the program ends), the main
+// thread reads it only after the hand-off, and so reads nothing of it
+// before taking the lock.
+class MainThreadWork {
+public:
+    explicit MainThreadWork(std::function<void()> work)
+        : m_work(std::move(work))
+    {
+    }
+    MainThreadWork(MainThreadWork&& other) noexcept
+        : m_work(std::exchange(other.m_work, nullptr))
+    {
+    }
+    MainThreadWork(const MainThreadWork&) = delete;
+    MainThreadWork& operator=(const MainThreadWork&) = delete;
+    MainThreadWork& operator=(MainThreadWork&&) = delete;
+    ~MainThreadWork() { awaitHandOff(g_mainQueueOrder); }
+
+    void operator()()
+    {
+        awaitHandOff(g_mainQueueOrder);
+        m_work();
+    }
+
+private:
+    std::function<void()> m_work;
+};
 } // namespace
 
 namespace detail {
@@ -153,13 +184,8 @@ void postToMainThread(std::function<void()> function)
         return;
     }
     const std::scoped_lock handingOver(g_mainQueueOrder);
-    QMetaObject::invokeMethod(
-        application,
-        [function = std::move(function)] {
-            awaitHandOff(g_mainQueueOrder);
-            function();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(application, MainThreadWork(std::move(function)),
+                              Qt::QueuedConnection);
 }
 
 void beginWorkerJob()
