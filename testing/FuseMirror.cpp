@@ -1,5 +1,7 @@
 #include "testing/FuseMirror.h"
 
+#include "testing/ChildProcess.h"
+
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -49,6 +51,16 @@ FuseMirror::~FuseMirror()
     if (m_mounted) {
         ::umount2(m_target.c_str(), MNT_DETACH);
     }
+}
+
+std::optional<std::string> runWithFuseMirror(const std::string& source, const std::string& target,
+                                             const std::function<std::string()>& body,
+                                             const std::function<bool()>& prepare)
+{
+    return runWithPrivateMounts(prepare, [&] {
+        const FuseMirror mirror(source, target);
+        return mirror.mounted() ? body() : mirror.failure();
+    });
 }
 
 } // namespace korvane::testing

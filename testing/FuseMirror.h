@@ -7,6 +7,8 @@
 // runWithPrivateMounts (testing/ChildProcess.h), in the body: the mount is
 // taken away again when the object goes, which ends the bindfs process.
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace korvane::testing {
@@ -28,5 +30,13 @@ private:
     bool m_mounted = false;
     std::string m_failure;
 };
+
+// Runs `body` in a private mount namespace with `source` shown at `target`
+// (both existing folders) through a FuseMirror; `prepare` runs first there
+// and may mount what the mirror shows. The body's text, or the mirror's
+// failure; none as runWithPrivateMounts (testing/ChildProcess.h).
+std::optional<std::string> runWithFuseMirror(
+    const std::string& source, const std::string& target, const std::function<std::string()>& body,
+    const std::function<bool()>& prepare = [] { return true; });
 
 } // namespace korvane::testing

@@ -1028,53 +1028,43 @@ TEST_F(TrashMoverTest, aFuseHomeMovesToItsTrashAndBackNeverReplacing)
     const std::string disk = path("") + "/disk";
     fs::rename(home, disk);
     fs::create_directories(home);
-    const auto seen = testing::runWithPrivateMounts(
-        [] { return true; },
-        [&]() -> std::string {
-            const testing::FuseMirror mirror(disk, home);
-            if (!mirror.mounted()) {
-                return mirror.failure();
-            }
-            std::string text;
-            const auto note =
-                [&](const std::string& what,
-                    const std::expected<TrashMover::TrashedItem, TrashMoveError>& moved) {
-                    text += what + ": " +
-                            (moved ? moved->path.substr(trashPath().size()) +
-                                         (TrashInfo::pathValue(readFile(moved->recordPath))
-                                              ? " with record"
-                                              : " no record")
-                                   : "refused " + std::string(rawValue(moved.error().kind))) +
-                            "; ";
-                };
-            const ItemIdentity app = identity(home + "/Caches/app");
-            note("report", trash("home/Caches/report.pdf"));
-            note("app", trash("home/Caches/app"));
-            text +=
-                identity(trashPath() + "/files/app") == app ? "same folder; " : "another folder; ";
-            m_dir.writeFile("home/Caches/report.pdf", "second");
-            note("second report", trash("home/Caches/report.pdf"));
-            m_dir.writeFile("home/Caches/report.pdf", "third");
+    const auto seen = testing::runWithFuseMirror(disk, home, [&]() -> std::string {
+        std::string text;
+        const auto note = [&](const std::string& what,
+                              const std::expected<TrashMover::TrashedItem, TrashMoveError>& moved) {
+            text += what + ": " +
+                    (moved ? moved->path.substr(trashPath().size()) +
+                                 (TrashInfo::pathValue(readFile(moved->recordPath)) ? " with record"
+                                                                                    : " no record")
+                           : "refused " + std::string(rawValue(moved.error().kind))) +
+                    "; ";
+        };
+        const ItemIdentity app = identity(home + "/Caches/app");
+        note("report", trash("home/Caches/report.pdf"));
+        note("app", trash("home/Caches/app"));
+        text += identity(trashPath() + "/files/app") == app ? "same folder; " : "another folder; ";
+        m_dir.writeFile("home/Caches/report.pdf", "second");
+        note("second report", trash("home/Caches/report.pdf"));
+        m_dir.writeFile("home/Caches/report.pdf", "third");
 
-            const int files = openFolder(trashPath() + "/files");
-            const int caches = openFolder(home + "/Caches");
-            const auto back =
-                mover().moveItem(files, "app", app, caches, "app", home + "/Caches/app");
-            text += back ? "app back" : "app not back";
-            text += readFile(home + "/Caches/app/data") == "data" ? " whole; " : " not whole; ";
-            const auto taken =
-                mover().moveItem(files, "report.pdf", identity(trashPath() + "/files/report.pdf"),
-                                 caches, "report.pdf", home + "/Caches/report.pdf");
-            text += !taken && taken.error().kind == Kind::destinationExists
-                        ? "report refused"
-                        : "report " + (taken ? std::string("moved")
-                                             : std::string(rawValue(taken.error().kind)));
-            text += readFile(home + "/Caches/report.pdf") == "third" &&
-                            readFile(trashPath() + "/files/report.pdf") == "pdf"
-                        ? ", both kept"
-                        : ", one replaced";
-            return text;
-        });
+        const int files = openFolder(trashPath() + "/files");
+        const int caches = openFolder(home + "/Caches");
+        const auto back = mover().moveItem(files, "app", app, caches, "app", home + "/Caches/app");
+        text += back ? "app back" : "app not back";
+        text += readFile(home + "/Caches/app/data") == "data" ? " whole; " : " not whole; ";
+        const auto taken =
+            mover().moveItem(files, "report.pdf", identity(trashPath() + "/files/report.pdf"),
+                             caches, "report.pdf", home + "/Caches/report.pdf");
+        text += !taken && taken.error().kind == Kind::destinationExists
+                    ? "report refused"
+                    : "report " + (taken ? std::string("moved")
+                                         : std::string(rawValue(taken.error().kind)));
+        text += readFile(home + "/Caches/report.pdf") == "third" &&
+                        readFile(trashPath() + "/files/report.pdf") == "pdf"
+                    ? ", both kept"
+                    : ", one replaced";
+        return text;
+    });
     ASSERT_TRUE(seen) << "a private mount namespace could not be made";
     EXPECT_EQ(*seen, "report: /files/report.pdf with record; app: /files/app with record; same "
                      "folder; second report: /files/report.2.pdf with record; app back whole; "

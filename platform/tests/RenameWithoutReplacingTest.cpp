@@ -120,13 +120,8 @@ TEST(RenameWithoutReplacingTest, neverReplacesWhetherOrNotTheFileSystemHasTheFla
     const fs::path root = fs::canonical(dir.path());
     fs::create_directories(root / "disk");
     fs::create_directories(root / "mirror");
-    const auto seen = testing::runWithPrivateMounts(
-        [] { return true; },
-        [&]() -> std::string {
-            const testing::FuseMirror mirror((root / "disk").string(), (root / "mirror").string());
-            if (!mirror.mounted()) {
-                return mirror.failure();
-            }
+    const auto seen = testing::runWithFuseMirror(
+        (root / "disk").string(), (root / "mirror").string(), [&]() -> std::string {
             std::ofstream(root / "mirror/probe") << "probe";
             const bool hasFlag =
                 ::renameat2(AT_FDCWD, (root / "mirror/probe").c_str(), AT_FDCWD,
@@ -145,13 +140,8 @@ TEST(RenameWithoutReplacingTest, intoAFolderOfItsOwnOnFuse)
     const fs::path root = fs::canonical(dir.path());
     fs::create_directories(root / "disk");
     fs::create_directories(root / "mirror");
-    const auto seen = testing::runWithPrivateMounts(
-        [] { return true; },
-        [&]() -> std::string {
-            const testing::FuseMirror mirror((root / "disk").string(), (root / "mirror").string());
-            if (!mirror.mounted()) {
-                return mirror.failure();
-            }
+    const auto seen = testing::runWithFuseMirror(
+        (root / "disk").string(), (root / "mirror").string(), [&]() -> std::string {
             const fs::path folder = root / "mirror";
             fs::create_directories(folder / "own");
             std::ofstream(folder / "item") << "item";

@@ -85,21 +85,16 @@ TEST(LegacyHistoryMigrationTest, theEarlierHistoryMovesOnAFuseHome)
     korvane::testing::TempDir dir;
     const std::string disk = dir.makeFolder("disk").string();
     const std::string support = dir.makeFolder("support").string();
-    const auto seen = korvane::testing::runWithPrivateMounts(
-        [] { return true; },
-        [&] {
-            const korvane::testing::FuseMirror fuse(disk, support);
-            if (!fuse.mounted())
-                return "no FUSE mount: " + fuse.failure();
-            std::ofstream(disk + "/placeholder");
-            fs::create_directories(support + "/Pellune");
-            std::ofstream(support + "/Pellune/history.sqlite") << "data";
-            const Outcome moved = LegacyHistoryMigration::run(support);
-            std::string text = moved.kind == Outcome::Kind::moved ? "moved" : moved.description();
-            for (const std::string& name : namesIn(support))
-                text += " " + name;
-            return text;
-        });
+    const auto seen = korvane::testing::runWithFuseMirror(disk, support, [&] {
+        std::ofstream(disk + "/placeholder");
+        fs::create_directories(support + "/Pellune");
+        std::ofstream(support + "/Pellune/history.sqlite") << "data";
+        const Outcome moved = LegacyHistoryMigration::run(support);
+        std::string text = moved.kind == Outcome::Kind::moved ? "moved" : moved.description();
+        for (const std::string& name : namesIn(support))
+            text += " " + name;
+        return text;
+    });
     ASSERT_TRUE(seen) << "a private mount namespace could not be made";
     EXPECT_EQ(*seen, "moved Korvane placeholder");
 }

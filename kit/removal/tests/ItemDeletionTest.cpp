@@ -166,16 +166,10 @@ TEST(ItemDeletionTest, aStagedCopySwappedWithTheKeptFileAtAnyInstantIsTheOnlyFil
         const fs::path root = fs::canonical(dir.path());
         fs::create_directories(root / "disk");
         fs::create_directories(root / "mirror");
-        const auto found = testing::runWithPrivateMounts(
-            [&] { return ::mount("tmpfs", (root / "disk").c_str(), "tmpfs", 0, nullptr) == 0; },
-            [&] {
-                const testing::FuseMirror mirror((root / "disk").string(),
-                                                 (root / "mirror").string());
-                if (!mirror.mounted()) {
-                    return mirror.failure();
-                }
-                return raceStagedDeletions(root / "mirror", root / "disk");
-            });
+        const auto found = testing::runWithFuseMirror(
+            (root / "disk").string(), (root / "mirror").string(),
+            [&] { return raceStagedDeletions(root / "mirror", root / "disk"); },
+            [&] { return ::mount("tmpfs", (root / "disk").c_str(), "tmpfs", 0, nullptr) == 0; });
         ASSERT_TRUE(found) << "a private mount namespace could not be made";
         EXPECT_EQ(*found, "both ends reached\n");
     }
@@ -438,13 +432,8 @@ TEST(ItemDeletionTest, onFuseTrashItemsAreDeletedForGoodAndAChangedOneIsRefused)
     const fs::path root = fs::canonical(dir.path());
     fs::create_directories(root / "disk");
     fs::create_directories(root / "mirror");
-    const auto found = testing::runWithPrivateMounts(
-        [] { return true; },
-        [&]() -> std::string {
-            const testing::FuseMirror mirror((root / "disk").string(), (root / "mirror").string());
-            if (!mirror.mounted()) {
-                return mirror.failure();
-            }
+    const auto found = testing::runWithFuseMirror(
+        (root / "disk").string(), (root / "mirror").string(), [&]() -> std::string {
             const fs::path files = root / "mirror/Trash/files";
             const fs::path info = root / "mirror/Trash/info";
             fs::create_directories(files);
