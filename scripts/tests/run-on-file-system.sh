@@ -32,11 +32,8 @@ base=$(mktemp -d "${TMPDIR:-/tmp}/korvane-$kind-XXXXXX")
 # Other accounts of the tests (a second user, the helper's callers) reach
 # their homes below it.
 chmod 755 "$base"
-home=
 cleanUp() {
-  if [[ -n $home ]]; then
-    umount -l "$home" 2>/dev/null || true
-  fi
+  # Every mount below goes with the tmpfs; the FUSE daemon ends with its mount.
   umount -R -l "$base" 2>/dev/null || true
   rm -rf "$base"
 }
