@@ -101,6 +101,15 @@ LinuxVolumeSystem fixtureSystem(const DeviceFixture& devices, const std::string&
     });
 }
 
+// The finder the program makes over `volumes`, with nothing hidden.
+DriveFinder finderOver(const LinuxVolumeSystem& volumes)
+{
+    auto cache = std::make_shared<DriveFinder::KindCache>(std::make_shared<SystemClock>(),
+                                                          [] { return std::set<std::string>{}; });
+    return DriveFinder(
+        std::make_shared<LinuxVolumeSystem>(volumes), [] { return std::set<std::string>{}; }, cache);
+}
+
 TEST(LinuxVolumeSystemTest, readsEachVolumesFactsFromTheMountTableSysfsAndUdev)
 {
     const DeviceFixture devices;
@@ -394,12 +403,7 @@ TEST(LinuxVolumeSystemTest, aMountedImageIsADiskImageAndAMemoryFileSystemIsNoDri
                    ::mount("tmpfs", memoryMount.c_str(), "tmpfs", 0, "size=1m") == 0;
         },
         [&] {
-            const LinuxVolumeSystem volumes({.home = "/root"});
-            auto cache = std::make_shared<DriveFinder::KindCache>(
-                std::make_shared<SystemClock>(), [] { return std::set<std::string>{}; });
-            const DriveFinder finder(
-                std::make_shared<LinuxVolumeSystem>(volumes),
-                [] { return std::set<std::string>{}; }, cache);
+            const DriveFinder finder = finderOver(LinuxVolumeSystem({.home = "/root"}));
             std::string found;
             for (const Drive& drive : finder.drives()) {
                 if (drive.mountPath == imageMount.string()) {
@@ -503,11 +507,7 @@ TEST(LinuxVolumeSystemTest, aLoopDeviceDetachedUnderItsMountIsNoDrive)
                     copy << live.rdbuf();
                 }
                 const auto drivesIn = [&](const LinuxVolumeSystem& volumes) {
-                    auto cache = std::make_shared<DriveFinder::KindCache>(
-                        std::make_shared<SystemClock>(), [] { return std::set<std::string>{}; });
-                    const DriveFinder finder(
-                        std::make_shared<LinuxVolumeSystem>(volumes),
-                        [] { return std::set<std::string>{}; }, cache);
+                    const DriveFinder finder = finderOver(volumes);
                     std::string found;
                     for (const Drive& drive : finder.drives()) {
                         if (drive.mountPath == imageMount.string()) {
