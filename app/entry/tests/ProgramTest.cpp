@@ -99,6 +99,24 @@ protected:
         ASSERT_TRUE(program.waitForStarted(korvane::testing::patienceMs));
     }
 
+    // Where a copy's lock keeps its socket: beside the history's folder.
+    fs::path socketPath() const
+    {
+        return m_home.path() / "home/.local/share/app.korvane.Korvane.socket";
+    }
+
+    // Waits, within the patience, until `program` listens or ends; whether
+    // it listens.
+    bool listens(QProcess& program) const
+    {
+        const auto end = std::chrono::steady_clock::now() + korvane::testing::patience;
+        while (!fs::exists(socketPath()) && program.state() == QProcess::Running &&
+               std::chrono::steady_clock::now() < end) {
+            program.waitForFinished(100);
+        }
+        return fs::exists(socketPath());
+    }
+
     // Accepted terms, so that the model starts as it does for a returning user.
     void acceptTerms()
     {
@@ -177,14 +195,7 @@ TEST_F(ProgramTest, withoutASessionBusASecondCopyActivatesTheFirst)
     const QString noBus = QStringLiteral("unix:path=/nonexistent");
     QProcess first;
     start(first, {QStringLiteral("-KorvaneDemoMode"), QStringLiteral("YES")}, noBus);
-    // The lock and its socket lie beside the history's folder.
-    const fs::path socket = m_home.path() / "home/.local/share/app.korvane.Korvane.socket";
-    const auto end = std::chrono::steady_clock::now() + korvane::testing::patience;
-    while (!fs::exists(socket) && first.state() == QProcess::Running &&
-           std::chrono::steady_clock::now() < end) {
-        first.waitForFinished(100);
-    }
-    ASSERT_TRUE(fs::exists(socket)) << QString::fromUtf8(first.readAll()).toStdString();
+    ASSERT_TRUE(listens(first)) << QString::fromUtf8(first.readAll()).toStdString();
 
     expectASecondCopyBringsItForward(first, noBus);
     const QString log = stopped(first);
@@ -209,13 +220,7 @@ TEST_F(ProgramTest, copiesWithDifferentRuntimeFoldersLeaveOneRunning)
     QProcess first;
     start(first, {QStringLiteral("-KorvaneDemoMode"), QStringLiteral("YES")}, noBus, {},
           runtimes[0]);
-    const fs::path socket = m_home.path() / "home/.local/share/app.korvane.Korvane.socket";
-    const auto end = std::chrono::steady_clock::now() + korvane::testing::patience;
-    while (!fs::exists(socket) && first.state() == QProcess::Running &&
-           std::chrono::steady_clock::now() < end) {
-        first.waitForFinished(100);
-    }
-    ASSERT_TRUE(fs::exists(socket)) << QString::fromUtf8(first.readAll()).toStdString();
+    ASSERT_TRUE(listens(first)) << QString::fromUtf8(first.readAll()).toStdString();
 
     for (const QString& runtime : {runtimes[1], QString(), runtimes[0]}) {
         SCOPED_TRACE(runtime.isEmpty() ? std::string("no runtime folder") : runtime.toStdString());
@@ -243,7 +248,7 @@ TEST_F(ProgramTest, quittingWhileBackgroundJobsRunEndsCleanly)
             QProcess program;
             start(program, {QStringLiteral("-KorvaneDemoMode"), QString::fromLatin1(demo)},
                   bus.address());
-            const fs::path socket = m_home.path() / "home/.local/share/app.korvane.Korvane.socket";
+            const fs::path socket = socketPath();
             QDBusConnection desktop = bus.connect();
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] {
