@@ -211,6 +211,7 @@ AppModel::~AppModel()
         task.cancel();
     }
     m_verificationStop.request_stop();
+    m_cleanupStop.request_stop(); // a clean-up ends after the item under way, recorded
     m_lifetime.source.request_stop(); // ends the streams of the scans
     m_workerJobs.waitForAll();
 }

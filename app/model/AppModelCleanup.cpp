@@ -80,23 +80,26 @@ QCoro::Task<RunningApplications> AppModel::readRunningApplications()
 
 QCoro::Task<> AppModel::quitAppsAndClean(PlanItem item, std::chrono::milliseconds timeout)
 {
-    TaskGuard reader(this);
+    // One run per item: a second press while the first reads the processes
+    // or waits for the quit does nothing.
+    const std::string id = item.id();
+    if (m_quittingItemIDs.contains(id))
+        co_return;
+    TaskGuard guard(this);
     auto reading = readRunningApplications();
     const RunningApplications running = co_await reading;
-    if (!reader.modelExists())
+    if (!guard.modelExists() || m_quittingItemIDs.contains(id))
         co_return;
     auto names = appsToQuitBeforeCleanup(item, running);
     if (!names || names->empty())
         co_return;
     const std::string joined = ListText::conjunction(*names, TextLocale::current());
-    const std::string id = item.id();
     auto quitting = m_quittingItemIDs;
     quitting.insert(id);
     setQuittingItemIDs(std::move(quitting));
 
     auto control = m_applicationControl;
     const auto patterns = CleanupDecisions::quitPatterns(item);
-    TaskGuard guard(this);
     // Reading the processes and asking each to quit happen on a worker, as
     // every look below does.
     auto asking = onWorkerThread(m_workerJobs, [control, patterns] {

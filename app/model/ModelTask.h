@@ -174,12 +174,6 @@ public:
     {
     }
 
-    // Functions started and not yet returned.
-    int running() const
-    {
-        std::scoped_lock lock(m_state->lock);
-        return m_state->running;
-    }
     // Blocks the calling thread (events are not processed) until no function
     // runs, or `limit` has passed; true when none is left.
     bool waitForAll(std::chrono::milliseconds limit = ownerWait) const

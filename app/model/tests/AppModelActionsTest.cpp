@@ -189,10 +189,11 @@ public:
             ++onMainThread;
         return RunningApplications{{{"org.browser.main", "Browser"}}};
     }
-    void terminate(const std::string&) override {}
+    void terminate(const std::string&) override { ++quitRequests; }
     void forceTerminate(const std::string&) override {}
 
     mutable std::atomic<int> readings = 0;
+    std::atomic<int> quitRequests = 0;
     mutable std::atomic<int> onMainThread = 0;
 };
 
@@ -261,6 +262,30 @@ TEST(appModelCleanup, applicationsThatDoNotQuitLeaveTheItemUnselected)
               "Browser, then try again.");
     EXPECT_TRUE(model.quittingItemIDs().empty());
     EXPECT_FALSE(model.planSelection().contains("action:browser"));
+}
+
+// Quit & Clean pressed again while the first press still reads the
+// processes starts no second run: the applications are asked to quit once.
+TEST(appModelCleanup, aSecondPressOfQuitAndCleanStartsNoSecondRun)
+{
+    testing::TestDefaults defaults;
+    auto control = std::make_shared<CountingControl>();
+    auto overrides = defaults.overrides();
+    overrides.applicationControl = control;
+    AppModel model(testing::demoServices(), overrides);
+    model.setQuitWaitClock([] { return std::chrono::steady_clock::time_point{}; },
+                           [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
+    PlanItem item = automaticItem("action:browser");
+    item.action.safety.automaticCleanupAllowed = true;
+    item.action.rule.consequences.quitBundleIDs = {"org.browser.*"};
+    item.finding.safety.inUse = InUseStatus::running({"Browser"});
+
+    auto first = model.quitAppsAndClean(item, std::chrono::seconds(0));
+    auto second = model.quitAppsAndClean(item, std::chrono::seconds(0));
+    testing::wait(std::move(first));
+    testing::wait(std::move(second));
+    EXPECT_EQ(control->quitRequests, 1);
+    EXPECT_TRUE(model.quittingItemIDs().empty());
 }
 
 // "Notify me if it returns" on a finished clean-up watches its receipts and
