@@ -216,7 +216,10 @@ bool mountedDiskIsGone(const MountPoint& mount, const BlockDeviceRoots& roots)
     if (major(static_cast<dev_t>(mount.device)) != 0) {
         return blockDeviceIsGone(mount.device, roots);
     }
-    if (!mount.source.starts_with("/dev/") || !exists(roots.sys + "/class/block")) {
+    // "/dev/root" is the kernel's own name for the disk it mounted as root
+    // itself (no initial ram disk), never a node: that disk cannot be gone.
+    if (!mount.source.starts_with("/dev/") || mount.source == "/dev/root" ||
+        !exists(roots.sys + "/class/block")) {
         return false;
     }
     // The node goes with its device; a link (/dev/mapper) names the device

@@ -469,9 +469,12 @@ TEST(LinuxVolumeSystemTest, aMountWhoseDiskHasGoneIsNoDrive)
     archive.source = "/dev/sde1";
     EXPECT_TRUE(platform::mountedDiskIsGone(archive, devices.roots));
     EXPECT_FALSE(platform::mountedDiskIsGone(archive, noSysfs));
-    // A source outside /dev names no disk.
-    archive.source = "server:/share";
-    EXPECT_FALSE(platform::mountedDiskIsGone(archive, devices.roots));
+    // A source outside /dev names no disk, and the kernel's name for a root it
+    // mounted itself names no node.
+    for (const char* source : {"server:/share", "/dev/root"}) {
+        archive.source = source;
+        EXPECT_FALSE(platform::mountedDiskIsGone(archive, devices.roots)) << source;
+    }
 }
 
 // The same on this machine's kernel, on each kind of file system (btrfs lists
