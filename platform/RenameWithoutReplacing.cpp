@@ -90,11 +90,20 @@ int renameWithoutReplacing(int fromFolder, const std::string& fromName, int toFo
             return errno;
         }
         if (!S_ISDIR(item.st_mode)) {
-            if (::linkat(fromFolder, fromName.c_str(), toFolder, toName.c_str(), 0) != 0) {
+            if (::linkat(fromFolder, fromName.c_str(), toFolder, toName.c_str(), 0) == 0) {
+                if (::unlinkat(fromFolder, fromName.c_str(), 0) == 0) {
+                    return 0;
+                }
+                // Never two names where one move was asked for.
+                const int error = errno;
+                ::unlinkat(toFolder, toName.c_str(), 0);
+                return error;
+            }
+            if (errno == EEXIST || errno == ENOENT) {
                 return errno;
             }
-            ::unlinkat(fromFolder, fromName.c_str(), 0);
-            return 0;
+            // No hard links here (protected, or a FUSE file system without
+            // them): a created placeholder instead.
         }
     }
     if (destination != RenameDestination::folderOfItsOwn) {

@@ -10,7 +10,8 @@
 //   can be at the name;
 //   out of such a folder: a file gets its new name with link(), which never
 //   replaces, and loses the old one, which nothing else can have taken; a
-//   folder moves as below;
+//   folder, or a file where the file system makes no hard links, moves as
+//   below;
 //   between any other folders: the destination name is first created
 //   exclusively (an empty file with O_EXCL, or an empty folder for a
 //   folder), and the item is renamed over that placeholder, which is checked
