@@ -9,9 +9,11 @@
 // whose homes lie on it share one read at a time, its answer is given again
 // for `reuse` seconds to every one of them, and an account starts a read of
 // it at most every `accountInterval` seconds. A read runs for the home of
-// the caller that first asked of its volume; what it finds depends on the
-// file system only (SnapshotLayout::readDataVolume). A home that cannot be
-// found has no volume to share: it is read on its own, which fails at once.
+// the caller that first asked of its volume, through that folder as it was
+// opened then, so that nothing mounted at its path later changes anyone's
+// answer; what it finds depends on the file system only
+// (SnapshotLayout::readDataVolume). A home that cannot be opened has no
+// volume to share: it is read on its own, which fails at once.
 //
 // Every member may be called from any thread. The destructor stops the reads
 // that run and waits for them.
@@ -20,6 +22,7 @@
 #include "helper-core/PrivilegedHelperError.h"
 #include "helper-core/SnapshotLayout.h"
 #include "helper/SystemPlaceWalks.h"
+#include "platform/UniqueFd.h"
 
 #include <cstdint>
 #include <expected>
@@ -62,9 +65,13 @@ private:
     const SystemPlaceWalks::TimeSource m_now;
 
     mutable std::mutex m_lock;
+    struct Volume {
+        platform::UniqueFd home; // the first asker's home, which its reads go through
+        std::unique_ptr<SystemPlaceWalks> walks;
+    };
     // By the device number of the volume; never erased, so a pointer taken
     // under the lock stays good outside it.
-    std::map<std::uint64_t, std::unique_ptr<SystemPlaceWalks>> m_volumes; // guarded by m_lock
+    std::map<std::uint64_t, Volume> m_volumes; // guarded by m_lock
 };
 
 } // namespace korvane

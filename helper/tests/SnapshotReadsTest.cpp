@@ -1,6 +1,7 @@
 #include "helper/SnapshotReads.h"
 
 #include "support/CancellationError.h"
+#include "testing/ChildProcess.h"
 #include "testing/Patience.h"
 #include "testing/TempDir.h"
 
@@ -10,12 +11,15 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace korvane::snapshot_reads_test {
 namespace {
 
-// Reads the test lets go: each read notes the home it was started for and
+// Reads the test lets go: each read notes the home it was started for (the
+// folder it reads, as its real path) and
 // waits until the test releases the reads; its listing tells the reads apart
 // (its unreadableError is the read's number).
 class HeldReads {
@@ -25,7 +29,7 @@ public:
         return [this](const std::string& home, std::stop_token stop) {
             std::unique_lock lock(m_lock);
             const int number = ++m_started;
-            m_homes.push_back(home);
+            m_homes.push_back(std::filesystem::canonical(home).string());
             m_changed.notify_all();
             if (!m_changed.wait(lock, stop, [&] { return m_released; })) {
                 ++m_cancelled;
@@ -120,6 +124,42 @@ TEST(SnapshotReadsTest, aReadStopsWhenItsCallerLeaves)
     ASSERT_TRUE(held.cancelled(1));
     held.release();
     EXPECT_EQ(readNumber(reads.answer(1001, ann, {})), 2) << "read afresh";
+}
+
+// A volume's reads go through its first asker's home as it was when asked:
+// a file system that account mounts over its home afterwards changes no
+// other account's answer.
+TEST(SnapshotReadsTest, aMountOverTheFirstAskersHomeChangesNoRead)
+{
+    const testing::TempDir temp;
+    const std::string ann = temp.makeFolder("ann").string();
+    const std::string bob = temp.makeFolder("bob").string();
+    const auto seen = testing::runWithPrivateMounts([] { return true; }, [&]() -> std::string {
+        IdleTracker activity{30, [] {}};
+        std::vector<dev_t> devices;
+        SnapshotReads reads(
+            [&](const std::string& folder, std::stop_token) {
+                struct stat status {};
+                devices.push_back(::stat(folder.c_str(), &status) == 0 ? status.st_dev : 0);
+                return SnapshotLayout::Listing{};
+            },
+            {0, 0}, activity);
+        struct stat volume {};
+        ::stat(bob.c_str(), &volume);
+        if (!reads.answer(1001, ann, {})) {
+            return std::string("the first read failed");
+        }
+        if (::mount("tmpfs", ann.c_str(), "tmpfs", 0, nullptr) != 0) {
+            return std::string("no tmpfs could be mounted");
+        }
+        if (!reads.answer(1002, bob, {})) {
+            return std::string("the second read failed");
+        }
+        return std::to_string(devices.size()) + " reads, " +
+               (devices.back() == volume.st_dev ? "of the volume" : "of another file system");
+    });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "2 reads, of the volume");
 }
 
 } // namespace
