@@ -6,6 +6,7 @@
 #include "components/Theme.h"
 #include "history/HistoryDates.h"
 #include "history/ItemIcons.h"
+#include "history/RecordDetails.h"
 #include "history/RecordWording.h"
 #include "model/AppModel.h"
 #include "paths/PathText.h"
@@ -294,6 +295,18 @@ RecordItemRow::RecordItemRow(const ReceiptPath& path, const CleanupReceipt& rece
             m_hasFileIcon = true;
         });
     }
+}
+
+void RecordActionButtons::add(QPushButton* button, bool busy, bool allowed)
+{
+    m_buttons.emplace_back(button, allowed);
+    button->setEnabled(allowed && !busy);
+}
+
+void RecordActionButtons::setBusy(bool busy)
+{
+    for (const auto& [button, allowed] : m_buttons)
+        button->setEnabled(allowed && !busy);
 }
 
 } // namespace korvane::app

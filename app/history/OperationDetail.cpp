@@ -193,7 +193,7 @@ OperationDetail::OperationDetail(std::shared_ptr<const OperationRecord> shared, 
             putBack->setToolTip(operationText(
                 localized("Move the items that are still in the Trash back to where they were",
                           "Help of Put Back")));
-            putBack->setEnabled(!busy);
+            m_actions.add(putBack, busy);
             connect(putBack, &QPushButton::clicked, this, [&model, shared, putBack] {
                 putBack->setEnabled(false);
                 startOperationTask(model,
@@ -264,7 +264,7 @@ OperationDetail::OperationDetail(std::shared_ptr<const OperationRecord> shared, 
     auto* remove = new QPushButton(
         operationText(localized("Delete Record\u2026", "Deletes Korvane's record of an action")));
     remove->setObjectName("record.delete");
-    remove->setEnabled(!busy && !OperationRecord::isInProgress(record.status));
+    m_actions.add(remove, busy, !OperationRecord::isInProgress(record.status));
     deleteRow->addWidget(remove);
     content->addLayout(deleteRow);
     connect(remove, &QPushButton::clicked, this, [this, &model, shared] {

@@ -48,15 +48,14 @@ void startRecordTask(AppModel& model, std::function<QCoro::Task<>(AppModel&)> ac
     });
 }
 
-QPushButton* deleteRecordRow(QWidget* page, QVBoxLayout* content, bool enabled,
-                             const std::string& message, std::function<void()> confirmed)
+QPushButton* deleteRecordRow(QWidget* page, QVBoxLayout* content, const std::string& message,
+                             std::function<void()> confirmed)
 {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto* button = new QPushButton(
         receiptText(localized("Delete Record\u2026", "Deletes Korvane's record of an action")));
     button->setObjectName("record.delete");
-    button->setEnabled(enabled);
     row->addWidget(button);
     content->addLayout(row);
     QObject::connect(button, &QPushButton::clicked, page, [page, message, confirmed] {
@@ -166,7 +165,7 @@ ReceiptDetail::ReceiptDetail(std::shared_ptr<const CleanupReceipt> shared, AppMo
             check->setObjectName("receipt.verify");
             check->setToolTip(receiptText(localized("See whether these items have left the Trash",
                                                     "Help of Check Now")));
-            check->setEnabled(!busy);
+            m_actions.add(check, busy);
             connect(check, &QPushButton::clicked, this, [&model, current, check] {
                 auto receipt = current();
                 if (!receipt)
@@ -194,7 +193,7 @@ ReceiptDetail::ReceiptDetail(std::shared_ptr<const CleanupReceipt> shared, AppMo
             putBack->setObjectName("receipt.putBack");
             putBack->setToolTip(receiptText(localized(
                 "Move these items from the Trash back to where they were", "Help of Put Back")));
-            putBack->setEnabled(!busy);
+            m_actions.add(putBack, busy);
             connect(putBack, &QPushButton::clicked, this, [&model, current, putBack] {
                 auto receipt = current();
                 if (!receipt)
@@ -366,17 +365,19 @@ ReceiptDetail::ReceiptDetail(std::shared_ptr<const CleanupReceipt> shared, AppMo
     }
     content->addWidget(technical);
 
-    deleteRecordRow(this, content, !busy,
-                    localized("Only Korvane's record is removed. Files aren't affected.",
-                              "Confirmation message of deleting a cleanup record"),
-                    [&model, current] {
-                        auto receipt = current();
-                        if (!receipt)
-                            return;
-                        startRecordTask(model, [receipt = std::move(*receipt)](AppModel& m) {
-                            return m.deleteRecord(receipt);
-                        });
-                    });
+    auto* remove = deleteRecordRow(
+        this, content,
+        localized("Only Korvane's record is removed. Files aren't affected.",
+                  "Confirmation message of deleting a cleanup record"),
+        [&model, current] {
+            auto receipt = current();
+            if (!receipt)
+                return;
+            startRecordTask(model, [receipt = std::move(*receipt)](AppModel& m) {
+                return m.deleteRecord(receipt);
+            });
+        });
+    m_actions.add(remove, busy);
     // The column asks for its whole width, so that wrapped rows are measured
     // at the width they are drawn at.
     content->addSpacerItem(new QSpacerItem(780, 0, QSizePolicy::Preferred, QSizePolicy::Fixed));

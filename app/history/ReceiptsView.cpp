@@ -219,8 +219,17 @@ void ReceiptsView::refreshDetail(bool force)
     auto shown = selectedEntry(m_filtered, m_model.historySelection());
     const bool busy = shown && m_model.isRecordBusy(shown->receipt() ? shown->receipt()->id
                                                                       : shown->operation()->id);
-    if (!force && m_detail && shown == m_shown && busy == m_shownBusy)
+    if (!force && m_detail && shown == m_shown) {
+        // The same record: its buttons follow the action in place.
+        if (busy != m_shownBusy) {
+            m_shownBusy = busy;
+            if (auto* receipt = dynamic_cast<ReceiptDetail*>(m_detail))
+                receipt->setBusy(busy);
+            else if (auto* operation = dynamic_cast<OperationDetail*>(m_detail))
+                operation->setBusy(busy);
+        }
         return;
+    }
     if (m_detail && m_shown) {
         if (auto* receipt = dynamic_cast<ReceiptDetail*>(m_detail))
             m_detailStates[m_shown->id()] = receipt->state();

@@ -20,6 +20,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+class QPushButton;
 
 namespace korvane::app {
 
@@ -34,6 +38,18 @@ struct DetailState {
     bool operator==(const DetailState&) const = default;
 };
 
+// The buttons of a record's actions: disabled while one of its actions runs,
+// and enabled again, in place, once it ends.
+class RecordActionButtons {
+public:
+    // `allowed`: whether the button may be used at all while nothing runs.
+    void add(QPushButton* button, bool busy, bool allowed = true);
+    void setBusy(bool busy);
+
+private:
+    std::vector<std::pair<QPushButton*, bool>> m_buttons;
+};
+
 class ReceiptDetail : public QWidget {
 public:
     ReceiptDetail(std::shared_ptr<const CleanupReceipt> receipt, AppModel& model,
@@ -44,8 +60,11 @@ public:
     // Whether "Check Now" is offered for the receipt.
     static bool offersCheck(const CleanupReceipt& receipt);
     DetailState state() const;
+    // Whether one of the record's actions runs; the page tells it in place.
+    void setBusy(bool busy) { m_actions.setBusy(busy); }
 
 private:
+    RecordActionButtons m_actions;
     class SmoothDisclosure* m_technical = nullptr;
     class PagedRowsModel* m_items = nullptr;
     class PagedRowsModel* m_paths = nullptr;
@@ -57,8 +76,11 @@ public:
     OperationDetail(std::shared_ptr<const OperationRecord> record, AppModel& model,
                     const DetailState& state = {}, QWidget* parent = nullptr);
     DetailState state() const;
+    // Whether one of the record's actions runs; the page tells it in place.
+    void setBusy(bool busy) { m_actions.setBusy(busy); }
 
 private:
+    RecordActionButtons m_actions;
     class SmoothDisclosure* m_technical = nullptr;
     class PagedRowsModel* m_items = nullptr;
     class Page* m_page = nullptr;

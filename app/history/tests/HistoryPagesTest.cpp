@@ -130,12 +130,15 @@ TEST_F(HistoryPagesTest, aBusyRecordsButtonsAreOffUntilItsActionEnds)
     ASSERT_NE(check, nullptr);
     EXPECT_TRUE(check->isEnabled());
     EXPECT_TRUE(find<QPushButton>(&page, "receipt.putBack")->isEnabled());
-    // A check starts: every action of the record is off while it runs.
+    auto* remove = find<QPushButton>(&page, "record.delete");
+    // A check starts: every action of the record is off while it runs, in
+    // the detail shown (not one made anew).
     check->click();
     settle();
     if (model->isRecordBusy(receipt.id)) {
         EXPECT_FALSE(find<QPushButton>(&page, "receipt.putBack")->isEnabled());
-        EXPECT_FALSE(find<QPushButton>(&page, "record.delete")->isEnabled());
+        EXPECT_EQ(find<QPushButton>(&page, "record.delete"), remove);
+        EXPECT_FALSE(remove->isEnabled());
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->busyRecords().empty(); },
                                 korvane::testing::patienceMs));
