@@ -68,6 +68,11 @@ reconcileInterruptedOperations(OperationStore& store, std::vector<OperationRecor
         log.info("Operation {} is still running in another copy of Korvane; left as it is",
                  id.text());
     }
+    for (const Uuid& id : repair->unsettled) {
+        log.info("Operation {} stopped while deleting for good; it is repaired once no other "
+                 "removal runs",
+                 id.text());
+    }
     for (OperationRecord& repaired : repair->repaired) {
         if (std::ranges::any_of(repair->unsaved,
                                 [&](const auto& unsaved) { return unsaved.first == repaired.id; })) {

@@ -38,7 +38,9 @@ recordAlertOutcome(BudgetStore& store, const BudgetOutcome& outcome,
 // The records with every one still in progress whose removal no longer runs
 // settled as interrupted (repairInterruptedOperations at `now()`, read
 // through `probe`), saved and logged; one whose removal still runs (in
-// another copy of the program) left as it is; the others unchanged, in the
+// another copy of the program) left as it is, and so, while one runs, is one
+// whose deletion for good had begun (LaunchRepair.unsettled); the others
+// unchanged, in the
 // same order, each settled one replaced by what was saved. By default the
 // probe reads the disk without following a final symbolic link (a dangling
 // link counts as present), tells items apart by device and inode, and removes

@@ -3,6 +3,7 @@
 #include "helper-core/TrashMover.h"
 #include "support/Localized.h"
 
+#include <algorithm>
 #include <map>
 #include <sys/stat.h>
 
@@ -227,7 +228,18 @@ repairInterruptedOperations(OperationStore& store, Date now, const InterruptionP
     const auto isHeld = [&](const OperationRecord& record) {
         return held.contains(record.id) && OperationRecord::isInProgress(record.status);
     };
-    if (probe.settleDeletionFolders && result.running.empty()) {
+    // What a stop left in the deletion folders is settled only while no
+    // removal runs, since one that runs may be working in one of them now.
+    // Until it can be, a record with an item whose deletion for good had
+    // begun stays in progress: repaired now, an item that lies in a deletion
+    // folder would be found gone from the Trash and recorded deleted, and
+    // nothing would settle that folder again.
+    const bool settles = probe.settleDeletionFolders && result.running.empty();
+    const auto waitsForSettling = [&](const OperationRecord& record) {
+        return probe.settleDeletionFolders && !settles &&
+               std::ranges::any_of(record.items, &OperationItem::deletionBegun);
+    };
+    if (settles) {
         std::vector<OperationItem> items;
         for (const OperationRecord& record : settled->value) {
             if (isHeld(record)) {
@@ -238,6 +250,10 @@ repairInterruptedOperations(OperationStore& store, Date now, const InterruptionP
     }
     for (const OperationRecord& record : settled->value) {
         if (!isHeld(record)) {
+            continue;
+        }
+        if (waitsForSettling(record)) {
+            result.unsettled.push_back(record.id);
             continue;
         }
         OperationRecord repaired = repairedAfterInterruption(record, now, probe);

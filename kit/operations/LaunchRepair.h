@@ -126,13 +126,22 @@ struct LaunchRepair {
     std::vector<UnreadableRecord> unreadable;            // rows of the history left out
     std::vector<std::pair<Uuid, DatabaseError>> unsaved; // repaired, but the write failed
     std::vector<Uuid> running; // in progress, and their removal still runs: left alone
+    // In progress and stopped, but with a deletion for good begun while
+    // another removal runs: left in progress until a repair can settle the
+    // deletion folders (see repairInterruptedOperations).
+    std::vector<Uuid> unsettled;
 };
 
 // Reads the stored operations and repairs every one still in progress whose
 // removal no longer runs (repairedAfterInterruption), writing it back. When
 // none still runs, the deletion folders of their items' Trash folders are
-// settled first (the probe's settleDeletionFolders). A
-// record whose removal still runs, in this process or another copy of the
+// settled first (the probe's settleDeletionFolders). While one still runs
+// they are not (it may be working in one of them), and a record with an item
+// whose deletion for good had begun, which may have left part of it there,
+// is left in progress and unchanged (unsettled) for a later repair: what a
+// stop left in a deletion folder is never recorded as deleted, nor left
+// there for good. With a probe that settles nothing, every record is
+// repaired. A record whose removal still runs, in this process or another copy of the
 // program, is left as it is (OperationStore::holdStopped), and so is
 // everything of it on the disk: the Trash record written for an item about
 // to move is no leftover while its move may still come. The others are held

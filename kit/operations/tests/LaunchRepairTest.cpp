@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 
 namespace korvane::launch_repair_test {
@@ -247,7 +248,10 @@ TEST(LaunchRepairTest, onlyRecordsInProgressAreRepairedAndAnEarlierFailureStays)
 // The deletion folders a stop left are settled once, with the items of every
 // record to repair, before any item is looked for; and not at all while a
 // removal still runs (its record written by a store still open), whose
-// deletion folder may be the one it works in now.
+// deletion folder may be the one it works in now. Meanwhile a stopped record
+// whose deletion for good had begun stays in progress as it was, for part of
+// it may lie in a deletion folder, and the repair once that removal ended
+// settles it; one that deleted nothing for good is repaired at once.
 TEST(LaunchRepairTest, theDeletionFoldersAreSettledFirstAndOnlyWhileNoRemovalRuns)
 {
     for (const bool anotherRuns : {false, true}) {
@@ -256,11 +260,16 @@ TEST(LaunchRepairTest, theDeletionFoldersAreSettledFirstAndOnlyWhileNoRemovalRun
         const std::string path = (dir / "history.sqlite").string();
         const OperationRecord stopped =
             operationRecord(Status::committing, {operationItem("/a"), operationItem("/b")});
+        OperationItem begun = operationItem("/d", State::movedToTrash, "/Trash/files/d");
+        begun.deletionBegun = true;
+        const OperationRecord deleting =
+            operationRecord(Status::committing, {operationItem("/e", State::movedToTrash), begun});
         const OperationRecord running = operationRecord(Status::committing, {operationItem("/c")});
         {
             auto writer = LocalStore::onDisk(path);
             ASSERT_TRUE(writer.has_value());
             ASSERT_TRUE((*writer)->saveOperation(stopped));
+            ASSERT_TRUE((*writer)->saveOperation(deleting));
         }
         auto runner = LocalStore::onDisk(path);
         ASSERT_TRUE(runner.has_value());
@@ -276,25 +285,51 @@ TEST(LaunchRepairTest, theDeletionFoldersAreSettledFirstAndOnlyWhileNoRemovalRun
             return false;
         });
         probe.settleDeletionFolders = [&](std::span<const OperationItem> items) {
-            std::string settled = "settle";
+            std::set<std::string> paths; // the records' order is not asserted
             for (const OperationItem& item : items) {
-                settled += " " + item.originalPath;
+                paths.insert(item.originalPath);
+            }
+            std::string settled = "settle";
+            for (const std::string& at : paths) {
+                settled += " " + at;
             }
             heard.push_back(settled);
         };
+        const auto settles = [](const std::string& h) { return h.starts_with("settle"); };
+        const auto repairedIDs = [](const LaunchRepair& repair) {
+            std::set<Uuid> ids;
+            for (const OperationRecord& record : repair.repaired) {
+                ids.insert(record.id);
+            }
+            return ids;
+        };
         const auto repair = repairInterruptedOperations(**store, launch, probe);
         ASSERT_TRUE(repair.has_value());
-        EXPECT_EQ(repair->repaired.size(), 1u);
         EXPECT_EQ(repair->running.size(), anotherRuns ? 1u : 0u);
         ASSERT_FALSE(heard.empty());
-        if (anotherRuns) {
-            EXPECT_EQ(std::ranges::count(heard, std::string("settle /a /b")), 0);
-        } else {
-            EXPECT_EQ(heard.front(), "settle /a /b");
-            EXPECT_EQ(std::ranges::count_if(
-                          heard, [](const std::string& h) { return h.starts_with("settle"); }),
-                      1);
+        if (!anotherRuns) {
+            EXPECT_EQ(heard.front(), "settle /a /b /d /e");
+            EXPECT_EQ(std::ranges::count_if(heard, settles), 1);
+            EXPECT_EQ(repairedIDs(*repair), (std::set{stopped.id, deleting.id}));
+            EXPECT_EQ(repair->unsettled, std::vector<Uuid>{});
+            continue;
         }
+        EXPECT_EQ(std::ranges::count_if(heard, settles), 0);
+        EXPECT_EQ(repairedIDs(*repair), std::set{stopped.id});
+        EXPECT_EQ(repair->unsettled, std::vector{deleting.id});
+        const auto stored = (*store)->operations();
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(std::ranges::count(stored->value, deleting), 1);
+
+        // The other removal ends: the next repair settles and repairs it.
+        runner->reset();
+        heard.clear();
+        const auto later = repairInterruptedOperations(**store, launch, probe);
+        ASSERT_TRUE(later.has_value());
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.front(), "settle /c /d /e");
+        EXPECT_EQ(repairedIDs(*later), (std::set{running.id, deleting.id}));
+        EXPECT_EQ(later->unsettled, std::vector<Uuid>{});
     }
 }
 

@@ -602,6 +602,87 @@ TEST(KillPointTest, aDeletionKilledRightAfterAnUnlinkIsRecordedAsItIs)
     }
 }
 
+// Runs `stage` and kills it on entering its first call once a deletion
+// folder of its Trash folder holds `name`: whether it was killed.
+bool killedOnceApart(Stage& stage, const std::string& name)
+{
+    const auto apart = [&] {
+        return std::ranges::any_of(namesIn(stage.trashFolder()), [&](const std::string& folder) {
+            return folder.starts_with(deletionFolderPrefix) &&
+                   fs::exists(fs::symlink_status(stage.trashFolder() + "/" + folder + "/" + name));
+        });
+    };
+    return testing::runTraced(childRun(stage),
+                              [&](std::uint64_t, const testing::SystemCall&) {
+                                  return apart() ? testing::AtCall::kill : testing::AtCall::goOn;
+                              })
+        .killed;
+}
+
+// A deletion for good killed with an item in its deletion folder (a file or
+// a folder whole there, or a folder emptied part way), and the next start's
+// repair made while another removal runs (its record in progress, written by
+// a store still open): that removal may be working in a deletion folder of
+// its own, so nothing in them is touched, and the killed record stays in
+// progress as it was rather than say that an item hidden there is deleted.
+// Once the other removal is gone, the next repair settles the deletion
+// folder and records the item deleted, leaving nothing wrong.
+TEST(KillPointTest, aDeletionKilledWhileAnotherRemovalRunsIsRepairedOnceThatOneEnds)
+{
+    struct Case {
+        std::string name;
+        std::function<std::unique_ptr<Stage>()> prepare;
+        std::function<bool(Stage&)> kill;
+        std::size_t removedIndex; // the item of stage.removed that was apart
+    };
+    const std::vector<Case> cases{
+        {"largest files, a file whole apart", [] { return largestFiles(RemovalMethod::permanent); },
+         [](Stage& s) { return killedOnceApart(s, "disk.iso"); }, 0},
+        {"Trash deletion, a folder whole apart", [] { return trashDeletion(); },
+         [](Stage& s) { return killedOnceApart(s, "project"); }, 1},
+        {"AppImage uninstall, a folder emptied part way",
+         [] { return appImageUninstall(RemovalMethod::permanent); },
+         [](Stage& s) { return killAfter(s, unlinking("round")); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stage = c.prepare();
+        ASSERT_TRUE(c.kill(*stage));
+        const auto deletionFolders = [&] {
+            return std::ranges::count_if(namesIn(stage->trashFolder()), [](const std::string& n) {
+                return n.starts_with(deletionFolderPrefix);
+            });
+        };
+        ASSERT_EQ(deletionFolders(), 1);
+        {
+            auto runner = LocalStore::onDisk(stage->history);
+            ASSERT_TRUE(runner.has_value());
+            const OperationRecord running = OperationRecord::begin(
+                Uuid::random(), OperationRecord::Kind::fileRemoval, RemovalMethod::permanent,
+                "Clean Up", std::nullopt, std::nullopt, launch, OperationRecord::Status::committing,
+                {}, std::nullopt, {}, false);
+            ASSERT_TRUE((*runner)->saveOperation(running));
+            auto store = LocalStore::onDisk(stage->history);
+            ASSERT_TRUE(store.has_value());
+            const auto repair = repairInterruptedOperations(**store, launch, launchProbe(*stage));
+            ASSERT_TRUE(repair.has_value());
+            EXPECT_EQ(repair->running, std::vector{running.id});
+            EXPECT_EQ(repair->repaired.size(), 0u);
+            EXPECT_EQ(repair->unsettled.size(), 1u);
+            const auto stored = (*store)->operations();
+            ASSERT_TRUE(stored.has_value());
+            EXPECT_TRUE(std::ranges::all_of(stored->value, [](const OperationRecord& record) {
+                return OperationRecord::isInProgress(record.status);
+            }));
+            EXPECT_EQ(deletionFolders(), 1);
+        }
+        const Counts found = repairAndCheck(*stage);
+        EXPECT_EQ(found.notes, std::vector<std::string>{});
+        EXPECT_EQ(stateOf(found, stage->removed.at(c.removedIndex).path),
+                  State::permanentlyDeleted);
+    }
+}
+
 // A move killed between making its Trash record and writing the record's
 // text leaves an empty record; the repair removes it, and the item, which
 // never moved, is recorded as not attempted.
