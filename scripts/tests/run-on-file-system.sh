@@ -9,6 +9,9 @@
 #            session with persistence has them: a file reports its layer's
 #            device, a folder the overlay's
 #
+# The program finds the kind in KORVANE_TESTS_FILE_SYSTEM: a test that would
+# otherwise give its runs a file system of their own makes them there.
+#
 # Usage: run-on-file-system.sh fuse|overlay <program> [arguments...]
 # Needs root (mounts); bindfs comes from scripts/setup.sh.
 set -euo pipefail
@@ -63,7 +66,9 @@ if ! findmnt --noheadings --mountpoint "$home" >/dev/null; then
   exit 1
 fi
 
-# Not exec: the mounts are taken away once the program ends.
+# Not exec: the mounts are taken away once the program ends. The kind is
+# named to the program, whose tests then make their runs where they are
+# rather than on a file system of their own.
 status=0
-TMPDIR=$home "$@" || status=$?
+TMPDIR=$home KORVANE_TESTS_FILE_SYSTEM=$kind "$@" || status=$?
 exit "$status"

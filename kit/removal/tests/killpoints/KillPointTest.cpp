@@ -36,11 +36,13 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <linux/magic.h>
 #include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <sys/mount.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 
 namespace korvane::kill_point_test {
@@ -250,7 +252,22 @@ Counts repairAndCheck(const Stage& stage)
                          !recordedOrigins.contains(*trashName);
         }
         if (!consistent) {
-            note(counts.misrecorded, "misrecorded: " + what);
+            const auto describe = [&](const std::optional<Tree>& tree) -> std::string {
+                if (!tree) {
+                    return "nothing";
+                }
+                if (*tree == removed.tree) {
+                    return "it whole";
+                }
+                if (tree->contains("")) {
+                    return "a file of " + std::to_string(tree->at("").size()) + " bytes";
+                }
+                return (isPartOf(*tree, removed.tree) ? "part of it, " : "another folder, ") +
+                       std::to_string(tree->size()) + " entries";
+            };
+            note(counts.misrecorded,
+                 "misrecorded: " + what + "; at its place " + describe(atOrigin) +
+                     ", in the Trash " + (trashName ? describe(inTrash) : "nothing recorded"));
         }
     }
     return counts;
@@ -268,6 +285,62 @@ std::function<std::string()> childRun(Stage& stage)
         stage.run(**store);
         return std::string("finished");
     };
+}
+
+// Runs `body` in a child with a private mount namespace, on the file system
+// the runs are made on. A suite given a file system to run on
+// (scripts/tests/run-on-file-system.sh names its kind in
+// KORVANE_TESTS_FILE_SYSTEM) runs there, in its temporary folder. Otherwise
+// the runs get a file system of their own, a tmpfs over the temporary
+// folder that ends with the child: the kills are at system calls, not power
+// cuts, so nothing needs the disk, and the flushes of a shared disk would
+// make every kill point cost a second. None when that tmpfs cannot be made.
+// The kind of file system at `path` as run-on-file-system.sh names it (or
+// "tmpfs", or the magic number).
+std::string fileSystemAt(const std::string& path)
+{
+    struct statfs found {};
+    if (::statfs(path.c_str(), &found) != 0) {
+        return "unreadable";
+    }
+    switch (static_cast<unsigned long>(found.f_type)) {
+    case FUSE_SUPER_MAGIC:
+        return "fuse";
+    case OVERLAYFS_SUPER_MAGIC:
+        return "overlay";
+    case TMPFS_MAGIC:
+        return "tmpfs";
+    default:
+        return std::to_string(found.f_type);
+    }
+}
+
+// Runs `body` in a child with a private mount namespace, on the file system
+// the runs are made on. A suite given a file system to run on
+// (scripts/tests/run-on-file-system.sh names its kind in
+// KORVANE_TESTS_FILE_SYSTEM) runs there, in its temporary folder, and a line
+// beginning "problem: " is all it gives when the folder is on another one.
+// Otherwise the runs get a file system of their own, a tmpfs over the
+// temporary folder that ends with the child: the kills are at system calls,
+// not power cuts, so nothing needs the disk, and the flushes of a shared
+// disk would make every kill point cost a second. None when that tmpfs
+// cannot be made.
+std::optional<std::string> onTheRunsFileSystem(const std::function<std::string()>& body)
+{
+    const std::string temporary = fs::temp_directory_path().string();
+    const char* given = std::getenv("KORVANE_TESTS_FILE_SYSTEM");
+    return testing::runWithPrivateMounts(
+        [&] {
+            return given != nullptr ||
+                   ::mount("korvane-kills", temporary.c_str(), "tmpfs", 0, "size=512m") == 0;
+        },
+        [&] {
+            if (given != nullptr && fileSystemAt(temporary) != given) {
+                return "problem: the runs are on " + fileSystemAt(temporary) + ", not " + given +
+                       "\n";
+            }
+            return body();
+        });
 }
 
 // Stops the sample when a fixture cannot be made.
@@ -873,48 +946,45 @@ bool killedAfterLastMove(Stage& stage, std::uint64_t k)
 // place, when the kill beat the last move).
 TEST(KillPointTest, anUninstallKilledWhileWritingItsDeletionIntentIsPutBackWhole)
 {
-    const std::string temporary = fs::temp_directory_path().string();
-    const auto report = testing::runWithPrivateMounts(
-        [&] { return ::mount("korvane-kills", temporary.c_str(), "tmpfs", 0, "size=512m") == 0; },
-        [&]() -> std::string {
-            std::string text;
-            std::uint64_t kills = 0;
-            for (std::uint64_t k = 1;; ++k) {
-                auto stage = appImageUninstall(RemovalMethod::permanent);
-                if (!killedAfterLastMove(*stage, k)) {
-                    break; // past the start of the deletion
-                }
-                ++kills;
-                const std::string at = "kill " + std::to_string(k) + ": ";
-                const Counts found = repairAndCheck(*stage);
-                for (const std::string& note : found.notes) {
-                    text += at + note + "\n";
-                }
-                if (found.records.size() != 1) {
-                    text += at + "no single record\n";
-                    continue;
-                }
-                const OperationRecord restored =
-                    OperationRestorer{stage->home.trash()}.restore(found.records[0], launch);
-                for (const OperationItem& item : restored.items) {
-                    // A kill can land on the history's thread while the last
-                    // rename is still under way on the run's: that item never
-                    // moved, and its record says so (checked below: whole in
-                    // its place).
-                    if (item.state != State::restored && item.state != State::notAttempted) {
-                        text += at + item.originalPath + " not put back (" +
-                                std::string(rawValue(item.state)) + ")\n";
-                    }
-                }
-                for (const Tracked& removed : stage->removed) {
-                    if (treeAt(removed.path) != removed.tree) {
-                        text += at + removed.path + " not whole in its place\n";
-                    }
+    const auto report = onTheRunsFileSystem([&]() -> std::string {
+        std::string text;
+        std::uint64_t kills = 0;
+        for (std::uint64_t k = 1;; ++k) {
+            auto stage = appImageUninstall(RemovalMethod::permanent);
+            if (!killedAfterLastMove(*stage, k)) {
+                break; // past the start of the deletion
+            }
+            ++kills;
+            const std::string at = "kill " + std::to_string(k) + ": ";
+            const Counts found = repairAndCheck(*stage);
+            for (const std::string& note : found.notes) {
+                text += at + note + "\n";
+            }
+            if (found.records.size() != 1) {
+                text += at + "no single record\n";
+                continue;
+            }
+            const OperationRecord restored =
+                OperationRestorer{stage->home.trash()}.restore(found.records[0], launch);
+            for (const OperationItem& item : restored.items) {
+                // A kill can land on the history's thread while the last
+                // rename is still under way on the run's: that item never
+                // moved, and its record says so (checked below: whole in
+                // its place).
+                if (item.state != State::restored && item.state != State::notAttempted) {
+                    text += at + item.originalPath + " not put back (" +
+                            std::string(rawValue(item.state)) + ")\n";
                 }
             }
-            return "kills " + std::to_string(kills) + "\n" + text;
-        });
-    ASSERT_TRUE(report) << "root could not mount a tmpfs in a private mount namespace";
+            for (const Tracked& removed : stage->removed) {
+                if (treeAt(removed.path) != removed.tree) {
+                    text += at + removed.path + " not whole in its place\n";
+                }
+            }
+        }
+        return "kills " + std::to_string(kills) + "\n" + text;
+    });
+    ASSERT_TRUE(report) << "root could not make the runs' file system in a private mount namespace";
     ASSERT_TRUE(report->starts_with("kills ")) << *report;
     const std::size_t firstLine = report->find('\n');
     // Both writes of the history (the last move's, then the intent's) lie in
@@ -978,56 +1048,51 @@ TEST(KillPointTest, aDeletionKilledAtAnyCallIsFinishedOrLeftWholeWithItsRecord)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string temporary = fs::temp_directory_path().string();
-        const auto report = testing::runWithPrivateMounts(
-            [&] {
-                return ::mount("korvane-kills", temporary.c_str(), "tmpfs", 0, "size=512m") == 0;
-            },
-            [&]() -> std::string {
-                std::string text;
-                std::uint64_t kills = 0;
-                for (std::uint64_t k = 1;; ++k) {
-                    auto stage = c.prepare();
-                    if (!killedInDeletion(*stage, k)) {
-                        break; // past the run's end
-                    }
-                    ++kills;
-                    const std::string at = "kill " + std::to_string(k) + ": ";
-                    const Counts found = repairAndCheck(*stage);
-                    for (const std::string& note : found.notes) {
-                        text += at + note + "\n";
-                    }
-                    if (found.records.size() != 1) {
-                        text += at + "no single record\n";
-                        continue;
-                    }
-                    for (const OperationItem& item : found.records[0].items) {
-                        if (item.state == State::partlyDeleted) {
-                            text += at + item.originalPath + " recorded as partly deleted\n";
-                        }
-                    }
-                    if (stage->startsInTrash) {
-                        continue;
-                    }
-                    const OperationRecord restored =
-                        OperationRestorer{stage->home.trash()}.restore(found.records[0], launch);
-                    for (const OperationItem& item : restored.items) {
-                        if (item.state != State::restored &&
-                            item.state != State::permanentlyDeleted) {
-                            text += at + item.originalPath + " neither deleted nor put back (" +
-                                    std::string(rawValue(item.state)) + ")\n";
-                        }
-                    }
-                    for (const Tracked& removed : stage->removed) {
-                        const auto now = treeAt(removed.path);
-                        if (now && *now != removed.tree) {
-                            text += at + removed.path + " put back, but not whole\n";
-                        }
+        const auto report = onTheRunsFileSystem([&]() -> std::string {
+            std::string text;
+            std::uint64_t kills = 0;
+            for (std::uint64_t k = 1;; ++k) {
+                auto stage = c.prepare();
+                if (!killedInDeletion(*stage, k)) {
+                    break; // past the run's end
+                }
+                ++kills;
+                const std::string at = "kill " + std::to_string(k) + ": ";
+                const Counts found = repairAndCheck(*stage);
+                for (const std::string& note : found.notes) {
+                    text += at + note + "\n";
+                }
+                if (found.records.size() != 1) {
+                    text += at + "no single record\n";
+                    continue;
+                }
+                for (const OperationItem& item : found.records[0].items) {
+                    if (item.state == State::partlyDeleted) {
+                        text += at + item.originalPath + " recorded as partly deleted\n";
                     }
                 }
-                return "kills " + std::to_string(kills) + "\n" + text;
-            });
-        ASSERT_TRUE(report) << "root could not mount a tmpfs in a private mount namespace";
+                if (stage->startsInTrash) {
+                    continue;
+                }
+                const OperationRecord restored =
+                    OperationRestorer{stage->home.trash()}.restore(found.records[0], launch);
+                for (const OperationItem& item : restored.items) {
+                    if (item.state != State::restored && item.state != State::permanentlyDeleted) {
+                        text += at + item.originalPath + " neither deleted nor put back (" +
+                                std::string(rawValue(item.state)) + ")\n";
+                    }
+                }
+                for (const Tracked& removed : stage->removed) {
+                    const auto now = treeAt(removed.path);
+                    if (now && *now != removed.tree) {
+                        text += at + removed.path + " put back, but not whole\n";
+                    }
+                }
+            }
+            return "kills " + std::to_string(kills) + "\n" + text;
+        });
+        ASSERT_TRUE(report)
+            << "root could not make the runs' file system in a private mount namespace";
         ASSERT_TRUE(report->starts_with("kills ")) << *report;
         const std::size_t firstLine = report->find('\n');
         std::cout << c.name << ": " << report->substr(0, firstLine) << "\n";
@@ -1094,11 +1159,7 @@ std::string killAtCalls(const Scenario& scenario, std::size_t sampleSize)
     return report;
 }
 
-// The runs are made on a file system of their own (a tmpfs over the
-// temporary folder, in a private mount namespace that ends with the child
-// running them): the kills are at system calls, not power cuts, so nothing
-// needs the disk, and the flushes of a shared disk would make every kill
-// point cost a second.
+// The runs are made on the runs' file system (onTheRunsFileSystem).
 // Each remover is a case of its own, so that the test runner can run them
 // side by side: together they are the longest run of the suite.
 class EveryRemoverKilledAtItsCalls : public ::testing::TestWithParam<std::size_t> {};
@@ -1107,17 +1168,14 @@ TEST_P(EveryRemoverKilledAtItsCalls, losesNothingAndLeavesNoStrayRecord)
 {
     constexpr std::size_t sampleSize = 36;
     const Scenario scenario = scenarios().at(GetParam());
-    const std::string temporary = fs::temp_directory_path().string();
-    const auto report = testing::runWithPrivateMounts(
-        [&] { return ::mount("korvane-kills", temporary.c_str(), "tmpfs", 0, "size=512m") == 0; },
-        [&] {
-            try {
-                return killAtCalls(scenario, sampleSize);
-            } catch (const std::exception& error) {
-                return "problem: " + scenario.name + ": " + error.what() + "\n";
-            }
-        });
-    ASSERT_TRUE(report) << "root could not mount a tmpfs in a private mount namespace";
+    const auto report = onTheRunsFileSystem([&] {
+        try {
+            return killAtCalls(scenario, sampleSize);
+        } catch (const std::exception& error) {
+            return "problem: " + scenario.name + ": " + error.what() + "\n";
+        }
+    });
+    ASSERT_TRUE(report) << "root could not make the runs' file system in a private mount namespace";
     std::cout << *report;
     std::size_t at = 0;
     int counted = 0;
