@@ -5,6 +5,8 @@
 #include "safety/OpenedFolder.h"
 #include "support/Localized.h"
 
+#include <span>
+
 namespace korvane {
 
 namespace {
@@ -54,6 +56,38 @@ ItemPutBack failedMove(const TrashOperationError& error)
     return refused(OperationError::of(error));
 }
 
+// Whether the item is back at its former place already, as a put back (or a
+// rollback) stopped between its move and the write of its record leaves it:
+// the item that moved (the identity the record kept) is at its original
+// place, found as the move back finds it. The Trash record such a stop can
+// leave behind, naming that place with nothing under its name in files/,
+// goes then.
+bool isBackAlready(const TrashOperating& trash, const OperationItem& item)
+{
+    if (!item.movedIdentity) {
+        return false;
+    }
+    const auto original = placeOf(item.originalPath);
+    if (!original) {
+        return false;
+    }
+    const std::string folder = platform::realPath(original->folder).value_or(original->folder);
+    const auto opened = OpenedFolder::open(folder);
+    const auto identity = opened ? opened->identityOf(original->name) : std::nullopt;
+    if (!identity || identity->device != item.movedIdentity->device ||
+        identity->inode != item.movedIdentity->inode) {
+        return false;
+    }
+    const std::string place = (folder == "/" ? "" : folder) + "/" + original->name;
+    trash.removeUnusedRecords(std::span(&place, 1));
+    return true;
+}
+
+ItemPutBack goneOrBackAlready(const TrashOperating& trash, const OperationItem& item)
+{
+    return {isBackAlready(trash, item) ? Outcome::putBack : Outcome::goneFromTrash, std::nullopt};
+}
+
 } // namespace
 
 ItemPutBack putBackItem(const TrashOperating& trash, const OperationItem& item)
@@ -63,7 +97,7 @@ ItemPutBack putBackItem(const TrashOperating& trash, const OperationItem& item)
     }
     const std::string& trashPath = *item.trashPath;
     if (!trash.itemExists(trashPath)) {
-        return {Outcome::goneFromTrash, std::nullopt};
+        return goneOrBackAlready(trash, item);
     }
     auto trashed = placeOf(trashPath);
     if (!trashed) {
@@ -76,7 +110,7 @@ ItemPutBack putBackItem(const TrashOperating& trash, const OperationItem& item)
     const auto identity = trashFolder->identityOf(trashed->name);
     if (!identity || (item.movedIdentity && (identity->device != item.movedIdentity->device ||
                                              identity->inode != item.movedIdentity->inode))) {
-        return {Outcome::goneFromTrash, std::nullopt};
+        return goneOrBackAlready(trash, item);
     }
     if (trash.itemExists(item.originalPath)) {
         return {Outcome::placeTaken, std::nullopt};

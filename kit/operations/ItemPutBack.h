@@ -6,7 +6,11 @@
 // only to the place its Trash record names. Both folders are then walked
 // without following links, the identity read at the Trash place is the one
 // the mover requires (and must be the movedIdentity the record kept, when it
-// kept one), and the rename never replaces anything (SystemTrash). Each
+// kept one), and the rename never replaces anything (SystemTrash). An item
+// whose Trash place no longer holds it but whose original place holds the
+// very item that moved (the movedIdentity the record kept) was put back by a
+// run stopped before it could write so: it counts as put back, and a Trash
+// record left naming that place with nothing under its name goes. Each
 // caller turns the outcome into its own failure.
 
 #include "cleanup/TrashOperating.h"
@@ -23,7 +27,7 @@ struct ItemPutBack {
     enum class Outcome {
         putBack,
         noTrashPlace,  // the record has no trashPath
-        goneFromTrash, // nothing, or another item, at the trashPath
+        goneFromTrash, // nothing, or another item, at the trashPath (and it is not back)
         placeTaken,    // something is at the original place; nothing was replaced
         refused,       // the folders or the move refused: `error`
     };

@@ -67,6 +67,12 @@ TEST_F(OperationRestorerTest, everyOutcomeOfPutBackOnOneRecord)
     //            same place and trashed under the same name
     //                                                 -> goneFromTrash, 21
     // untouched: never moved                          -> left alone
+    // stopped:   moved, then back at its place by a put back stopped before
+    //            its record was written, its Trash record left
+    //                                                 -> restored, the
+    //                                                    record removed
+    // replaced:  moved, then a new file at its place and the Trash emptied
+    //                                                 -> goneFromTrash, 21
     OperationItem back = m_home.movedItem("Docs/back.txt", "back");
     OperationItem unknown = m_home.movedItem("Docs/unknown.txt", "unknown");
     unknown.trashPath.reset();
@@ -83,9 +89,18 @@ TEST_F(OperationRestorerTest, everyOutcomeOfPutBackOnOneRecord)
     m_home.emptyFromTrash(*impostor.trashPath);
     ASSERT_EQ(m_home.moveToTrash(newcomer)->trashPath, *impostor.trashPath);
     OperationItem untouched = operationItem(m_home.path("Docs/untouched.txt"), State::failed);
+    OperationItem stopped = m_home.movedItem("Docs/stopped.txt", "stopped");
+    fs::rename(*stopped.trashPath, stopped.originalPath);
+    const fs::path stoppedRecord = fs::path(*stopped.trashPath).parent_path().parent_path() /
+                                   "info" / "stopped.txt.trashinfo";
+    ASSERT_TRUE(fs::exists(stoppedRecord));
+    OperationItem replaced = m_home.movedItem("Docs/replaced.txt", "replaced");
+    m_home.write("Docs/replaced.txt", "new");
+    m_home.emptyFromTrash(*replaced.trashPath);
 
-    const OperationRecord before = operationRecord(
-        Status::partial, {back, unknown, emptied, occupied, orphan, impostor, untouched});
+    const OperationRecord before =
+        operationRecord(Status::partial, {back, unknown, emptied, occupied, orphan, impostor,
+                                          untouched, stopped, replaced});
     const OperationRecord after = restorer().restore(before, later);
 
     EXPECT_EQ(after.status, Status::partial);
@@ -137,6 +152,15 @@ TEST_F(OperationRestorerTest, everyOutcomeOfPutBackOnOneRecord)
     EXPECT_EQ(contentsOf(*impostor.trashPath), "someone else's");
 
     EXPECT_EQ(items[6], untouched);
+
+    EXPECT_EQ(items[7].state, State::restored);
+    EXPECT_EQ(items[7].failure, std::nullopt);
+    EXPECT_EQ(contentsOf(stopped.originalPath), "stopped");
+    EXPECT_FALSE(fs::exists(stoppedRecord));
+
+    EXPECT_EQ(items[8].state, State::goneFromTrash);
+    EXPECT_EQ(items[8].failure, items[2].failure);
+    EXPECT_EQ(contentsOf(replaced.originalPath), "new");
 }
 
 TEST_F(OperationRestorerTest, aSecondPutBackTriesOnlyWhatIsLeft)

@@ -100,16 +100,20 @@ struct Stage {
     // The items start in the Trash (a deletion from the Trash): left alone,
     // they are there, not at their original paths.
     bool startsInTrash = false;
-    std::function<void(OperationJournal&)> run;
+    std::function<void(LocalStore&)> run;
 
     std::string trashFolder() const { return home.realHome() + "/.local/share/Trash"; }
 
     Tracked track(const std::string& path) const { return {path, treeAt(path).value_or(Tree{})}; }
 };
 
+struct Counts;
+
 struct Scenario {
     std::string name;
     std::function<std::unique_ptr<Stage>()> prepare;
+    // What is checked after each kill; empty: repairAndCheck.
+    std::function<Counts(const Stage&)> check;
 };
 
 struct Counts {
@@ -121,6 +125,22 @@ struct Counts {
     std::vector<std::string> notes;       // the first few problems, with their kill points
     std::vector<OperationRecord> records; // the history after the repair
 };
+
+// What `tree` is of the item `whole`, in a few words.
+std::string describe(const std::optional<Tree>& tree, const Tree& whole)
+{
+    if (!tree) {
+        return "nothing";
+    }
+    if (*tree == whole) {
+        return "it whole";
+    }
+    if (tree->contains("")) {
+        return "a file of " + std::to_string(tree->at("").size()) + " bytes";
+    }
+    return (isPartOf(*tree, whole) ? "part of it, " : "another folder, ") +
+           std::to_string(tree->size()) + " entries";
+}
 
 // The names in a folder; empty when it is not there.
 std::set<std::string> namesIn(const std::string& folder)
@@ -252,22 +272,10 @@ Counts repairAndCheck(const Stage& stage)
                          !recordedOrigins.contains(*trashName);
         }
         if (!consistent) {
-            const auto describe = [&](const std::optional<Tree>& tree) -> std::string {
-                if (!tree) {
-                    return "nothing";
-                }
-                if (*tree == removed.tree) {
-                    return "it whole";
-                }
-                if (tree->contains("")) {
-                    return "a file of " + std::to_string(tree->at("").size()) + " bytes";
-                }
-                return (isPartOf(*tree, removed.tree) ? "part of it, " : "another folder, ") +
-                       std::to_string(tree->size()) + " entries";
-            };
-            note(counts.misrecorded,
-                 "misrecorded: " + what + "; at its place " + describe(atOrigin) +
-                     ", in the Trash " + (trashName ? describe(inTrash) : "nothing recorded"));
+            note(counts.misrecorded, "misrecorded: " + what + "; at its place " +
+                                         describe(atOrigin, removed.tree) + ", in the Trash " +
+                                         (trashName ? describe(inTrash, removed.tree)
+                                                    : std::string("nothing recorded")));
         }
     }
     return counts;
@@ -526,6 +534,124 @@ std::vector<Scenario> scenarios()
         {"AppImage uninstall, Trash", [] { return appImageUninstall(RemovalMethod::trash); }},
         {"AppImage uninstall, permanent",
          [] { return appImageUninstall(RemovalMethod::permanent); }},
+    };
+}
+
+// Put back, as the history page runs it: the stored record put back through
+// the Trash, and the result written back.
+void putBack(const Stage& stage, LocalStore& store)
+{
+    const auto stored = store.operations();
+    if (!stored) {
+        return;
+    }
+    for (const OperationRecord& record : stored->value) {
+        if (record.canPutBack()) {
+            static_cast<void>(store.updateOperation(
+                OperationRestorer{stage.home.trash()}.restore(record, launch)));
+        }
+    }
+}
+
+// `removal` run whole, then its put back as the run: what it removed starts
+// in the Trash, with its record.
+std::unique_ptr<Stage> puttingBack(std::unique_ptr<Stage> stage)
+{
+    Stage& s = *stage;
+    require(testing::runInChildProcess(childRun(s)) == "finished", "the removal to put back");
+    s.startsInTrash = true;
+    s.run = [&s](LocalStore& store) { putBack(s, store); };
+    return stage;
+}
+
+// After a put back killed part way, and the next start's repair: every item
+// is whole at its place or whole in the Trash under its record (lost
+// otherwise), with nothing else at its place. Then Put Back, pressed again,
+// brings the rest back: every item whole at its place and recorded as put
+// back, the record restored, nothing left in the Trash (neither an item nor
+// a record) and no deletion folder.
+Counts putBackAndCheck(const Stage& stage)
+{
+    Counts counts;
+    const auto note = [&](int& count, const std::string& what) {
+        ++count;
+        counts.notes.push_back(what);
+    };
+    auto store = LocalStore::onDisk(stage.history);
+    if (!store || !repairInterruptedOperations(**store, launch, launchProbe(stage))) {
+        note(counts.misrecorded, "the history cannot be read");
+        return counts;
+    }
+    const std::string files = stage.trashFolder() + "/files";
+    const std::string info = stage.trashFolder() + "/info";
+    for (const Tracked& removed : stage.removed) {
+        const auto atPlace = treeAt(removed.path);
+        const bool inTrash = std::ranges::any_of(namesIn(info), [&](const std::string& record) {
+            const std::string name =
+                record.substr(0, record.size() - std::string(".trashinfo").size());
+            return TrashInfo::pathValue(contentsOf(info + "/" + record)) == removed.path &&
+                   treeAt(files + "/" + name) == removed.tree;
+        });
+        if (atPlace != removed.tree && !(inTrash && !atPlace)) {
+            note(counts.lost, "after the kill, " + removed.path + " has at its place " +
+                                  describe(atPlace, removed.tree) +
+                                  (inTrash ? ", and is whole in the Trash" : ", and not the Trash"));
+        }
+    }
+
+    putBack(stage, **store);
+    const auto stored = (*store)->operations();
+    if (!stored) {
+        note(counts.misrecorded, "the history cannot be read");
+        return counts;
+    }
+    counts.records = stored->value;
+    for (const OperationRecord& record : stored->value) {
+        if (record.status != OperationRecord::Status::restored) {
+            note(counts.misrecorded, "the record is " + std::string(rawValue(record.status)) +
+                                         " after put back again");
+        }
+        for (const OperationItem& item : record.items) {
+            if (item.wasMoved() && item.state != State::restored) {
+                note(counts.misrecorded, "put back again, " + item.originalPath + " is " +
+                                             std::string(rawValue(item.state)));
+            }
+        }
+    }
+    for (const Tracked& removed : stage.removed) {
+        if (const auto atPlace = treeAt(removed.path); atPlace != removed.tree) {
+            note(counts.lost, "put back again, " + removed.path + " has at its place " +
+                                  describe(atPlace, removed.tree));
+        }
+    }
+    for (const Tracked& kept : stage.kept) {
+        if (treeAt(kept.path) != kept.tree) {
+            note(counts.lost, "touched what it must not: " + kept.path);
+        }
+    }
+    for (const std::string& name : namesIn(files)) {
+        note(counts.leftover, "an item left in the Trash: " + name);
+    }
+    for (const std::string& record : namesIn(info)) {
+        note(counts.leftover, "a Trash record left: " + record);
+    }
+    for (const std::string& name : namesIn(stage.trashFolder())) {
+        if (name.starts_with(deletionFolderPrefix)) {
+            note(counts.deletionFolders, "a deletion folder left: " + name);
+        }
+    }
+    return counts;
+}
+
+std::vector<Scenario> putBackScenarios()
+{
+    return {
+        {"put back, largest files",
+         [] { return puttingBack(largestFiles(RemovalMethod::trash)); }, putBackAndCheck},
+        {"put back, duplicates", [] { return puttingBack(duplicates(RemovalMethod::trash)); },
+         putBackAndCheck},
+        {"put back, AppImage uninstall",
+         [] { return puttingBack(appImageUninstall(RemovalMethod::trash)); }, putBackAndCheck},
     };
 }
 
@@ -1121,7 +1247,8 @@ std::string killAtCalls(const Scenario& scenario, std::size_t sampleSize)
             problem("the whole run did not finish");
             return report;
         }
-        for (const std::string& note : repairAndCheck(*whole).notes) {
+        const auto check = scenario.check ? scenario.check : repairAndCheck;
+        for (const std::string& note : check(*whole).notes) {
             problem("the whole run: " + note);
         }
     }
@@ -1133,7 +1260,7 @@ std::string killAtCalls(const Scenario& scenario, std::size_t sampleSize)
             continue; // this run ended sooner than the traced one
         }
         ++counts.kills;
-        const Counts found = repairAndCheck(*stage);
+        const Counts found = scenario.check ? scenario.check(*stage) : repairAndCheck(*stage);
         counts.lost += found.lost;
         counts.misrecorded += found.misrecorded;
         counts.leftover += found.leftover;
@@ -1196,6 +1323,43 @@ INSTANTIATE_TEST_SUITE_P(Removers, EveryRemoverKilledAtItsCalls,
                          ::testing::Range<std::size_t>(0, scenarios().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              const std::string scenario = scenarios().at(info.param).name;
+                             std::string name;
+                             for (const char c : scenario) {
+                                 if (std::isalnum(static_cast<unsigned char>(c))) {
+                                     name += c;
+                                 }
+                             }
+                             return name;
+                         });
+
+// Put back killed at its calls (OperationRestorer through the Trash mover),
+// each a case of its own, as the removers are.
+class EveryPutBackKilledAtItsCalls : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(EveryPutBackKilledAtItsCalls, losesNothingAndIsFinishedByPuttingBackAgain)
+{
+    constexpr std::size_t sampleSize = 36;
+    const Scenario scenario = putBackScenarios().at(GetParam());
+    const auto report = onTheRunsFileSystem([&] {
+        try {
+            return killAtCalls(scenario, sampleSize);
+        } catch (const std::exception& error) {
+            return "problem: " + scenario.name + ": " + error.what() + "\n";
+        }
+    });
+    ASSERT_TRUE(report) << "root could not make the runs' file system in a private mount namespace";
+    std::cout << *report;
+    EXPECT_TRUE(report->starts_with("kill points: ")) << *report;
+    EXPECT_EQ(report->find("problem: "), std::string::npos) << *report;
+    EXPECT_NE(report->find(" 0 lost, 0 misrecorded, 0 leftover records, 0 deletion folders left"),
+              std::string::npos)
+        << *report;
+}
+
+INSTANTIATE_TEST_SUITE_P(PutBacks, EveryPutBackKilledAtItsCalls,
+                         ::testing::Range<std::size_t>(0, putBackScenarios().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             const std::string scenario = putBackScenarios().at(info.param).name;
                              std::string name;
                              for (const char c : scenario) {
                                  if (std::isalnum(static_cast<unsigned char>(c))) {
