@@ -91,8 +91,8 @@ TEST_F(OperationRestorerTest, everyOutcomeOfPutBackOnOneRecord)
     OperationItem untouched = operationItem(m_home.path("Docs/untouched.txt"), State::failed);
     OperationItem stopped = m_home.movedItem("Docs/stopped.txt", "stopped");
     fs::rename(*stopped.trashPath, stopped.originalPath);
-    const fs::path stoppedRecord = fs::path(*stopped.trashPath).parent_path().parent_path() /
-                                   "info" / "stopped.txt.trashinfo";
+    const fs::path stoppedRecord =
+        fs::path(*stopped.trashPath).parent_path().parent_path() / "info" / "stopped.txt.trashinfo";
     ASSERT_TRUE(fs::exists(stoppedRecord));
     OperationItem replaced = m_home.movedItem("Docs/replaced.txt", "replaced");
     m_home.write("Docs/replaced.txt", "new");

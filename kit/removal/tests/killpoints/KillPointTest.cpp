@@ -593,9 +593,10 @@ Counts putBackAndCheck(const Stage& stage)
                    treeAt(files + "/" + name) == removed.tree;
         });
         if (atPlace != removed.tree && !(inTrash && !atPlace)) {
-            note(counts.lost, "after the kill, " + removed.path + " has at its place " +
-                                  describe(atPlace, removed.tree) +
-                                  (inTrash ? ", and is whole in the Trash" : ", and not the Trash"));
+            note(counts.lost,
+                 "after the kill, " + removed.path + " has at its place " +
+                     describe(atPlace, removed.tree) +
+                     (inTrash ? ", and is whole in the Trash" : ", and is not whole in the Trash"));
         }
     }
 
@@ -608,8 +609,8 @@ Counts putBackAndCheck(const Stage& stage)
     counts.records = stored->value;
     for (const OperationRecord& record : stored->value) {
         if (record.status != OperationRecord::Status::restored) {
-            note(counts.misrecorded, "the record is " + std::string(rawValue(record.status)) +
-                                         " after put back again");
+            note(counts.misrecorded,
+                 "the record is " + std::string(rawValue(record.status)) + " after put back again");
         }
         for (const OperationItem& item : record.items) {
             if (item.wasMoved() && item.state != State::restored) {
@@ -646,8 +647,8 @@ Counts putBackAndCheck(const Stage& stage)
 std::vector<Scenario> putBackScenarios()
 {
     return {
-        {"put back, largest files",
-         [] { return puttingBack(largestFiles(RemovalMethod::trash)); }, putBackAndCheck},
+        {"put back, largest files", [] { return puttingBack(largestFiles(RemovalMethod::trash)); },
+         putBackAndCheck},
         {"put back, duplicates", [] { return puttingBack(duplicates(RemovalMethod::trash)); },
          putBackAndCheck},
         {"put back, AppImage uninstall",
