@@ -49,8 +49,9 @@ HelperServer::HelperServer(platform::UniqueFd listener, const HelperIdentity& id
     , m_identity(identity)
     , m_activity(activity)
     , m_settings(std::move(settings))
-    , m_limits(m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount,
-               m_settings.connectionsKeptForMoves)
+    , m_connections(m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount, 0)
+    , m_slots(m_settings.maximumCalls, m_settings.maximumConnectionsPerAccount,
+              m_settings.callsKeptForMoves)
     , m_walks([root = m_settings.systemRoot](
                   std::stop_token stop) { return HelperService::measureSystemPlaces(root, stop); },
               m_settings.walks, activity)
@@ -100,19 +101,16 @@ void HelperServer::run()
             continue;
         }
         const std::uint32_t uid = credentials->uid;
-        const auto mayMove = [&] {
-            const auto user = HelperUser::lookup(uid, m_settings.administrators);
-            return user && user->isAdministrator;
-        };
-        switch (m_limits.admit(uid, mayMove)) {
+        // No slot is kept for moves among the open connections, so nothing is
+        // looked up for a connection closed here.
+        switch (m_connections.admit(uid, {})) {
         case ConnectionLimits::Admission::admitted:
             break;
         case ConnectionLimits::Admission::refusedFirst:
-            m_log.error("Closing connections over the limit of {} at once ({} of them kept for "
-                        "administrators) and {} per account (the first from uid {}); further "
-                        "ones are closed without a word.",
-                        m_settings.maximumConnections, m_settings.connectionsKeptForMoves,
-                        m_settings.maximumConnectionsPerAccount, uid);
+            m_log.error("Closing connections over the limit of {} open at once and {} per account "
+                        "(the first from uid {}); further ones are closed without a word.",
+                        m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount,
+                        uid);
             continue;
         case ConnectionLimits::Admission::refused:
             continue;
@@ -124,7 +122,7 @@ void HelperServer::run()
         m_threads.push_back(Worker{
             finished, std::jthread([this, finished, uid, connectedBy, fd = connection.release()] {
                 serve(platform::UniqueFd(fd), connectedBy);
-                m_limits.release(uid);
+                m_connections.release(uid);
                 finished->store(true);
             })});
     }
@@ -139,34 +137,109 @@ std::chrono::milliseconds HelperServer::pauseFor(double seconds) const
                     m_settings.frameTimeout);
 }
 
+HelperServer::NextRequest HelperServer::waitForRequest(int connection) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + m_settings.frameTimeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return NextRequest::timedOut;
+        }
+        pollfd entries[2] = {{connection, POLLIN | POLLRDHUP, 0}, {m_wake.get(), POLLIN, 0}};
+        const int ready =
+            ::poll(entries, 2, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+        if (ready < 0 && errno != EINTR) {
+            return NextRequest::gone;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        if (entries[1].revents != 0 ||
+            (entries[0].revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            return NextRequest::gone;
+        }
+        if ((entries[0].revents & POLLIN) != 0) {
+            return NextRequest::arrived;
+        }
+    }
+}
+
+bool HelperServer::isGone(int connection) const
+{
+    pollfd entries[2] = {{connection, POLLRDHUP, 0}, {m_wake.get(), POLLIN, 0}};
+    return ::poll(entries, 2, 0) != 0;
+}
+
 void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
 {
     const auto credentials = peerCredentials(connection.get());
-    const std::uint32_t uid = credentials ? credentials->uid : 0;
+    if (!credentials) {
+        m_log.error("Refused a connection without peer credentials.");
+        return;
+    }
+    const std::uint32_t uid = credentials->uid;
     // A connection of an account whose calls are used up waits until one
-    // fits (the frame timeout at most) before it is vetted, so that
-    // connecting again and again costs root no more than calling.
-    if (credentials && HangupWatch::hangsUpWithin(connection.get(),
-                                                  pauseFor(m_calls.secondsUntilACallFits(uid)))) {
+    // fits (the frame timeout at most) before anything is done for it, so
+    // that connecting again and again costs root no more than calling.
+    if (HangupWatch::hangsUpWithin(connection.get(),
+                                   pauseFor(m_calls.secondsUntilACallFits(uid)))) {
         return;
     }
-    const auto user =
-        credentials ? HelperUser::lookup(uid, m_settings.administrators) : std::nullopt;
-    if (!credentials ||
-        !PrivilegedHelperPolicy::shouldAcceptConnection(m_settings.requirement, uid,
-                                                        user.has_value()) ||
-        !m_settings.requirement->checkPeer(connection.get(), std::nullopt, connectedBy)) {
-        m_log.error("Refused a connection from uid {}: unverifiable build, root caller, "
-                    "unknown account or another program.",
-                    uid);
-        return;
-    }
-
-    m_activity.connectionStarted();
-    HelperService service(*user, m_identity, m_activity, m_walks, m_snapshots,
-                          m_settings.spotlightFolder,
-                          folderPath(ApprovedApplicationRoot::applications, {}));
+    // Who the caller is, looked up once: when its first call finds only the
+    // slots kept for moves left, else when it is vetted.
+    std::optional<std::optional<HelperUser>> account;
+    const auto user = [&]() -> const std::optional<HelperUser>& {
+        if (!account) {
+            account.emplace(HelperUser::lookup(uid, m_settings.administrators));
+        }
+        return *account;
+    };
+    std::optional<HelperService> service; // once the connection is vetted
     for (;;) {
+        // The next request is awaited holding no slot: only a call that has
+        // come takes one, and only while it is answered.
+        const NextRequest next = waitForRequest(connection.get());
+        if (next == NextRequest::timedOut) {
+            m_log.info("Closed a connection from uid {}: nothing came for {} ms.", uid,
+                       m_settings.frameTimeout.count());
+            break;
+        }
+        if (next == NextRequest::gone) {
+            break;
+        }
+        if (!m_slots.acquire(
+                uid, [&] { return user() && user()->isAdministrator; },
+                [&] { return isGone(connection.get()); })) {
+            break;
+        }
+        struct Slot {
+            ConnectionLimits& slots;
+            std::uint32_t uid;
+            bool held = true;
+            void release()
+            {
+                if (std::exchange(held, false)) {
+                    slots.release(uid);
+                }
+            }
+            ~Slot() { release(); }
+        } slot{m_slots, uid};
+
+        if (!service) {
+            if (!PrivilegedHelperPolicy::shouldAcceptConnection(m_settings.requirement, uid,
+                                                                user().has_value()) ||
+                !m_settings.requirement->checkPeer(connection.get(), std::nullopt, connectedBy)) {
+                m_log.error("Refused a connection from uid {}: unverifiable build, root caller, "
+                            "unknown account or another program.",
+                            uid);
+                break;
+            }
+            m_activity.connectionStarted();
+            service.emplace(*user(), m_identity, m_activity, m_walks, m_snapshots,
+                            m_settings.spotlightFolder,
+                            folderPath(ApprovedApplicationRoot::applications, {}));
+        }
         auto frame = readFrame(connection.get(), m_settings.frameTimeout);
         if (!frame) {
             if (frame.error() == FrameError::tooLarge) {
@@ -194,7 +267,9 @@ void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
                 break;
             }
             // The next request waits until a call fits again (the frame
-            // timeout at most), so that refusals cost root no more than calls.
+            // timeout at most), so that refusals cost root no more than
+            // calls; the slot goes to others meanwhile.
+            slot.release();
             if (HangupWatch::hangsUpWithin(connection.get(), pauseFor(refusal->retryAfter))) {
                 break;
             }
@@ -207,7 +282,7 @@ void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
         HelperReply reply;
         try {
             const HangupWatch watch(connection.get());
-            reply = service.handle(*request, watch.token());
+            reply = service->handle(*request, watch.token());
         } catch (const std::exception& error) {
             m_log.error("A call from uid {} failed: {}", uid, error.what());
             reply = HelperReply{};
@@ -221,7 +296,9 @@ void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
         }
     }
     connection.reset();
-    m_activity.connectionEnded();
+    if (service) {
+        m_activity.connectionEnded();
+    }
 }
 
 } // namespace korvane
