@@ -46,6 +46,7 @@ HelperServer::HelperServer(platform::UniqueFd listener, const HelperIdentity& id
                            IdleTracker& activity, Settings settings)
     : m_listener(std::move(listener))
     , m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , m_ended(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     , m_identity(identity)
     , m_activity(activity)
     , m_settings(std::move(settings))
@@ -73,11 +74,50 @@ void HelperServer::stop()
     [[maybe_unused]] const auto written = ::write(m_wake.get(), &one, sizeof one);
 }
 
+void HelperServer::startServing(platform::UniqueFd connection, std::uint32_t uid,
+                                double connectedBy)
+{
+    std::lock_guard lock(m_threadsLock);
+    // Threads of connections that ended are joined as new ones come.
+    m_threads.remove_if([](const Worker& worker) { return worker.finished->load(); });
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    m_threads.push_back(Worker{
+        finished, std::jthread([this, finished, uid, connectedBy, fd = connection.release()] {
+            serve(platform::UniqueFd(fd), connectedBy);
+            m_connections.release(uid);
+            finished->store(true);
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(m_ended.get(), &one, sizeof one);
+        })});
+}
+
 void HelperServer::run()
 {
+    // Connections over the limits, held unserved until one of their
+    // account's connections ends (the frame timeout at most), oldest first,
+    // so that connecting again and again costs root no more than waiting: at
+    // most as many per account as it may have open, and as many in all, and
+    // further ones are closed at once.
+    struct Held {
+        platform::UniqueFd connection;
+        std::uint32_t uid;
+        double connectedBy;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::list<Held> held;
     for (;;) {
-        pollfd entries[2] = {{m_listener.get(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
-        if (::poll(entries, 2, -1) < 0) {
+        int timeout = -1;
+        if (!held.empty()) {
+            const auto first = std::ranges::min_element(held, {}, &Held::until)->until;
+            timeout =
+                static_cast<int>(std::clamp<long long>(std::chrono::ceil<std::chrono::milliseconds>(
+                                                           first - std::chrono::steady_clock::now())
+                                                           .count(),
+                                                       0, 60'000));
+        }
+        pollfd entries[3] = {
+            {m_listener.get(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}, {m_ended.get(), POLLIN, 0}};
+        if (::poll(entries, 3, timeout) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -87,6 +127,20 @@ void HelperServer::run()
         if (entries[1].revents != 0) {
             break;
         }
+        if (entries[2].revents != 0) {
+            std::uint64_t ended = 0;
+            [[maybe_unused]] const auto read = ::read(m_ended.get(), &ended, sizeof ended);
+            for (auto it = held.begin(); it != held.end();) {
+                if (m_connections.admit(it->uid, {}) == ConnectionLimits::Admission::admitted) {
+                    startServing(std::move(it->connection), it->uid, it->connectedBy);
+                    it = held.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        const auto now = std::chrono::steady_clock::now();
+        held.remove_if([&](const Held& waiting) { return waiting.until <= now; });
         if ((entries[0].revents & POLLIN) == 0) {
             continue;
         }
@@ -102,30 +156,29 @@ void HelperServer::run()
         }
         const std::uint32_t uid = credentials->uid;
         // No slot is kept for moves among the open connections, so nothing is
-        // looked up for a connection closed here.
-        switch (m_connections.admit(uid, {})) {
-        case ConnectionLimits::Admission::admitted:
-            break;
-        case ConnectionLimits::Admission::refusedFirst:
-            m_log.error("Closing connections over the limit of {} open at once and {} per account "
-                        "(the first from uid {}); further ones are closed without a word.",
-                        m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount,
-                        uid);
-            continue;
-        case ConnectionLimits::Admission::refused:
+        // looked up for a connection held or closed here.
+        const bool older = std::ranges::any_of(held, [&](const Held& h) { return h.uid == uid; });
+        const auto admission =
+            older ? ConnectionLimits::Admission::refused : m_connections.admit(uid, {});
+        if (admission == ConnectionLimits::Admission::admitted) {
+            startServing(std::move(connection), uid, connectedBy);
             continue;
         }
-        std::lock_guard lock(m_threadsLock);
-        // Threads of connections that ended are joined as new ones come.
-        m_threads.remove_if([](const Worker& worker) { return worker.finished->load(); });
-        auto finished = std::make_shared<std::atomic<bool>>(false);
-        m_threads.push_back(Worker{
-            finished, std::jthread([this, finished, uid, connectedBy, fd = connection.release()] {
-                serve(platform::UniqueFd(fd), connectedBy);
-                m_connections.release(uid);
-                finished->store(true);
-            })});
+        if (admission == ConnectionLimits::Admission::refusedFirst) {
+            m_log.error("Holding connections over the limit of {} open at once and {} per account "
+                        "(the first from uid {}) until one closes, and closing those that do not "
+                        "fit; further ones are not logged.",
+                        m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount,
+                        uid);
+        }
+        if (std::ranges::count(held, uid, &Held::uid) <
+                static_cast<std::ptrdiff_t>(m_settings.maximumConnectionsPerAccount) &&
+            held.size() < m_settings.maximumConnections) {
+            held.push_back(
+                Held{std::move(connection), uid, connectedBy, now + m_settings.frameTimeout});
+        }
     }
+    held.clear();
     m_listener.reset();
     std::lock_guard lock(m_threadsLock);
     m_threads.clear();

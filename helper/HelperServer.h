@@ -12,8 +12,10 @@
 // not a request closes its own connection and nothing else.
 //
 // At most `maximumConnections` connections are open at once and at most
-// `maximumConnectionsPerAccount` of one account; more are closed as they come,
-// with nothing looked up for them. A connection holds a slot only while one of
+// `maximumConnectionsPerAccount` of one account; more wait unserved, nothing
+// looked up for them, until one of their account's connections ends (as
+// many as it may have open, the frame timeout at most), and the rest are
+// closed as they come. A connection holds a slot only while one of
 // its calls is answered: at most `maximumCalls` calls are answered at once,
 // the last `callsKeptForMoves` only for administrators (ConnectionLimits), and
 // a call that finds no slot waits its turn, in the order the calls came,
@@ -84,6 +86,8 @@ public:
     void stop();
 
 private:
+    // Serves an admitted connection on a thread of its own.
+    void startServing(platform::UniqueFd connection, std::uint32_t uid, double connectedBy);
     void serve(platform::UniqueFd connection, double connectedBy);
     enum class NextRequest { arrived, gone, timedOut };
     // Waits, the frame timeout at most, for the first byte of a connection's
@@ -95,7 +99,8 @@ private:
     std::chrono::milliseconds pauseFor(double seconds) const;
 
     platform::UniqueFd m_listener;
-    platform::UniqueFd m_wake; // an eventfd that stop() signals
+    platform::UniqueFd m_wake;  // an eventfd that stop() signals
+    platform::UniqueFd m_ended; // an eventfd each connection's thread signals as it ends
     const HelperIdentity& m_identity;
     IdleTracker& m_activity;
     Settings m_settings;

@@ -569,7 +569,10 @@ TEST_F(HelperProgramTest, aMalformedOrOversizedFrameClosesOnlyItsOwnConnection)
     EXPECT_TRUE(process->settlesAt(descriptors)) << process->descriptorCount();
 }
 
-TEST_F(HelperProgramTest, fourConnectionsOfOneAccountAreServedAndMoreAreClosedAtOnce)
+// Of forty connections of one account made at once, four are served, four
+// more wait unserved until those close and are served then, and the rest are
+// closed at once.
+TEST_F(HelperProgramTest, fourConnectionsOfOneAccountAreServedFourMoreWaitAndTheRestAreClosed)
 {
     const auto process = start();
     const auto outcome = testing::runAsUser(nobody, nobody, [&]() -> std::string {
@@ -578,13 +581,30 @@ TEST_F(HelperProgramTest, fourConnectionsOfOneAccountAreServedAndMoreAreClosedAt
             connections.push_back(rawConnection(socket));
         }
         std::string result;
-        for (const int fd : connections) {
-            result += fd < 0 ? "unconnected " : askVersion(fd) + " ";
+        const auto ask = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                result += connections[i] < 0 ? "unconnected " : askVersion(connections[i]) + " ";
+            }
+            result += "| ";
+        };
+        ask(0, 4);
+        ask(8, 40);
+        for (int i = 4; i < 8; ++i) {
+            writeFrame(connections[i],
+                       HelperRequest{HelperCall::helperVersion, 0, {}, {}}.encoded(),
+                       testing::patience);
         }
-        // Once the four are closed, the account is served again: as soon as the
-        // helper has seen them go, which a busy machine may delay.
-        for (const int fd : connections) {
-            ::close(fd);
+        for (int i = 0; i < 4; ++i) {
+            ::close(connections[i]);
+        }
+        for (int i = 4; i < 8; ++i) {
+            const auto reply = readFrame(connections[i], testing::patience);
+            result += reply ? "served " : "closed ";
+        }
+        // Once they are closed too, the account is served again: as soon as
+        // the helper has seen them go, which a busy machine may delay.
+        for (int i = 4; i < 40; ++i) {
+            ::close(connections[i]);
         }
         const auto deadline = std::chrono::steady_clock::now() + testing::patience;
         std::string again = "closed";
@@ -599,11 +619,11 @@ TEST_F(HelperProgramTest, fourConnectionsOfOneAccountAreServedAndMoreAreClosedAt
         result += "| " + again;
         return result;
     });
-    std::string expected;
-    for (int i = 0; i < 40; ++i) {
-        expected += i < 4 ? "served " : "closed ";
+    std::string expected = "served served served served | ";
+    for (int i = 8; i < 40; ++i) {
+        expected += "closed ";
     }
-    EXPECT_EQ(outcome, expected + "| served");
+    EXPECT_EQ(outcome, expected + "| served served served served | served");
     // Nothing of the refused connections stays behind in the helper.
     EXPECT_EQ(versionAs(nobody, nobody), "version " KORVANE_BUILD_VERSION);
 }
