@@ -5,8 +5,9 @@
 // are kept for the accounts that may move applications (the administrators),
 // so that other accounts, which may only ask for versions and sizes, never
 // shut out an uninstall. The helper counts its open connections with one
-// (admit(): one over a limit is closed at once; the first refusal of a run of
-// refusals is reported, so a flood leaves one line in the log) and the calls
+// (admit(): one over a limit is refused at once, to wait or be closed; the
+// first refusal of a run of refusals is reported, so a flood leaves one line
+// in the log) and the calls
 // it answers at once with another (acquire(): a call over a limit waits its
 // turn, in the order the calls came, and holds nothing meanwhile).
 //

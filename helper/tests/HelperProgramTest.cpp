@@ -248,8 +248,8 @@ std::size_t socketsOf(pid_t pid)
 // the opens of the helper's threads (process `helper`) are held: anything
 // else on the machine that walks the temporary folders (an indexer, another
 // test's walk of the disk) opens the folder too, and passes at once. A thread
-// of its own answers the opens; it allocates nothing, so the test may fork
-// meanwhile. Root only.
+// of its own answers the opens; once it runs (the constructor waits for
+// that) it allocates nothing, so the test may fork meanwhile. Root only.
 class HeldFolder {
 public:
     HeldFolder(const std::string& folder, pid_t helper)
@@ -264,7 +264,18 @@ public:
             return;
         }
         m_watching = true;
-        m_thread = std::thread([this] { answerOpens(); });
+        m_thread = std::thread([this] {
+            {
+                std::lock_guard lock(m_lock);
+                m_running = true;
+            }
+            m_changed.notify_all();
+            answerOpens();
+        });
+        // The thread's start allocates (the sanitizers' bookkeeping too): a
+        // fork meanwhile would leave the child stuck on the allocator's lock.
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [&] { return m_running; });
     }
     ~HeldFolder()
     {
@@ -366,7 +377,8 @@ private:
     bool m_watching = false;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
-    bool m_armed = false; // guarded by m_lock
+    bool m_running = false; // guarded by m_lock
+    bool m_armed = false;   // guarded by m_lock
     int m_heldOpen = -1;  // guarded by m_lock
     int m_holds = 0;      // guarded by m_lock
     pid_t m_heldBy = 0;   // guarded by m_lock
