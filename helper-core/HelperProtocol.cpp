@@ -358,8 +358,10 @@ std::optional<HelperReply> HelperReply::decodedReply(std::string_view text, Help
     }
     switch (call) {
     case HelperCall::helperVersion:
+        // A version call may be refused too (over the account's rate).
         reply.version = textField(*object, "version");
-        return reply.version ? std::optional(reply) : std::nullopt;
+        return reply.version.has_value() != reply.error.has_value() ? std::optional(reply)
+                                                                    : std::nullopt;
     case HelperCall::validateApplication:
         return reply;
     case HelperCall::moveApplicationToTrash:

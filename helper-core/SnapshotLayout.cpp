@@ -420,27 +420,46 @@ std::optional<std::uint64_t> groupHolding(const std::set<std::uint64_t>& subvolu
     if (subvolumes.empty()) {
         return std::nullopt;
     }
-    // The subvolumes below a group, through groups of lower levels; a member
-    // is always of a lower level, so this ends.
-    const std::function<std::set<std::uint64_t>(std::uint64_t)> below =
-        [&](std::uint64_t group) -> std::set<std::uint64_t> {
-        if ((group >> 48) == 0) {
-            return {group};
-        }
-        std::set<std::uint64_t> found;
-        if (const auto direct = members.find(group); direct != members.end()) {
-            for (const std::uint64_t member : direct->second) {
-                if ((member >> 48) < (group >> 48)) {
-                    found.merge(below(member));
-                }
-            }
-        }
-        return found;
-    };
+    // The subvolumes below each group, through groups of lower levels, found
+    // once per group: the map holds the groups in ascending order of level
+    // (the level is the id's top 16 bits), so a group's members of lower
+    // levels are all known before it. A group that holds a subvolume outside
+    // `subvolumes` is only marked (none), as is every group above it, so
+    // each set stays as small as `subvolumes` and the whole costs one visit
+    // of each relation.
+    const auto level = [](std::uint64_t group) { return group >> 48; };
+    std::map<std::uint64_t, std::optional<std::set<std::uint64_t>>> below;
     for (const auto& [group, direct] : members) {
-        if ((group >> 48) > 0 && below(group) == subvolumes) {
+        if (level(group) == 0) {
+            continue;
+        }
+        std::optional<std::set<std::uint64_t>> found{std::in_place};
+        for (const std::uint64_t member : direct) {
+            if (level(member) >= level(group)) {
+                continue;
+            }
+            if (level(member) == 0) {
+                if (!subvolumes.contains(member)) {
+                    found.reset();
+                    break;
+                }
+                found->insert(member);
+                continue;
+            }
+            const auto known = below.find(member);
+            if (known == below.end()) {
+                continue; // a group without members holds nothing
+            }
+            if (!known->second) {
+                found.reset();
+                break;
+            }
+            found->insert(known->second->begin(), known->second->end());
+        }
+        if (found && *found == subvolumes) {
             return group;
         }
+        below.emplace(group, std::move(found));
     }
     return std::nullopt;
 }

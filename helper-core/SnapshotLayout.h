@@ -131,7 +131,8 @@ HeldSpace heldSpace(std::span<const std::optional<std::int64_t>> exclusives,
 
 // The quota group above level 0 that holds exactly `subvolumes` (their ids),
 // counting members of members down to the subvolumes; none when no group
-// does or `subvolumes` is empty.
+// does or `subvolumes` is empty. Each relation is read once, however the
+// groups share members.
 std::optional<std::uint64_t> groupHolding(const std::set<std::uint64_t>& subvolumes,
                                           const BtrfsTree::QuotaGroupMembers& members);
 

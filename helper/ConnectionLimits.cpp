@@ -51,6 +51,51 @@ ConnectionLimits::Admission ConnectionLimits::admit(std::uint32_t uid,
     return fits(uid, mover) ? admitLocked(uid) : refuseLocked();
 }
 
+bool ConnectionLimits::acquire(std::uint32_t uid, const std::function<bool()>& mayMove,
+                               const std::function<bool()>& givenUp,
+                               std::chrono::milliseconds recheck)
+{
+    std::unique_lock lock(m_lock);
+    const auto me = m_waiters.insert(m_waiters.end(), Waiter{uid, false});
+    bool asked = false;
+    auto nextCheck = std::chrono::steady_clock::now() + recheck;
+    const auto leave = [&] {
+        m_waiters.erase(me);
+        // What the leaver held back may now fit another waiter.
+        m_released.notify_all();
+    };
+    for (;;) {
+        if (!asked && !fits(uid, false) && fits(uid, true)) {
+            asked = true;
+            lock.unlock();
+            const bool mover = mayMove && mayMove();
+            lock.lock();
+            me->mayMove = mover;
+            continue;
+        }
+        const bool earlierFits = std::any_of(m_waiters.begin(), me, [&](const Waiter& waiter) {
+            return fits(waiter.uid, waiter.mayMove);
+        });
+        if (!earlierFits && fits(uid, me->mayMove)) {
+            leave();
+            admitLocked(uid);
+            return true;
+        }
+        // Asked every `recheck`, however often a release wakes the waiter.
+        if (m_released.wait_until(lock, nextCheck) == std::cv_status::timeout ||
+            std::chrono::steady_clock::now() >= nextCheck) {
+            lock.unlock();
+            const bool stop = givenUp && givenUp();
+            lock.lock();
+            if (stop) {
+                leave();
+                return false;
+            }
+            nextCheck = std::chrono::steady_clock::now() + recheck;
+        }
+    }
+}
+
 void ConnectionLimits::release(std::uint32_t uid)
 {
     std::lock_guard lock(m_lock);
@@ -62,6 +107,13 @@ void ConnectionLimits::release(std::uint32_t uid)
         m_byUser.erase(found);
     }
     --m_open;
+    m_released.notify_all();
+}
+
+std::size_t ConnectionLimits::waiting() const
+{
+    std::lock_guard lock(m_lock);
+    return m_waiters.size();
 }
 
 std::size_t ConnectionLimits::open() const

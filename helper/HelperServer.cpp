@@ -46,11 +46,13 @@ HelperServer::HelperServer(platform::UniqueFd listener, const HelperIdentity& id
                            IdleTracker& activity, Settings settings)
     : m_listener(std::move(listener))
     , m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , m_ended(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     , m_identity(identity)
     , m_activity(activity)
     , m_settings(std::move(settings))
-    , m_limits(m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount,
-               m_settings.connectionsKeptForMoves)
+    , m_connections(m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount, 0)
+    , m_slots(m_settings.maximumCalls, m_settings.maximumConnectionsPerAccount,
+              m_settings.callsKeptForMoves)
     , m_walks([root = m_settings.systemRoot](
                   std::stop_token stop) { return HelperService::measureSystemPlaces(root, stop); },
               m_settings.walks, activity)
@@ -72,11 +74,50 @@ void HelperServer::stop()
     [[maybe_unused]] const auto written = ::write(m_wake.get(), &one, sizeof one);
 }
 
+void HelperServer::startServing(platform::UniqueFd connection, std::uint32_t uid,
+                                double connectedBy)
+{
+    std::lock_guard lock(m_threadsLock);
+    // Threads of connections that ended are joined as new ones come.
+    m_threads.remove_if([](const Worker& worker) { return worker.finished->load(); });
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    m_threads.push_back(Worker{
+        finished, std::jthread([this, finished, uid, connectedBy, fd = connection.release()] {
+            serve(platform::UniqueFd(fd), connectedBy);
+            m_connections.release(uid);
+            finished->store(true);
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(m_ended.get(), &one, sizeof one);
+        })});
+}
+
 void HelperServer::run()
 {
+    // Connections over the limits, held unserved until one of their
+    // account's connections ends (the frame timeout at most), oldest first,
+    // so that connecting again and again costs root no more than waiting: at
+    // most as many per account as it may have open, and as many in all, and
+    // further ones are closed at once.
+    struct Held {
+        platform::UniqueFd connection;
+        std::uint32_t uid;
+        double connectedBy;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::list<Held> held;
     for (;;) {
-        pollfd entries[2] = {{m_listener.get(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
-        if (::poll(entries, 2, -1) < 0) {
+        int timeout = -1;
+        if (!held.empty()) {
+            const auto first = std::ranges::min_element(held, {}, &Held::until)->until;
+            timeout =
+                static_cast<int>(std::clamp<long long>(std::chrono::ceil<std::chrono::milliseconds>(
+                                                           first - std::chrono::steady_clock::now())
+                                                           .count(),
+                                                       0, 60'000));
+        }
+        pollfd entries[3] = {
+            {m_listener.get(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}, {m_ended.get(), POLLIN, 0}};
+        if (::poll(entries, 3, timeout) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -86,6 +127,20 @@ void HelperServer::run()
         if (entries[1].revents != 0) {
             break;
         }
+        if (entries[2].revents != 0) {
+            std::uint64_t ended = 0;
+            [[maybe_unused]] const auto read = ::read(m_ended.get(), &ended, sizeof ended);
+            for (auto it = held.begin(); it != held.end();) {
+                if (m_connections.admit(it->uid, {}) == ConnectionLimits::Admission::admitted) {
+                    startServing(std::move(it->connection), it->uid, it->connectedBy);
+                    it = held.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        const auto now = std::chrono::steady_clock::now();
+        held.remove_if([&](const Held& waiting) { return waiting.until <= now; });
         if ((entries[0].revents & POLLIN) == 0) {
             continue;
         }
@@ -100,34 +155,30 @@ void HelperServer::run()
             continue;
         }
         const std::uint32_t uid = credentials->uid;
-        const auto mayMove = [&] {
-            const auto user = HelperUser::lookup(uid, m_settings.administrators);
-            return user && user->isAdministrator;
-        };
-        switch (m_limits.admit(uid, mayMove)) {
-        case ConnectionLimits::Admission::admitted:
-            break;
-        case ConnectionLimits::Admission::refusedFirst:
-            m_log.error("Closing connections over the limit of {} at once ({} of them kept for "
-                        "administrators) and {} per account (the first from uid {}); further "
-                        "ones are closed without a word.",
-                        m_settings.maximumConnections, m_settings.connectionsKeptForMoves,
-                        m_settings.maximumConnectionsPerAccount, uid);
-            continue;
-        case ConnectionLimits::Admission::refused:
+        // No slot is kept for moves among the open connections, so nothing is
+        // looked up for a connection held or closed here.
+        const bool older = std::ranges::any_of(held, [&](const Held& h) { return h.uid == uid; });
+        const auto admission =
+            older ? ConnectionLimits::Admission::refused : m_connections.admit(uid, {});
+        if (admission == ConnectionLimits::Admission::admitted) {
+            startServing(std::move(connection), uid, connectedBy);
             continue;
         }
-        std::lock_guard lock(m_threadsLock);
-        // Threads of connections that ended are joined as new ones come.
-        m_threads.remove_if([](const Worker& worker) { return worker.finished->load(); });
-        auto finished = std::make_shared<std::atomic<bool>>(false);
-        m_threads.push_back(Worker{
-            finished, std::jthread([this, finished, uid, connectedBy, fd = connection.release()] {
-                serve(platform::UniqueFd(fd), connectedBy);
-                m_limits.release(uid);
-                finished->store(true);
-            })});
+        if (admission == ConnectionLimits::Admission::refusedFirst) {
+            m_log.error("Holding connections over the limit of {} open at once and {} per account "
+                        "(the first from uid {}) until one closes, and closing those that do not "
+                        "fit; further ones are not logged.",
+                        m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount,
+                        uid);
+        }
+        if (std::ranges::count(held, uid, &Held::uid) <
+                static_cast<std::ptrdiff_t>(m_settings.maximumConnectionsPerAccount) &&
+            held.size() < m_settings.maximumConnections) {
+            held.push_back(
+                Held{std::move(connection), uid, connectedBy, now + m_settings.frameTimeout});
+        }
     }
+    held.clear();
     m_listener.reset();
     std::lock_guard lock(m_threadsLock);
     m_threads.clear();
@@ -139,34 +190,109 @@ std::chrono::milliseconds HelperServer::pauseFor(double seconds) const
                     m_settings.frameTimeout);
 }
 
+HelperServer::NextRequest HelperServer::waitForRequest(int connection) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + m_settings.frameTimeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return NextRequest::timedOut;
+        }
+        pollfd entries[2] = {{connection, POLLIN | POLLRDHUP, 0}, {m_wake.get(), POLLIN, 0}};
+        const int ready =
+            ::poll(entries, 2, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+        if (ready < 0 && errno != EINTR) {
+            return NextRequest::gone;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        if (entries[1].revents != 0 ||
+            (entries[0].revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            return NextRequest::gone;
+        }
+        if ((entries[0].revents & POLLIN) != 0) {
+            return NextRequest::arrived;
+        }
+    }
+}
+
+bool HelperServer::isGone(int connection) const
+{
+    pollfd entries[2] = {{connection, POLLRDHUP, 0}, {m_wake.get(), POLLIN, 0}};
+    return ::poll(entries, 2, 0) != 0;
+}
+
 void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
 {
     const auto credentials = peerCredentials(connection.get());
-    const std::uint32_t uid = credentials ? credentials->uid : 0;
+    if (!credentials) {
+        m_log.error("Refused a connection without peer credentials.");
+        return;
+    }
+    const std::uint32_t uid = credentials->uid;
     // A connection of an account whose calls are used up waits until one
-    // fits (the frame timeout at most) before it is vetted, so that
-    // connecting again and again costs root no more than calling.
-    if (credentials && HangupWatch::hangsUpWithin(connection.get(),
-                                                  pauseFor(m_calls.secondsUntilACallFits(uid)))) {
+    // fits (the frame timeout at most) before anything is done for it, so
+    // that connecting again and again costs root no more than calling.
+    if (HangupWatch::hangsUpWithin(connection.get(),
+                                   pauseFor(m_calls.secondsUntilACallFits(uid)))) {
         return;
     }
-    const auto user =
-        credentials ? HelperUser::lookup(uid, m_settings.administrators) : std::nullopt;
-    if (!credentials ||
-        !PrivilegedHelperPolicy::shouldAcceptConnection(m_settings.requirement, uid,
-                                                        user.has_value()) ||
-        !m_settings.requirement->checkPeer(connection.get(), std::nullopt, connectedBy)) {
-        m_log.error("Refused a connection from uid {}: unverifiable build, root caller, "
-                    "unknown account or another program.",
-                    uid);
-        return;
-    }
-
-    m_activity.connectionStarted();
-    HelperService service(*user, m_identity, m_activity, m_walks, m_snapshots,
-                          m_settings.spotlightFolder,
-                          folderPath(ApprovedApplicationRoot::applications, {}));
+    // Who the caller is, looked up once: when its first call finds only the
+    // slots kept for moves left, else when it is vetted.
+    std::optional<std::optional<HelperUser>> account;
+    const auto user = [&]() -> const std::optional<HelperUser>& {
+        if (!account) {
+            account.emplace(HelperUser::lookup(uid, m_settings.administrators));
+        }
+        return *account;
+    };
+    std::optional<HelperService> service; // once the connection is vetted
     for (;;) {
+        // The next request is awaited holding no slot: only a call that has
+        // come takes one, and only while it is answered.
+        const NextRequest next = waitForRequest(connection.get());
+        if (next == NextRequest::timedOut) {
+            m_log.info("Closed a connection from uid {}: nothing came for {} ms.", uid,
+                       m_settings.frameTimeout.count());
+            break;
+        }
+        if (next == NextRequest::gone) {
+            break;
+        }
+        if (!m_slots.acquire(
+                uid, [&] { return user() && user()->isAdministrator; },
+                [&] { return isGone(connection.get()); })) {
+            break;
+        }
+        struct Slot {
+            ConnectionLimits& slots;
+            std::uint32_t uid;
+            bool held = true;
+            void release()
+            {
+                if (std::exchange(held, false)) {
+                    slots.release(uid);
+                }
+            }
+            ~Slot() { release(); }
+        } slot{m_slots, uid};
+
+        if (!service) {
+            if (!PrivilegedHelperPolicy::shouldAcceptConnection(m_settings.requirement, uid,
+                                                                user().has_value()) ||
+                !m_settings.requirement->checkPeer(connection.get(), std::nullopt, connectedBy)) {
+                m_log.error("Refused a connection from uid {}: unverifiable build, root caller, "
+                            "unknown account or another program.",
+                            uid);
+                break;
+            }
+            m_activity.connectionStarted();
+            service.emplace(*user(), m_identity, m_activity, m_walks, m_snapshots,
+                            m_settings.spotlightFolder,
+                            folderPath(ApprovedApplicationRoot::applications, {}));
+        }
         auto frame = readFrame(connection.get(), m_settings.frameTimeout);
         if (!frame) {
             if (frame.error() == FrameError::tooLarge) {
@@ -194,7 +320,9 @@ void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
                 break;
             }
             // The next request waits until a call fits again (the frame
-            // timeout at most), so that refusals cost root no more than calls.
+            // timeout at most), so that refusals cost root no more than
+            // calls; the slot goes to others meanwhile.
+            slot.release();
             if (HangupWatch::hangsUpWithin(connection.get(), pauseFor(refusal->retryAfter))) {
                 break;
             }
@@ -207,7 +335,7 @@ void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
         HelperReply reply;
         try {
             const HangupWatch watch(connection.get());
-            reply = service.handle(*request, watch.token());
+            reply = service->handle(*request, watch.token());
         } catch (const std::exception& error) {
             m_log.error("A call from uid {} failed: {}", uid, error.what());
             reply = HelperReply{};
@@ -221,7 +349,9 @@ void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
         }
     }
     connection.reset();
-    m_activity.connectionEnded();
+    if (service) {
+        m_activity.connectionEnded();
+    }
 }
 
 } // namespace korvane

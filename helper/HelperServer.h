@@ -11,24 +11,32 @@
 // and a connection whose peer fails is closed. A frame that is too large or
 // not a request closes its own connection and nothing else.
 //
-// At most `maximumConnections` connections are open at once, at most
-// `maximumConnectionsPerAccount` of one account, and the last
-// `connectionsKeptForMoves` only for administrators (ConnectionLimits); more
-// are closed as they come. The system places are measured by walks all
-// connections share (SystemPlaceWalks, read under `systemRoot`), and so are
-// the backup tools' snapshots of each data volume (SnapshotReads); a call is
-// watched while it is answered, and a measurement stops for a caller that
-// closes its connection (HangupWatch). The calls of each account, over all its
-// connections, are limited in rate (CallRates, `calls`): a call over it is
-// answered with a refusal that says when to ask again, before anything else
-// is done for it, and the connection's next request waits until a call fits
-// again; a connection of an account with no call left waits so before it is
-// vetted. Those waits last the frame timeout at most, and end when the peer
-// hangs up. A connection must send its next request within
-// `frameTimeout` of the last reply (of its start, for the first), else it is
-// closed, so an idle connection holds neither a thread nor the helper's idle
-// exit for longer than that. Accepted connections count as activity for the
-// idle tracker while they are open.
+// At most `maximumConnections` connections are open at once and at most
+// `maximumConnectionsPerAccount` of one account; more wait unserved, nothing
+// looked up for them, until one of their account's connections ends (as
+// many as it may have open, the frame timeout at most), and the rest are
+// closed as they come. A connection holds a slot only while one of
+// its calls is answered: at most `maximumCalls` calls are answered at once,
+// the last `callsKeptForMoves` only for administrators (ConnectionLimits), and
+// a call that finds no slot waits its turn, in the order the calls came,
+// holding nothing but its connection and a thread. A connection waiting for
+// its next request, or for its account's calls to fit again, holds no slot,
+// so no account keeps others out by connecting or by calling too often. The
+// caller is vetted when its first call has a slot. The system places are
+// measured by walks all connections share (SystemPlaceWalks, read under
+// `systemRoot`), and so are the backup tools' snapshots of each data volume
+// (SnapshotReads); a call is watched while it is answered, and a measurement
+// stops for a caller that closes its connection (HangupWatch). The calls of
+// each account, over all its connections, are limited in rate (CallRates,
+// `calls`): a call over it is answered with a refusal that says when to ask
+// again, before anything else is done for it, and the connection's next
+// request waits until a call fits again; a connection of an account with no
+// call left waits so before anything is done for it. Those waits last the
+// frame timeout at most, and end when the peer hangs up. A connection must
+// send its next request within `frameTimeout` of the last reply (of its
+// start, for the first), else it is closed, so an idle connection holds
+// neither a thread nor the helper's idle exit for longer than that. Vetted
+// connections count as activity for the idle tracker while they are open.
 
 #include "helper-core/CodeSigningRequirement.h"
 #include "helper-core/HelperIdentity.h"
@@ -59,9 +67,10 @@ public:
         std::optional<std::uint32_t> administrators;       // the administrators group
         std::string spotlightFolder;
         std::chrono::milliseconds frameTimeout{30'000};
-        std::size_t maximumConnections = ConnectionLimits::defaultTotal;
+        std::size_t maximumConnections = 128;
         std::size_t maximumConnectionsPerAccount = ConnectionLimits::defaultPerAccount;
-        std::size_t connectionsKeptForMoves = ConnectionLimits::defaultKeptForMoves;
+        std::size_t maximumCalls = ConnectionLimits::defaultTotal; // answered at once
+        std::size_t callsKeptForMoves = ConnectionLimits::defaultKeptForMoves;
         std::string systemRoot = "/";
         SystemPlaceWalks::Settings walks;
         CallRates::Settings calls;
@@ -77,16 +86,26 @@ public:
     void stop();
 
 private:
+    // Serves an admitted connection on a thread of its own.
+    void startServing(platform::UniqueFd connection, std::uint32_t uid, double connectedBy);
     void serve(platform::UniqueFd connection, double connectedBy);
+    enum class NextRequest { arrived, gone, timedOut };
+    // Waits, the frame timeout at most, for the first byte of a connection's
+    // next request; gone when the peer hangs up or the server stops.
+    NextRequest waitForRequest(int connection) const;
+    // Whether the peer hung up or the server stops, without waiting.
+    bool isGone(int connection) const;
     // `seconds`, as a wait of a connection's thread: the frame timeout at most.
     std::chrono::milliseconds pauseFor(double seconds) const;
 
     platform::UniqueFd m_listener;
-    platform::UniqueFd m_wake; // an eventfd that stop() signals
+    platform::UniqueFd m_wake;  // an eventfd that stop() signals
+    platform::UniqueFd m_ended; // an eventfd each connection's thread signals as it ends
     const HelperIdentity& m_identity;
     IdleTracker& m_activity;
     Settings m_settings;
-    ConnectionLimits m_limits;
+    ConnectionLimits m_connections; // open connections
+    ConnectionLimits m_slots;       // calls answered at once
     SystemPlaceWalks m_walks;
     SnapshotReads m_snapshots;
     CallRates m_calls;

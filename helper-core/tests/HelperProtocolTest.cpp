@@ -83,6 +83,13 @@ TEST(HelperProtocolTest, textThatIsNotARequestOrNotAReplyToTheCallIsRefused)
         return !HelperReply::decoded(text, call).has_value();
     };
     EXPECT_TRUE(notAReply("{}", HelperCall::helperVersion));
+    // A version call refused is answered by its error alone.
+    const std::string refusal =
+        R"({"error":{"domain":"KorvanePrivilegedHelper","code":15,"message":"Try again."}})";
+    const auto refused = HelperReply::decoded(refusal, HelperCall::helperVersion);
+    ASSERT_TRUE(refused) << refusal;
+    EXPECT_TRUE(refused->error && !refused->version);
+    EXPECT_TRUE(notAReply(R"({"version":"1.0",)" + refusal.substr(1), HelperCall::helperVersion));
     EXPECT_TRUE(notAReply("{}", HelperCall::moveApplicationToTrash));
     EXPECT_TRUE(notAReply("{}", HelperCall::spotlightIndexSize));
     EXPECT_TRUE(notAReply("{\"bytes\":1,\"error\":{\"domain\":\"KorvanePrivilegedHelper\","

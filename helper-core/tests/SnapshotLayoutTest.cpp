@@ -215,6 +215,43 @@ TEST(SnapshotLayoutTest, whatSnapshotsHoldTogetherIsExactOnlyWhereOneFigureCount
     EXPECT_EQ(groupHolding({}, members), std::nullopt);
 }
 
+// Relations where every group of a level holds both groups of the level
+// below, 64 levels deep: each group is visited once, so the search ends at
+// once rather than after 2^64 visits, and the group found is still the
+// first, in the order of levels, that holds exactly the snapshots.
+TEST(SnapshotLayoutTest, aDeepRelationOfGroupsIsReadOnce)
+{
+    using BtrfsTree::quotaGroup;
+    const auto ids = [](std::initializer_list<std::uint64_t> list) {
+        std::set<std::uint64_t> set;
+        for (const std::uint64_t id : list) {
+            set.insert(quotaGroup(0, id));
+        }
+        return set;
+    };
+    constexpr std::uint64_t levels = 64;
+    BtrfsTree::QuotaGroupMembers members{
+        {quotaGroup(1, 0), ids({258, 259})},
+        {quotaGroup(1, 1), ids({260})},
+        {quotaGroup(1, 2), ids({260, 300})},
+    };
+    for (std::uint64_t level = 2; level <= levels; ++level) {
+        for (std::uint64_t id = 0; id < 2; ++id) {
+            members[quotaGroup(level, id)] = {quotaGroup(level - 1, 0), quotaGroup(level - 1, 1)};
+        }
+    }
+    // Above the top, one group that also holds the level-1 group with 300.
+    members[quotaGroup(levels + 1, 0)] = {quotaGroup(levels, 0), quotaGroup(1, 2)};
+
+    EXPECT_EQ(groupHolding(ids({258, 259, 260}), members), quotaGroup(2, 0));
+    EXPECT_EQ(groupHolding(ids({258, 259}), members), quotaGroup(1, 0));
+    EXPECT_EQ(groupHolding(ids({260, 300}), members), quotaGroup(1, 2));
+    EXPECT_EQ(groupHolding(ids({258, 259, 260, 300}), members), quotaGroup(levels + 1, 0))
+        << "through the top and the level-1 group with 300";
+    EXPECT_EQ(groupHolding(ids({258, 259, 300}), members), std::nullopt);
+    EXPECT_EQ(groupHolding(ids({258, 259, 260, 261}), members), std::nullopt);
+}
+
 TEST(SnapshotLayoutTest, aSubvolumesPathTellsItsLayout)
 {
     const struct {

@@ -1,6 +1,10 @@
 #include "helper/ConnectionLimits.h"
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace korvane::connection_limits_test {
 namespace {
@@ -78,6 +82,62 @@ TEST(ConnectionLimitsTest, theAccountIsLookedUpOnlyForAKeptSlot)
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(admit(limits, administrator, &asked), Admission::refusedFirst);
     EXPECT_EQ(asked, 3) << "nothing left at all: no look-up";
+}
+
+// Waits, minutes at most, until `limits` has `count` waiters.
+bool waitersReach(const ConnectionLimits& limits, std::size_t count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (limits.waiting() != count) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A call that finds no slot waits, and slots go to the waiters in the order
+// they came, but to one that fits: an administrator passes the waiters that
+// only the kept slot is left for. A waiter that gives up leaves the queue.
+TEST(ConnectionLimitsTest, callsWithoutASlotWaitTheirTurn)
+{
+    using namespace std::chrono_literals;
+    ConnectionLimits limits(3, 4, 1);
+    std::atomic<bool> giveUp = false;
+    const auto acquire = [&](std::uint32_t uid) {
+        return std::async(std::launch::async, [&limits, &giveUp, uid] {
+            return limits.acquire(
+                uid, [uid] { return uid == administrator; }, [&] { return giveUp.load(); }, 10ms);
+        });
+    };
+    ASSERT_TRUE(acquire(1000).get());
+    ASSERT_TRUE(acquire(1001).get());
+    auto third = acquire(1002);
+    ASSERT_TRUE(waitersReach(limits, 1)) << "only the kept slot is left";
+    auto fourth = acquire(1003);
+    // Whatever fails, the waiters stop before the futures wait for them.
+    const struct StopWaiting {
+        std::atomic<bool>& giveUp;
+        ~StopWaiting() { giveUp = true; }
+    } stopWaiting{giveUp};
+    ASSERT_TRUE(waitersReach(limits, 2));
+    EXPECT_TRUE(acquire(administrator).get()) << "the kept slot";
+    EXPECT_EQ(limits.open(), 3u);
+
+    limits.release(1000);
+    EXPECT_EQ(third.wait_for(100ms), std::future_status::timeout)
+        << "two open in all leave only the kept slot";
+    limits.release(administrator);
+    ASSERT_EQ(third.wait_for(5min), std::future_status::ready);
+    EXPECT_TRUE(third.get()) << "the first waiter first";
+    EXPECT_EQ(fourth.wait_for(100ms), std::future_status::timeout);
+    EXPECT_EQ(limits.waiting(), 1u);
+    giveUp = true;
+    ASSERT_EQ(fourth.wait_for(5min), std::future_status::ready);
+    EXPECT_FALSE(fourth.get());
+    EXPECT_EQ(limits.waiting(), 0u);
+    EXPECT_EQ(limits.open(), 2u);
 }
 
 } // namespace

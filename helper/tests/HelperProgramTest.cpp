@@ -27,6 +27,7 @@
 #include <fstream>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -36,6 +37,7 @@
 #include <sstream>
 #include <sys/eventfd.h>
 #include <sys/fanotify.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -246,8 +248,8 @@ std::size_t socketsOf(pid_t pid)
 // the opens of the helper's threads (process `helper`) are held: anything
 // else on the machine that walks the temporary folders (an indexer, another
 // test's walk of the disk) opens the folder too, and passes at once. A thread
-// of its own answers the opens; it allocates nothing, so the test may fork
-// meanwhile. Root only.
+// of its own answers the opens; once it runs (the constructor waits for
+// that) it allocates nothing, so the test may fork meanwhile. Root only.
 class HeldFolder {
 public:
     HeldFolder(const std::string& folder, pid_t helper)
@@ -262,7 +264,18 @@ public:
             return;
         }
         m_watching = true;
-        m_thread = std::thread([this] { answerOpens(); });
+        m_thread = std::thread([this] {
+            {
+                std::lock_guard lock(m_lock);
+                m_running = true;
+            }
+            m_changed.notify_all();
+            answerOpens();
+        });
+        // The thread's start allocates (the sanitizers' bookkeeping too): a
+        // fork meanwhile would leave the child stuck on the allocator's lock.
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [&] { return m_running; });
     }
     ~HeldFolder()
     {
@@ -364,7 +377,8 @@ private:
     bool m_watching = false;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
-    bool m_armed = false; // guarded by m_lock
+    bool m_running = false; // guarded by m_lock
+    bool m_armed = false;   // guarded by m_lock
     int m_heldOpen = -1;  // guarded by m_lock
     int m_holds = 0;      // guarded by m_lock
     pid_t m_heldBy = 0;   // guarded by m_lock
@@ -567,7 +581,10 @@ TEST_F(HelperProgramTest, aMalformedOrOversizedFrameClosesOnlyItsOwnConnection)
     EXPECT_TRUE(process->settlesAt(descriptors)) << process->descriptorCount();
 }
 
-TEST_F(HelperProgramTest, fourConnectionsOfOneAccountAreServedAndMoreAreClosedAtOnce)
+// Of forty connections of one account made at once, four are served, four
+// more wait unserved until those close and are served then, and the rest are
+// closed at once.
+TEST_F(HelperProgramTest, fourConnectionsOfOneAccountAreServedFourMoreWaitAndTheRestAreClosed)
 {
     const auto process = start();
     const auto outcome = testing::runAsUser(nobody, nobody, [&]() -> std::string {
@@ -576,13 +593,30 @@ TEST_F(HelperProgramTest, fourConnectionsOfOneAccountAreServedAndMoreAreClosedAt
             connections.push_back(rawConnection(socket));
         }
         std::string result;
-        for (const int fd : connections) {
-            result += fd < 0 ? "unconnected " : askVersion(fd) + " ";
+        const auto ask = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                result += connections[i] < 0 ? "unconnected " : askVersion(connections[i]) + " ";
+            }
+            result += "| ";
+        };
+        ask(0, 4);
+        ask(8, 40);
+        for (int i = 4; i < 8; ++i) {
+            writeFrame(connections[i],
+                       HelperRequest{HelperCall::helperVersion, 0, {}, {}}.encoded(),
+                       testing::patience);
         }
-        // Once the four are closed, the account is served again: as soon as the
-        // helper has seen them go, which a busy machine may delay.
-        for (const int fd : connections) {
-            ::close(fd);
+        for (int i = 0; i < 4; ++i) {
+            ::close(connections[i]);
+        }
+        for (int i = 4; i < 8; ++i) {
+            const auto reply = readFrame(connections[i], testing::patience);
+            result += reply ? "served " : "closed ";
+        }
+        // Once they are closed too, the account is served again: as soon as
+        // the helper has seen them go, which a busy machine may delay.
+        for (int i = 4; i < 40; ++i) {
+            ::close(connections[i]);
         }
         const auto deadline = std::chrono::steady_clock::now() + testing::patience;
         std::string again = "closed";
@@ -597,11 +631,11 @@ TEST_F(HelperProgramTest, fourConnectionsOfOneAccountAreServedAndMoreAreClosedAt
         result += "| " + again;
         return result;
     });
-    std::string expected;
-    for (int i = 0; i < 40; ++i) {
-        expected += i < 4 ? "served " : "closed ";
+    std::string expected = "served served served served | ";
+    for (int i = 8; i < 40; ++i) {
+        expected += "closed ";
     }
-    EXPECT_EQ(outcome, expected + "| served");
+    EXPECT_EQ(outcome, expected + "| served served served served | served");
     // Nothing of the refused connections stays behind in the helper.
     EXPECT_EQ(versionAs(nobody, nobody), "version " KORVANE_BUILD_VERSION);
 }
@@ -1096,10 +1130,34 @@ TEST_F(HelperMeasurementTest, eachAccountsCallsAreLimitedInRateWhateverTheyCost)
         answerFor(false));
 }
 
-// Connections of accounts that may not move fill all but the slots kept for
-// moves: a further such account is closed at once, an administrator is
-// served.
-TEST_F(HelperProgramTest, slotsAreKeptForAnAdministratorsMoves)
+// Waits, minutes at most, until the helper has read everything sent on `fd`:
+// the call it carried is being answered, so it holds a slot.
+bool readByTheHelper(int fd)
+{
+    const auto deadline = std::chrono::steady_clock::now() + testing::patience;
+    for (int unread = 1; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(10ms)) {
+        if (::ioctl(fd, SIOCOUTQ, &unread) != 0) {
+            return false;
+        }
+        if (unread == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Bytes sent on `fd` that the helper has not read.
+int unreadBy(int fd)
+{
+    int unread = -1;
+    return ::ioctl(fd, SIOCOUTQ, &unread) == 0 ? unread : -1;
+}
+
+// Calls of accounts that may not move fill all but the slots kept for moves
+// (twelve measurements held in one walk): a further such account's call waits,
+// unread, until one of them ends; an administrator is served meanwhile.
+TEST_F(HelperMeasurementTest, slotsAreKeptForAnAdministratorsMoves)
 {
     std::vector<std::unique_ptr<testing::TestAccount>> others;
     for (int i = 0; i < 3; ++i) {
@@ -1109,14 +1167,16 @@ TEST_F(HelperProgramTest, slotsAreKeptForAnAdministratorsMoves)
     }
     auto administrator = testing::TestAccount::make(true);
     ASSERT_TRUE(administrator) << administrator.error();
-    const auto process = start({"--admin-group", *(*administrator)->secondaryGroup(),
-                                "--frame-timeout", "600"});
+    const auto process = start({"--system-root", root, "--admin-group",
+                                *(*administrator)->secondaryGroup(), "--measure-reuse", "86400"});
+    HeldFolder usr(root + "/usr", process->pid());
+    ASSERT_TRUE(usr.isWatching()) << "no fanotify: " << std::strerror(errno);
+    usr.arm();
 
-    // Four connections each of nobody and two other accounts, held open.
-    int release[2];
-    ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
-    int served[2];
-    ASSERT_EQ(::pipe2(served, O_CLOEXEC), 0);
+    // Four measurements each of nobody and two other accounts, held in the
+    // walk; each child tells once the helper has read its four.
+    int told[2];
+    ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> holders{
         {nobody, nobody},
         {others[0]->account().uid, others[0]->account().gid},
@@ -1124,44 +1184,184 @@ TEST_F(HelperProgramTest, slotsAreKeptForAnAdministratorsMoves)
     std::vector<testing::ChildRun> holding;
     for (const auto& [uid, gid] : holders) {
         holding.push_back(testing::startAsUser(uid, gid, [&]() -> std::string {
-            ::close(release[1]);
-            ::close(served[0]);
-            std::string result;
+            ::close(told[0]);
+            HelperRequest request{HelperCall::systemPlaceSizes, 0, {}, {}};
+            request.placeIDs = places;
             std::vector<int> connections;
             for (int i = 0; i < 4; ++i) {
                 connections.push_back(rawConnection(socket));
-                result += askVersion(connections.back()) + " ";
+                if (connections.back() < 0 ||
+                    !writeFrame(connections.back(), request.encoded(), 60s)) {
+                    return "not sent";
+                }
             }
-            [[maybe_unused]] const auto told = ::write(served[1], "x", 1);
-            char go = 0;
-            [[maybe_unused]] const auto read = ::read(release[0], &go, 1);
             for (const int fd : connections) {
-                ::close(fd);
+                if (!readByTheHelper(fd)) {
+                    return "not read";
+                }
+            }
+            [[maybe_unused]] const auto written = ::write(told[1], "x", 1);
+            std::string result;
+            for (const int fd : connections) {
+                result += readFrame(fd, 10min) ? "answered " : "unanswered ";
             }
             return result;
         }));
     }
-    ::close(release[0]);
-    ::close(served[1]);
+    ::close(told[1]);
     for (std::size_t i = 0; i < holders.size(); ++i) {
-        char told = 0;
-        ASSERT_EQ(::read(served[0], &told, 1), 1);
+        char byte = 0;
+        ASSERT_EQ(::read(told[0], &byte, 1), 1) << "a holder's calls were never read";
     }
-    const auto versionOf = [&](const testing::SpareAccount& account) {
-        return testing::runAsUser(account.uid, account.gid, [&] {
-                   const int fd = rawConnection(socket);
-                   const std::string result = askVersion(fd);
-                   ::close(fd);
-                   return result;
-               })
-            .value_or("child failed");
-    };
-    EXPECT_EQ(versionOf(others[2]->account()), "closed");
-    EXPECT_EQ(versionOf((*administrator)->account()), "served");
-    ::close(release[1]);
-    ::close(served[0]);
+    ::close(told[0]);
+    ASSERT_TRUE(usr.waitForWalk()) << "the walk never reached /usr";
+
+    // A fourth account's call stays unread while the twelve are answered...
+    int checked[2];
+    ASSERT_EQ(::pipe2(checked, O_CLOEXEC), 0);
+    const auto& fourth = others[2]->account();
+    auto waiting = testing::startAsUser(fourth.uid, fourth.gid, [&]() -> std::string {
+        ::close(checked[0]);
+        const int fd = rawConnection(socket);
+        if (fd < 0 ||
+            !writeFrame(fd, HelperRequest{HelperCall::helperVersion, 0, {}, {}}.encoded(), 60s)) {
+            return "not sent";
+        }
+        std::this_thread::sleep_for(2s);
+        std::string result = unreadBy(fd) > 0 ? "waiting" : "read";
+        [[maybe_unused]] const auto written = ::write(checked[1], "x", 1);
+        result += readFrame(fd, testing::patience) ? " served" : " closed";
+        return result;
+    });
+    ::close(checked[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(checked[0], &byte, 1), 1);
+    ::close(checked[0]);
+    // ...while an administrator's is served.
+    const auto& admin = (*administrator)->account();
+    EXPECT_EQ(testing::runAsUser(admin.uid, admin.gid,
+                                 [&] {
+                                     const int fd = rawConnection(socket);
+                                     const std::string result = askVersion(fd);
+                                     ::close(fd);
+                                     return result;
+                                 })
+                  .value_or("child failed"),
+              "served");
+    usr.letGo();
+    EXPECT_EQ(waiting.result(), "waiting served");
     for (auto& run : holding) {
-        EXPECT_EQ(run.result(), "served served served served ");
+        EXPECT_EQ(run.result(), "answered answered answered answered ");
+    }
+}
+
+// Calls as fast as it can, one connection at a time (a new one whenever the
+// helper closes it), until `stop` is readable, 3 minutes passed or 20,000
+// calls were made; tells `told` once, at its first refusal. "served N
+// refused M".
+std::string flood(const std::string& socket, int stop, int told)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 3min;
+    int served = 0;
+    int refused = 0;
+    int fd = -1;
+    for (int call = 0; call < 20'000 && std::chrono::steady_clock::now() < deadline; ++call) {
+        if (fd < 0 && (fd = rawConnection(socket)) < 0) {
+            std::this_thread::sleep_for(10ms);
+            continue;
+        }
+        pollfd entries[2] = {{fd, POLLIN, 0}, {stop, POLLIN, 0}};
+        if (writeFrame(fd, HelperRequest{HelperCall::helperVersion, 0, {}, {}}.encoded(), 5s)) {
+            ::poll(entries, 2, 60'000);
+        }
+        if (entries[1].revents != 0) {
+            break;
+        }
+        std::optional<HelperReply> reply;
+        if ((entries[0].revents & POLLIN) != 0) {
+            if (const auto frame = readFrame(fd, 5s)) {
+                reply = HelperReply::decoded(*frame, HelperCall::helperVersion);
+            }
+        }
+        if (!reply) {
+            ::close(fd);
+            fd = -1;
+        } else if (reply->error) {
+            if (refused++ == 0) {
+                [[maybe_unused]] const auto written = ::write(told, "x", 1);
+            }
+        } else {
+            ++served;
+        }
+    }
+    return "served " + std::to_string(served) + " refused " + std::to_string(refused);
+}
+
+// Three accounts calling as fast as they can, on as many connections as they
+// may hold and one more, are refused their calls over the rate and wait
+// without a slot (here the frame timeout, 10 s, as a call fits only every 10
+// minutes): five other accounts, each calling at the rate it is allowed on a
+// connection per call, as the application does, are all served meanwhile.
+TEST_F(HelperProgramTest, threeFloodingAccountsLeaveEveryOtherAccountServed)
+{
+    std::vector<std::unique_ptr<testing::TestAccount>> accounts;
+    for (int i = 0; i < 8; ++i) {
+        auto made = testing::TestAccount::make(false);
+        ASSERT_TRUE(made) << made.error();
+        accounts.push_back(std::move(*made));
+    }
+    const auto process =
+        start({"--call-burst", "3", "--call-interval", "600", "--frame-timeout", "10"});
+    int stop[2];
+    int told[2];
+    ASSERT_EQ(::pipe2(stop, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+    std::vector<testing::ChildRun> flooding;
+    for (int i = 0; i < 3; ++i) {
+        const auto& account = accounts[i]->account();
+        for (int connection = 0; connection < 5; ++connection) {
+            flooding.push_back(testing::startAsUser(account.uid, account.gid, [&] {
+                ::close(stop[1]);
+                ::close(told[0]);
+                return flood(socket, stop[0], told[1]);
+            }));
+        }
+    }
+    ::close(stop[0]);
+    ::close(told[1]);
+    // Twelve flooding connections (four of each account) were refused a call
+    // and wait.
+    for (int refusals = 0; refusals < 12; ++refusals) {
+        pollfd entry{told[0], POLLIN, 0};
+        char byte = 0;
+        ASSERT_TRUE(::poll(&entry, 1, testing::patienceMs) == 1 && ::read(told[0], &byte, 1) == 1)
+            << "only " << refusals << " flooding connections were refused";
+    }
+
+    std::vector<testing::ChildRun> asking;
+    for (int i = 3; i < 8; ++i) {
+        const auto& account = accounts[i]->account();
+        asking.push_back(testing::startAsUser(account.uid, account.gid, [&] {
+            std::string result;
+            for (int call = 0; call < 3; ++call) {
+                const int fd = rawConnection(socket);
+                result += (fd < 0 ? "unconnected" : askVersion(fd)) + " ";
+                ::close(fd);
+                std::this_thread::sleep_for(200ms);
+            }
+            return result;
+        }));
+    }
+    for (auto& run : asking) {
+        EXPECT_EQ(run.result(), "served served served ");
+    }
+    ::close(stop[1]);
+    ::close(told[0]);
+    for (auto& run : flooding) {
+        const auto outcome = run.result();
+        ASSERT_TRUE(outcome);
+        EXPECT_TRUE(std::regex_match(*outcome, std::regex("served [0-3] refused [0-9]+")))
+            << *outcome;
     }
 }
 
