@@ -156,6 +156,9 @@ public:
     // named `name`.
     static std::string candidateName(std::string_view name, int attempt);
 
+    // The Trash folders this mover moves into.
+    const platform::TrashLocations& locations() const { return *m_locations; }
+
     // Called right after each item's rename into the Trash, before its
     // identity is read at the new place; tests race the move here. Set
     // before the mover is shared.

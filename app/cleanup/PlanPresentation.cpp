@@ -1,6 +1,7 @@
 #include "cleanup/PlanPresentation.h"
 
 #include "records/DeviceBackupChoice.h"
+#include "safety/ManagedPlaces.h"
 #include "support/CapitalizedText.h"
 #include "support/CheckedNumber.h"
 #include "support/DateText.h"
@@ -313,6 +314,13 @@ std::int64_t PlanPresentation::displayBytes(const Row& row)
 std::string PlanPresentation::detailText(const Row& row)
 {
     std::string text = consequenceLine(row.item);
+    // A recipe that moves what another program keeps says whose it is and
+    // that it goes whole, as Largest Files and Duplicates say of its files.
+    if (row.item.kind != PlanItem::Kind::guided &&
+        row.item.action.mechanism == CleanupMechanism::trash) {
+        if (const auto owner = ManagedPlaces::guidedRemovalOwner(row.item.finding.rule.owner.id))
+            text += " " + ManagedPlaces::wholeRemovalSentence(*owner);
+    }
     if (choosesItems(row.item))
         text = backupSelectionText(row.item) + " " + text;
     if (row.blockingApp)

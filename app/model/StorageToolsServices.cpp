@@ -263,7 +263,11 @@ StorageToolsServices StorageToolsServices::composeDemo(const AppServices& servic
                            rawValue(LaunchOptions::Scenario::largeDuplicates);
         return demo->scanDuplicates(roots, gate, progress, std::move(stop), now(), large);
     };
-    tools.scanTrash = [demo, now](std::stop_token) { return demo->trashReport(now()); };
+    // The demo world's one Trash: what it held and what the clean-ups and
+    // removals moved there since.
+    tools.scanTrash = [demo, now, world = services.world](std::stop_token) {
+        return demo->trashReport(now(), world ? world->trash() : DemoScenario::initialTrash);
+    };
     tools.assessUninstall = [demo](const InstalledApplication& application) {
         return demo->assessment(application);
     };

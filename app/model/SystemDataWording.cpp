@@ -203,7 +203,10 @@ std::optional<std::string> totalChangeText(const SystemDataChanges& changes, Dat
     if (!changes.since || (!changes.totalBytes && changes.parts.empty() && changes.namedBytes == 0))
         return std::nullopt;
     const std::string period = periodTexts(*changes.since, now, locale).first;
-    const std::int64_t amount = changes.totalBytes.value_or(changes.namedBytes);
+    // System Data as the page shows it, where its total is known; else what
+    // the named parts changed by.
+    const std::int64_t amount =
+        changes.totalBytes ? changes.shownBytes.value_or(*changes.totalBytes) : changes.namedBytes;
     std::string size;
     if (headline) {
         std::string_view rest = *headline;

@@ -498,7 +498,9 @@ void DuplicatesPage::refreshTicks()
             if (risk || flowOpen) {
                 row->setFlags(flags & ~Qt::ItemIsUserCheckable);
             }
-            row->setToolTip(tickColumn, qt(risk ? explanation(*risk) : std::string()));
+            row->setToolTip(tickColumn,
+                            qt(risk ? riskTickHelpText(*risk, m_tools.managedPlaceOwner(path))
+                                    : std::string()));
             std::string nameText = pathName(path);
             if (risk) {
                 nameText += "   \u26A0 " + title(*risk);

@@ -357,6 +357,7 @@ std::string largestFileRiskText(DuplicateLocationRisk risk,
     case DuplicateLocationRisk::protected_:
     case DuplicateLocationRisk::otherDrive:
     case DuplicateLocationRisk::unsupportedDrive:
+    case DuplicateLocationRisk::inTrash:
         return explanation(risk);
     default:
         return localized("Korvane doesn't remove files from here.", "Largest Files details") +
@@ -368,6 +369,14 @@ std::string duplicateRiskText(DuplicateLocationRisk risk, std::optional<ManagedP
 {
     if (risk == DuplicateLocationRisk::managedPlace && owner) {
         return ManagedPlaces::removalGuidance(*owner);
+    }
+    return explanation(risk);
+}
+
+std::string riskTickHelpText(DuplicateLocationRisk risk, std::optional<ManagedPlace::Owner> owner)
+{
+    if (risk == DuplicateLocationRisk::managedPlace && owner) {
+        return ManagedPlaces::refusalReason(*owner);
     }
     return explanation(risk);
 }

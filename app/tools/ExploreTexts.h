@@ -79,6 +79,11 @@ std::string largestFileRiskText(DuplicateLocationRisk risk,
                                 std::optional<ManagedPlace::Owner> owner = std::nullopt);
 std::string duplicateRiskText(DuplicateLocationRisk risk,
                               std::optional<ManagedPlace::Owner> owner = std::nullopt);
+// The help of the disabled tick of a file with `risk`: what a package manager
+// or tool keeps says whose it is, as the details do, when `owner` is known;
+// any other risk its explanation.
+std::string riskTickHelpText(DuplicateLocationRisk risk,
+                             std::optional<ManagedPlace::Owner> owner = std::nullopt);
 
 std::string trashItemCountText(std::int64_t count, bool someUnreadable, bool sizesComplete);
 struct TrashAccessNote {

@@ -87,7 +87,8 @@ QVariant LargestFilesTableModel::data(const QModelIndex& index, int role) const
                                                                        : Qt::Unchecked;
         }
         if (role == Qt::ToolTipRole) {
-            return qt(itemRisk ? explanation(*itemRisk) : std::string());
+            return qt(itemRisk ? riskTickHelpText(*itemRisk, m_tools.managedPlaceOwner(item.url))
+                               : std::string());
         }
         if (role == Qt::AccessibleTextRole) {
             return qt(localized("Select %@ for removal", "Removal tick", {pathName(item.url)}));

@@ -176,6 +176,11 @@ bool SystemTrash::holdsFolderOf(const std::string& trashPath) const
     return ::lstat(trashPath.substr(0, slash).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool SystemTrash::holdsPath(const std::string& path) const
+{
+    return m_mover->locations().placement(path) != platform::TrashPlacement::outside;
+}
+
 std::size_t SystemTrash::removeUnusedRecords(std::span<const std::string> originalPaths) const
 {
     return m_mover->removeUnusedRecords(originalPaths);

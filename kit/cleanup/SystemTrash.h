@@ -36,6 +36,8 @@ public:
     bool itemExists(const std::string& path) const override;
     std::size_t removeUnusedRecords(std::span<const std::string> originalPaths) const override;
     bool holdsFolderOf(const std::string& trashPath) const override;
+    // The mover's Trash folders' placement (platform/TrashLocations.h).
+    bool holdsPath(const std::string& path) const override;
 
 private:
     std::shared_ptr<const TrashMover> m_mover;

@@ -79,6 +79,15 @@ public:
         return true;
     }
 
+    // Whether `path` (absolute, its links resolved) is in one of the Trash
+    // folders this Trash moves into: an item there, or a folder of a Trash's
+    // own structure. A Trash with no folders of its own holds no path.
+    virtual bool holdsPath(const std::string& path) const
+    {
+        static_cast<void>(path);
+        return false;
+    }
+
     // Removes the Trash records written for items that then never moved (a
     // run stopped between the record and the move): for each former place
     // that still holds its item, the records naming it with nothing under

@@ -85,6 +85,17 @@ public:
     // Its home's Trash, as the freedesktop Trash keeps the moved items
     // ("~/.local/share/Trash/files/<name>").
     static constexpr std::string_view trashFiles = "~/.local/share/Trash/files/";
+    // What its Trash holds before any clean-up: the one figure its scans
+    // count, its System Data facts name and the Trash page lists; the demo
+    // world adds what clean-ups move there (DemoWorld::trash()).
+    struct TrashContents {
+        std::int64_t itemCount = 0;
+        std::int64_t allocatedBytes = 0;
+        std::int64_t logicalBytes = 0;
+
+        bool operator==(const TrashContents&) const = default;
+    };
+    static constexpr TrashContents initialTrash{184, 1'600'000'000, 1'660'000'000};
     // Where its drives are mounted ("/media/demo/Archive SSD").
     static constexpr std::string_view drivesFolder = "/media/demo";
     // The recipe of its local AI models, which the history's removal by hand

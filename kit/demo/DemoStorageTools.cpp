@@ -274,14 +274,15 @@ DuplicateScanResult DemoStorageTools::scanDuplicates(const std::vector<std::stri
         progress, std::move(stop), [&] { return duplicates(roots, now, largeDuplicates); });
 }
 
-TrashScanReport DemoStorageTools::trashReport(Date now) const
+TrashScanReport DemoStorageTools::trashReport(Date now,
+                                              const DemoScenario::TrashContents& contents) const
 {
     if (m_flags.slow) {
         m_wait(0.25);
     }
     const std::string url = trashURL();
-    TrashLocationReport::State state =
-        TrashLocationReport::Readable{184, 7'840'000'000, 8'110'000'000, true};
+    TrashLocationReport::State state = TrashLocationReport::Readable{
+        contents.itemCount, contents.allocatedBytes, contents.logicalBytes, true};
     if (m_flags.limited) {
         state = TrashLocationReport::AccessDenied{OperationFailure{
             OperationFailureKind::permissionDenied, "POSIX", 13,

@@ -83,8 +83,9 @@ public:
                                        const Progress& progress, std::stop_token stop, Date now,
                                        bool largeDuplicates) const;
 
-    // The demo Trash alone: refused when limited, else 184 items.
-    TrashScanReport trashReport(Date now) const;
+    // The demo Trash alone: refused when limited, else `contents` (the demo
+    // world's Trash, DemoWorld::trash()).
+    TrashScanReport trashReport(Date now, const DemoScenario::TrashContents& contents) const;
     // What stays behind for the demo applications that have something.
     AppUninstallAssessment assessment(const InstalledApplication& application) const;
     // Walks through the stages with pauses, writing the record after every

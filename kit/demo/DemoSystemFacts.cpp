@@ -63,7 +63,7 @@ SystemFacts DemoScenario::systemFacts(const std::set<AccessTier>& enabledTiers,
     facts.spotlightBytes = 9'000'000'000;
     facts.appsBytes = 38'500'000'000;
     if (enabledTiers.contains(AccessTier::fullDiskAccess))
-        facts.trashBytes = 1'600'000'000;
+        facts.trashBytes = initialTrash.allocatedBytes;
     facts.games = gameFacts(true, daysAgo);
     // The same figures as the places a Linux scan measures, so every page
     // shows Linux's parts and steps; the groups add up to the sizes above.

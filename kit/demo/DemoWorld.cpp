@@ -70,6 +70,18 @@ bool DemoWorld::trashHolds(const std::string& path) const
     return m_trash.contains(path);
 }
 
+DemoScenario::TrashContents DemoWorld::trash() const
+{
+    DemoScenario::TrashContents contents = DemoScenario::initialTrash;
+    std::lock_guard lock(m_mutex);
+    for (const auto& [key, bytes] : m_trash) {
+        contents.itemCount = saturatingAdd(contents.itemCount, std::int64_t{1});
+        contents.allocatedBytes = saturatingAdd(contents.allocatedBytes, bytes);
+        contents.logicalBytes = saturatingAdd(contents.logicalBytes, bytes);
+    }
+    return contents;
+}
+
 std::int64_t DemoWorld::freedBytes() const
 {
     std::lock_guard lock(m_mutex);
@@ -95,6 +107,10 @@ ScanResult DemoWorld::scanResult(ScanKind kind, Date startedAt,
     }
     ScanResult result = m_scenario.scanResult(kind, removed, freed, startedAt);
     result.enabledTiers = enabledTiers;
+    // What the clean-ups took off the recipes waits in the Trash, so the
+    // used space they leave is the Trash's, not space nothing measured.
+    if (result.trashBytes)
+        result.trashBytes = trash().allocatedBytes;
     for (RuleScanResult& ruleResult : result.ruleResults)
         ruleResult = adjustedForAccess(std::move(ruleResult), enabledTiers);
 

@@ -68,6 +68,12 @@ public:
     // bytes become free; keys not in the Trash are ignored.
     void deleteFromTrash(const std::vector<std::string>& keys);
 
+    // The demo computer's Trash now: the scenario's initial Trash and every
+    // entry clean-ups and removals moved there (each one item, its bytes
+    // counted both allocated and logical). What scans, System Data and the
+    // Trash page read.
+    DemoScenario::TrashContents trash() const;
+
     // Whether the simulated Trash has an entry at exactly `path`.
     bool trashHolds(const std::string& path) const;
 
@@ -78,10 +84,10 @@ public:
     VolumeStats currentVolume() const;
 
     // A demo scan's result now: the scenario's result without what was
-    // removed and with what was freed, for `enabledTiers` (each recipe
-    // adjusted to them and to the protected folders), with the folder sizes
-    // when `measuresFolders` (downloads taken from the adjusted downloads
-    // recipe, pinned folders given made-up sizes). Never fails.
+    // removed, with what was freed and with the Trash as trash() has it, for `enabledTiers` (each
+    // recipe adjusted to them and to the protected folders), with the folder sizes when
+    // `measuresFolders` (downloads taken from the adjusted downloads recipe, pinned folders given
+    // made-up sizes). Never fails.
     ScanResult scanResult(ScanKind kind, Date startedAt, const std::set<AccessTier>& enabledTiers,
                           bool measuresFolders,
                           const std::vector<std::string>& pinnedFolders) const;

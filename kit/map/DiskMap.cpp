@@ -46,7 +46,7 @@ DiskMap::PeriodChanges::make(MapPeriod period, const StorageSnapshot& latest,
     changes.base = std::move(*accumulated.base);
     changes.rules = std::move(accumulated.ruleDeltas);
     changes.used = accumulated.usedDelta;
-    changes.systemData = systemData.totalBytes.value_or(systemData.namedBytes);
+    changes.systemData = systemData.shownBytes.value_or(systemData.namedBytes);
     for (const auto& [id, part] : systemData.parts) {
         changes.systemDataParts[std::string(rawValue(id))] = part.netBytes;
     }

@@ -60,8 +60,9 @@ public:
     struct PeriodChanges {
         StorageSnapshot base;                      // the stored snapshot the period starts from
         std::map<std::string, std::int64_t> rules; // allocated-bytes change per recipe id
-        std::int64_t systemData = 0;               // change of System Data
-        std::int64_t used = 0;                     // change of the volume's used space
+        std::int64_t systemData =
+            0;                 // change of System Data as shown (SystemDataChanges::shownBytes)
+        std::int64_t used = 0; // change of the volume's used space
         std::map<std::string, std::int64_t> systemDataParts; // net change per part raw id
 
         // The changes of `period` up to `latest`, accumulated with the
@@ -229,9 +230,6 @@ public:
     // The change of display group `group` (not System Data) over the period;
     // none when too much of the group is newly measured to tell.
     std::optional<std::int64_t> groupDelta(DisplayGroup group, const PeriodChanges& changes) const;
-    // The change of System Data's named parts (all but what it leaves
-    // unexplained) over the period; none when no part changed.
-    static std::optional<std::int64_t> namedSystemDataChange(const PeriodChanges& changes);
 
     // --- Folder accounting ---
 

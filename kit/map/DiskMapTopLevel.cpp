@@ -208,8 +208,9 @@ std::vector<MapBlock> DiskMap::topBlocks() const
         }
         std::optional<std::int64_t> delta;
         if (m_changes && group == DisplayGroup::systemData) {
-            delta = current.placed ? namedSystemDataChange(*m_changes)
-                                   : std::optional(m_changes->systemData);
+            // The one growth figure of System Data, as What Changed and its
+            // own page give it.
+            delta = m_changes->systemData;
         } else if (m_changes) {
             delta = groupDelta(group, *m_changes);
             if (delta && current.placed && group == DisplayGroup::virtualMachines) {
@@ -359,20 +360,6 @@ std::vector<MapBlock> DiskMap::topBlocks() const
                                         MapBlock::Change::fromDelta(current.hidden, delta), opens));
     }
     return blocks;
-}
-
-std::optional<std::int64_t> DiskMap::namedSystemDataChange(const PeriodChanges& changes)
-{
-    if (changes.systemDataParts.empty()) {
-        return std::nullopt;
-    }
-    std::int64_t sum = 0;
-    for (const auto& [id, delta] : changes.systemDataParts) {
-        if (id != rawValue(SystemDataBreakdown::PartID::notExplained)) {
-            sum = saturatingAdd(sum, delta);
-        }
-    }
-    return sum;
 }
 
 } // namespace korvane

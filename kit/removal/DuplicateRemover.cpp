@@ -117,6 +117,11 @@ std::optional<DuplicateLocationRisk> DuplicateRemover::locationRisk(const std::s
 {
     const std::string path = StorageFileSupport::standardizedPath(url);
     const auto resolved = platform::realPath(url);
+    // A copy that already lies in the Trash is the Trash page's, wherever it
+    // is: never removed again, never the copy kept.
+    if (trash->holdsPath(resolved.value_or(path)) || trash->holdsPath(path)) {
+        return Risk::inTrash;
+    }
     if (auto risk = riskOfPath(path, resolved.value_or(path), homeURL)) {
         return risk;
     }

@@ -64,7 +64,8 @@ struct DuplicateRemover {
                      std::size_t readChunkSize);
 
     // Where the copy lies, as a risk; none for an ordinary copy. Judged on the
-    // path as given and on where its links lead; a risk on either counts.
+    // path as given and on where its links lead; a risk on either counts. A
+    // copy in one of the Trash folders of `trash` is inTrash before all else.
     std::optional<DuplicateLocationRisk> locationRisk(const std::string& url) const;
 
     // The first reason the request may not go ahead, or none.

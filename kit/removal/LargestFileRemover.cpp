@@ -100,12 +100,16 @@ LargestFileRemover::LargestFileRemover(std::string homeURL,
 
 std::optional<DuplicateLocationRisk> LargestFileRemover::locationRisk(const std::string& url) const
 {
-    const std::optional<Risk> asGiven =
-        riskOfText(StorageFileSupport::standardizedPath(url), homeURL);
+    const std::string standardized = StorageFileSupport::standardizedPath(url);
     // A path through a link (a scan root that is a link into a tool's
     // folder, a backup or another drive) is judged by where it leads too,
     // against where the home really lies.
     const auto resolved = platform::realPath(url);
+    // What already lies in the Trash is the Trash page's, wherever it is.
+    if (trash->holdsPath(resolved.value_or(standardized)) || trash->holdsPath(standardized)) {
+        return Risk::inTrash;
+    }
+    const std::optional<Risk> asGiven = riskOfText(standardized, homeURL);
     std::optional<Risk> whereItLeads;
     if (resolved) {
         const std::string realHome =

@@ -49,7 +49,8 @@ struct LargestFileRemover {
 
     // Why a file may not be removed from where it lies, the one rule of the
     // Largest Files list, its tick and this remover; none for a file that
-    // may go. In order: backups; what a package manager, daemon or tool keeps
+    // may go. In order: an item in one of the Trash folders of `trash`
+    // (inTrash); backups; what a package manager, daemon or tool keeps
     // (ManagedPlaces: managedPlace); cloud folders; what applications manage
     // (the user's Library, application bundles, media libraries, hidden,
     // tool and dependency folders, packages); the system's folders and the

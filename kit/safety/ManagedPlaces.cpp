@@ -135,6 +135,33 @@ std::optional<ManagedPlace> owningInHome(std::string_view path, std::string_view
     return owning(path, context);
 }
 
+std::optional<ManagedPlace::Owner> guidedRemovalOwner(std::string_view recipeOwnerID)
+{
+    for (const ManagedPlace& place : all()) {
+        if (place.guidesRemovalFor(recipeOwnerID)) {
+            return place.owner;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string wholeRemovalSentence(ManagedPlace::Owner owner)
+{
+    switch (owner) {
+    case Owner::huggingFace:
+        return localized("Hugging Face keeps records of what it downloads, so Korvane moves whole "
+                         "models and datasets, never their files one by one.",
+                         "Clean Up: why Hugging Face's models go to the Trash whole");
+    case Owner::androidSdk:
+        return localized("Android Studio keeps records of its SDK, so Korvane moves whole system "
+                         "images and emulators, never their files one by one.",
+                         "Clean Up: why Android Studio's system images and emulators go to the "
+                         "Trash whole");
+    default:
+        return {};
+    }
+}
+
 std::string refusalReason(ManagedPlace::Owner owner)
 {
     if (owner == Owner::huggingFace || owner == Owner::androidSdk) {

@@ -89,6 +89,17 @@ std::vector<HeldPlace> placesBelow(std::string_view path, const PathContext& con
 // folder, the system root "/"): what the storage tools judge a file by.
 std::optional<ManagedPlace> owningInHome(std::string_view path, std::string_view home);
 
+// The owner whose places the recipe of owner `recipeOwnerID` removes whole
+// (a guided removal, ManagedPlace::guidedRemovalBy); none for every other
+// recipe.
+std::optional<ManagedPlace::Owner> guidedRemovalOwner(std::string_view recipeOwnerID);
+
+// What Clean Up says of a guided removal from what `owner` keeps: that the
+// owner keeps records, so the items go whole ("Hugging Face keeps records of
+// what it downloads, so Korvane moves whole models and datasets, never their
+// files one by one."). Empty for an owner with no guided removal.
+std::string wholeRemovalSentence(ManagedPlace::Owner owner);
+
 // The sentence shown for an item refused because `owner` manages it.
 std::string refusalReason(ManagedPlace::Owner owner);
 

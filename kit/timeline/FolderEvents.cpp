@@ -114,20 +114,29 @@ std::vector<StorageEvent> TimelineEngine::folderEvents(const FolderAttribution& 
                 large.push_back(&change);
             }
         }
+        std::int64_t sum = 0;
+        for (const FolderChange& change : kept) {
+            sum = saturatingAdd(sum, change.bytes);
+        }
+        // Every folder the attribution names (from 100 MB) is in a line: the
+        // large ones alone when one or two are, else, when neither one
+        // folder nor the sum is large, the one or two named folders each.
+        const bool noneLarge = large.empty() && !isLarge(sum);
+        if (noneLarge && (kept.size() == 1 || kept.size() == 2)) {
+            for (const FolderChange& change : kept) {
+                large.push_back(&change);
+            }
+        }
         if (large.size() == 1 || large.size() == 2) {
             for (const FolderChange* change : large) {
                 events.push_back(perFolderEvent(*change, newer, family.detail));
             }
             continue;
         }
-        std::int64_t sum = 0;
-        for (const FolderChange& change : kept) {
-            sum = saturatingAdd(sum, change.bytes);
-        }
         std::string title;
         if (isLarge(sum)) {
             title = family.changeTitle(sum);
-        } else if (large.size() >= 3) {
+        } else if (large.size() >= 3 || kept.size() >= 3) {
             title = family.summaryTitle;
         } else {
             continue;

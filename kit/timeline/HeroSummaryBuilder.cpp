@@ -217,7 +217,9 @@ HeroSummary heroSummary(const TimelineEngine& engine, std::span<const StorageSna
 
     auto sums = groupSums(engine, accumulated.ruleDeltas, latest);
     const SystemDataChanges changes = SystemDataChanges::make(sorted, since, engine);
-    const std::int64_t systemDataChange = changes.totalBytes.value_or(changes.namedBytes);
+    // System Data as the map and its own page show it; what its total holds
+    // beside the named parts is not measured yet and stays with the rest.
+    const std::int64_t systemDataChange = changes.shownBytes.value_or(changes.namedBytes);
     if (systemDataChange != 0 || sums.contains(EventGroup::systemData)) {
         sums[EventGroup::systemData] = systemDataChange;
     }

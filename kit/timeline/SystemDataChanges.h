@@ -39,6 +39,12 @@ struct SystemDataChanges {
     // The change of the System Data total; absent when no two usable
     // snapshots were compared or the newest one's total is not usable.
     std::optional<std::int64_t> totalBytes;
+    // The change of System Data as every page shows it
+    // (SystemDataBreakdown::shownTotal(): the named parts where the system's
+    // places were measured, else the total), compared between the same
+    // snapshots as totalBytes and absent when it is. The one growth figure of
+    // the map, What Changed and the System Data page.
+    std::optional<std::int64_t> shownBytes;
     // The summed changes of the parts that are neither likely nor notExplained.
     std::int64_t namedBytes = 0;
     std::optional<Date> since; // the snapshot the period starts from

@@ -144,6 +144,7 @@ SystemDataChanges SystemDataHistory::changes(Date since)
         base = previous;
     }
     std::optional<std::int64_t> totalChange;
+    std::optional<std::int64_t> shownChange;
     std::int64_t snapshotSum = 0; // purgeable growth with new backup snapshots since the base
 
     for (std::size_t i = start + 1; i < snapshots.size(); ++i) {
@@ -166,6 +167,9 @@ SystemDataChanges SystemDataHistory::changes(Date since)
             if (base) {
                 totalChange = saturatingAdd(totalChange.value_or(0),
                                             saturatingSubtract(*current.total, *base->total));
+                shownChange =
+                    saturatingAdd(shownChange.value_or(0),
+                                  saturatingSubtract(current.shownTotal(), base->shownTotal()));
                 if (!base->partsExceedTotal && !current.partsExceedTotal) {
                     const std::int64_t unexplained =
                         saturatingSubtract(saturatingSubtract(*current.total, current.namedBytes()),
@@ -186,6 +190,7 @@ SystemDataChanges SystemDataHistory::changes(Date since)
         previous->total && !previous->partsExceedTotal && !hasPartialTrash(snapshots.back());
     if (newestUsable) {
         result.totalBytes = totalChange;
+        result.shownBytes = shownChange;
     }
     for (const auto& [id, part] : result.parts) {
         if (!part.isLikely && id != PartID::notExplained) {

@@ -145,7 +145,9 @@ struct TimelineEngine {
     // The What Changed events of an attribution, dated `newer`'s date: one per
     // pinned folder, then for the home folders and for the application-data
     // folders either one event per large change (one or two of at least
-    // groupEventThreshold) or one summary event.
+    // groupEventThreshold) or one summary event. Every folder the attribution
+    // names is in one of them: with no large change and a small sum, one or
+    // two named folders get an event each and three or more the summary.
     std::vector<StorageEvent> folderEvents(const FolderAttribution& attribution,
                                            const StorageSnapshot& newer) const;
 

@@ -169,6 +169,16 @@ std::optional<StorageEvent> unattributedEvent(const TimelineEngine& engine,
                                  "Said of a change no measured place explains");
         event.confidence = Confidence::low;
     }
+    // Beside the headline's change of the whole period, this says what the
+    // figure counts: the step's change of used space and the part of it
+    // that no measured place holds.
+    const std::string counts = localized(
+        "Used storage changed by %@ since the scan before; this is the part of it that no place "
+        "Korvane measures holds.",
+        "What the change elsewhere counts; the placeholder is the step's signed change of used "
+        "space, such as +23.2 GB",
+        {ByteFormat::signed_(inputs.delta.usedDelta)});
+    event.detail = event.detail ? counts + " " + *event.detail : counts;
     event.deltaBytes = remainder;
     event.isMeasured = true;
     return event;

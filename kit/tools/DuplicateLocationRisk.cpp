@@ -22,6 +22,8 @@ std::string title(DuplicateLocationRisk risk)
         return localized("Kept by another program",
                          "Explore: a file that a package manager or tool such as Flatpak or "
                          "Ollama keeps");
+    case DuplicateLocationRisk::inTrash:
+        return localized("In the Trash", "Explore: a file that lies in the Trash already");
     case DuplicateLocationRisk::unsupportedDrive:
         break;
     }
@@ -58,6 +60,10 @@ std::string explanation(DuplicateLocationRisk risk, const VolumeInspecting& volu
                          "command.",
                          "Explore: why a file such as a Flatpak object or an Ollama model has no "
                          "tick");
+    case DuplicateLocationRisk::inTrash:
+        return localized("This file is already in the Trash. Its space comes back when the Trash "
+                         "is emptied.",
+                         "Explore: why a file in the Trash has no tick");
     case DuplicateLocationRisk::unsupportedDrive:
         break;
     }

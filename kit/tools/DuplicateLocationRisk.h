@@ -23,13 +23,16 @@ enum class DuplicateLocationRisk {
     unsupportedDrive,
     // A place a package manager, daemon or environment tool keeps
     // (ManagedPlaces): only its owner's own command removes what is there.
-    managedPlace
+    managedPlace,
+    // An item in one of the user's Trash folders (platform/TrashLocations.h):
+    // it already waits there to be emptied, and the Trash page deals with it.
+    inTrash
 };
 
 template <> struct EnumRawValues<DuplicateLocationRisk> {
-    static constexpr std::array<std::string_view, 7> values{
-        "protected",  "applicationManaged", "cloudSynced", "backup",
-        "otherDrive", "unsupportedDrive",   "managedPlace"};
+    static constexpr std::array<std::string_view, 8> values{
+        "protected",  "applicationManaged", "cloudSynced",  "backup",
+        "otherDrive", "unsupportedDrive",   "managedPlace", "inTrash"};
 };
 
 // "Protected location", "Application-managed", ...

@@ -264,6 +264,42 @@ TEST(PlanPresentationTest, consequenceLinesFollowReversibilityAndTheRecipe)
     }
 }
 
+// A row that moves what another program keeps says whose it is and that it
+// goes whole, in the words Largest Files and Duplicates use for its files;
+// its guide and every other recipe say nothing of it.
+TEST(PlanPresentationTest, rowsThatMoveWhatAnotherProgramKeepsSayItGoesWhole)
+{
+    const std::string huggingFace =
+        "Moves to the Trash. May need downloading again. Hugging Face keeps records of what it "
+        "downloads, so Korvane moves whole models and datasets, never their files one by one.";
+    const struct {
+        const char* name;
+        std::string ownerID;
+        PlanItem::Kind kind;
+        std::string expected;
+    } cases[] = {
+        {"Hugging Face's models", "huggingface", PlanItem::Kind::automatic, huggingFace},
+        {"Hugging Face's guide", "huggingface", PlanItem::Kind::guided,
+         "Follow a guide; Korvane doesn't remove it."},
+        {"Android Studio's images", "com.google.android.studio", PlanItem::Kind::automatic,
+         "Moves to the Trash. May need downloading again. Android Studio keeps records of its "
+         "SDK, so Korvane moves whole system images and emulators, never their files one by "
+         "one."},
+        {"an ordinary cache", "org.mozilla.firefox", PlanItem::Kind::automatic,
+         "Moves to the Trash. May need downloading again."},
+    };
+    for (const auto& c : cases) {
+        PlanItem item = readyItem("models");
+        item.finding.rule.owner.id = c.ownerID;
+        item.finding.rule.redownload.required = true;
+        item.kind = c.kind;
+        if (c.kind == PlanItem::Kind::guided)
+            item.action.mechanism = CleanupMechanism::guided;
+        const PlanPresentation::Row row{item, false, std::nullopt, 0, false};
+        EXPECT_EQ(PlanPresentation::detailText(row), c.expected) << c.name;
+    }
+}
+
 TEST(PlanPresentationTest, rowTextsNameTheOpenAppsTheBackupsAndTheAffectedApps)
 {
     PlanItem item = readyItem("x");

@@ -9,6 +9,10 @@
 #include "model/DrivesModel.h"
 #include "model/PinnedFolders.h"
 #include "model/StorageToolsModel.h"
+#include "model/SystemDataWording.h"
+#include "text/ByteFormat.h"
+#include "timeline/HeroSummaryBuilder.h"
+#include "timeline/SystemDataChanges.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -489,6 +493,50 @@ TEST(MapModelDrivesTest, aDrivePluggedBackInIsNoLongerAskedFor)
     EXPECT_FALSE(measured->blocks.empty());
     map.measureOpenedFolder(model);
     EXPECT_EQ(map.walksStarted(), 1) << "measured: nothing more";
+}
+
+// Demo Mode's System Data grows by one figure this week: the map's System
+// Data block, What Changed's headline row and the System Data page's line
+// all give the change of what they show as System Data.
+TEST(MapModelDemoTest, systemDataGrowsByOneFigureOnTheMapInWhatChangedAndOnItsPage)
+{
+    DemoModel demo;
+    AppModel& model = *demo.model;
+    ASSERT_TRUE(model.services().demo);
+    model.setSnapshots(model.services().demo->snapshots(0, true));
+    const Date now = model.services().now();
+    const TimelineEngine engine = model.makeTimelineEngine();
+
+    MapModel& map = startupDiskMap(model);
+    map.setPeriod(MapPeriod::thisWeek);
+    const auto level = map.currentLevel(model);
+    ASSERT_TRUE(level);
+    std::function<const MapBlock*(const std::vector<MapBlock>&)> systemData =
+        [&](const std::vector<MapBlock>& blocks) -> const MapBlock* {
+        for (const MapBlock& block : blocks) {
+            if (block.id == "group.systemData")
+                return &block;
+            if (const MapBlock* inside = systemData(block.children))
+                return inside;
+        }
+        return nullptr;
+    };
+    const MapBlock* block = systemData(level->blocks);
+    ASSERT_NE(block, nullptr);
+
+    const HeroSummary hero = heroSummary(engine, model.snapshots(), now);
+    const auto row = std::ranges::find(hero.rows, title(EventGroup::systemData), &HeroRow::title);
+    ASSERT_NE(row, hero.rows.end());
+    const SystemDataChanges changes =
+        SystemDataChanges::make(model.snapshots(), now.addingSeconds(-7 * 86'400), engine);
+    ASSERT_TRUE(changes.shownBytes);
+    EXPECT_GE(*changes.shownBytes, 1'000'000'000) << "the demo's System Data grew this week";
+    EXPECT_EQ(block->change.bytes, *changes.shownBytes);
+    EXPECT_EQ(row->bytes, *changes.shownBytes);
+    const auto line = SystemDataPresentation::totalChangeText(changes, now, std::nullopt);
+    ASSERT_TRUE(line);
+    EXPECT_NE(line->find(ByteFormat::sizeOfChange(*changes.shownBytes)), std::string::npos)
+        << *line;
 }
 
 } // namespace

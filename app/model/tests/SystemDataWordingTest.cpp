@@ -121,6 +121,12 @@ TEST(SystemDataWordingTest, thePagesChangeLine)
     EXPECT_EQ(totalChangeText(changes, now, "\u22123.2 GB", london), "Down 3.2 GB since Monday");
     changes.totalBytes = 99'999'999;
     EXPECT_EQ(totalChangeText(changes, now, std::nullopt, london), "About the same since Monday");
+    // Where the system's places were measured, System Data is its named
+    // parts: the line gives their change, as the map and What Changed do,
+    // not the total's, which holds what no place holds yet.
+    changes.totalBytes = 8 * GB;
+    changes.shownBytes = 1 * GB;
+    EXPECT_EQ(totalChangeText(changes, now, std::nullopt, london), "Up 1 GB since Monday");
 }
 
 TEST(SystemDataWordingTest, snapshotCountsAndThinningOutcomes)

@@ -326,5 +326,72 @@ TEST(ExploreLiveTest, filesTheirOwnersKeepAreMarkedWithTheirOwnerAndRefused)
     EXPECT_TRUE(live.finish());
 }
 
+// What the user already moved to the Trash is listed as in the Trash, on
+// both pages, through the program's own wiring: untickable, with the tick's
+// help saying so, refused by the removal, and never the copy a duplicate set
+// keeps.
+TEST(ExploreLiveTest, whatLiesInTheTrashIsMarkedInTheTrashOnBothPages)
+{
+    LiveToolsHome live;
+    const korvane::testing::TempDir& root = live.root();
+    const std::string& home = live.home();
+    root.writeFile("home/.local/share/Trash/files/old.iso", bytes(4'000'000, 'i'));
+    root.writeFile("home/.local/share/Trash/info/old.iso.trashinfo",
+                   "[Trash Info]\nPath=" + home +
+                       "/Downloads/old.iso\n"
+                       "DeletionDate=2026-12-01T10:00:00\n");
+    root.writeFile("home/Downloads/weights.bin", bytes(2'000'000, 'w'));
+    root.writeFile("home/.local/share/Trash/files/weights.bin", bytes(2'000'000, 'w'));
+    live.chooseFolders({home});
+    ASSERT_TRUE(live.start());
+    MainWindow& window = live.window();
+    AppModel* model = &live.model();
+    StorageToolsModel& tools = live.tools();
+    const std::string trashed = home + "/.local/share/Trash/files/old.iso";
+    const std::string inTrash =
+        "This file is already in the Trash. Its space comes back when the Trash is emptied.";
+
+    model->select(SidebarEntry::explore);
+    settle();
+    window.findChild<QPushButton*>("storageTools.picker.largestFiles")->click();
+    settle();
+    window.findChild<QPushButton*>("largest.scanHome")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.largestFiles().has_value(); },
+                                korvane::testing::patienceMs));
+    settle();
+    auto* rows = window.findChild<QTableView*>("largest.table")->model();
+    ASSERT_GE(rows->rowCount(), 1);
+    EXPECT_EQ(rows->index(0, LargestFilesTableModel::name).data().toString().toStdString(),
+              "old.iso   \u26A0 In the Trash");
+    EXPECT_FALSE(rows->flags(rows->index(0, 0)) & Qt::ItemIsEnabled);
+    EXPECT_EQ(
+        rows->index(0, LargestFilesTableModel::tick).data(Qt::ToolTipRole).toString().toStdString(),
+        inTrash);
+    const LargestFileRemovalTransaction refused = tools.services().removeLargestFiles(
+        {{*tools.largestFile(trashed)}, {home}, true, RemovalMethod::trash});
+    ASSERT_TRUE(refused.rejection);
+    EXPECT_EQ(refused.rejection->kind, LargestFileRemovalRejection::Kind::unsafeLocation);
+    EXPECT_TRUE(std::filesystem::exists(trashed));
+
+    model->select(SidebarEntry::duplicates);
+    settle();
+    window.findChild<QPushButton*>("duplicates.chooseFolder")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.duplicates().has_value(); },
+                                korvane::testing::patienceMs));
+    settle();
+    ASSERT_EQ(tools.duplicates()->groups.size(), 1u);
+    const std::string outside = home + "/Downloads/weights.bin";
+    const std::string copyInTrash = home + "/.local/share/Trash/files/weights.bin";
+    EXPECT_EQ(tools.duplicateRisk(copyInTrash), DuplicateLocationRisk::inTrash);
+    EXPECT_EQ(tools.duplicateRisk(outside), std::nullopt);
+    const DuplicateRemovalRequest request{
+        tools.duplicates()->groups.front(), {home}, {outside}, true, RemovalMethod::trash};
+    const DuplicateRemovalTransaction kept = tools.services().removeDuplicates(request);
+    ASSERT_TRUE(kept.outcome.rejection);
+    EXPECT_EQ(kept.outcome.rejection->kind, DuplicateRemovalRejection::Kind::mustKeepOneCopy);
+    EXPECT_TRUE(std::filesystem::exists(outside));
+    EXPECT_TRUE(live.finish());
+}
+
 } // namespace
 } // namespace korvane::app::explore_live_test

@@ -190,5 +190,42 @@ TEST(ExploreTexts, trashWording)
               "Can't check whether it's still there");
 }
 
+// The tick's help, the details' note and the duplicates' note of one file
+// say the same of it: a file in the Trash is in the Trash; a file another
+// program keeps names its owner (Hugging Face's removal in Clean Up), and
+// without a known owner the risk's own explanation stands.
+TEST(ExploreTexts, riskTexts)
+{
+    using Risk = DuplicateLocationRisk;
+    using Owner = ManagedPlace::Owner;
+    const std::string inTrash =
+        "This file is already in the Trash. Its space comes back when the Trash is emptied.";
+    const std::string huggingFace = "This belongs to Hugging Face, which keeps records of it, so "
+                                    "Korvane never removes its files one by one.";
+    const std::string huggingFaceRemoval =
+        huggingFace + " Remove whole models and datasets in Clean Up (\u201CRemove Hugging Face "
+                      "models\u201D), or use \u201Chuggingface-cli delete-cache\u201D in a "
+                      "terminal.";
+    const std::string toolKeeps =
+        "A package manager or tool keeps this file and removes it with its own command.";
+    const struct {
+        Risk risk;
+        std::optional<Owner> owner;
+        std::string tick, details, duplicate;
+    } cases[] = {
+        {Risk::inTrash, std::nullopt, inTrash, inTrash, inTrash},
+        {Risk::managedPlace, Owner::huggingFace, huggingFace, huggingFaceRemoval,
+         huggingFaceRemoval},
+        {Risk::managedPlace, std::nullopt, toolKeeps,
+         "Korvane doesn't remove files from here. " + toolKeeps, toolKeeps},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(riskTickHelpText(test.risk, test.owner), test.tick) << title(test.risk);
+        EXPECT_EQ(largestFileRiskText(test.risk, test.owner), test.details) << title(test.risk);
+        EXPECT_EQ(duplicateRiskText(test.risk, test.owner), test.duplicate) << title(test.risk);
+    }
+    EXPECT_EQ(title(Risk::inTrash), "In the Trash");
+}
+
 } // namespace
 } // namespace korvane::app::explore_texts_test

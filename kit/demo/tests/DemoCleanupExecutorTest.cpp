@@ -2,6 +2,7 @@
 
 #include "DemoFixtures.h"
 #include "demo/DemoInventory.h"
+#include "demo/DemoStorageTools.h"
 #include "demo/DemoTrash.h"
 #include "demo/DemoVolumeInspector.h"
 
@@ -113,6 +114,59 @@ TEST_F(DemoCleanupExecutorTest, trashActionRecordsItsItemsInTheSimulatedTrash)
                             "/home/demo/.local/share/Trash/files/index-v5"});
     EXPECT_EQ(world->currentVolume().availableBytes, before.availableBytes + 1'600'000'000);
     EXPECT_FALSE(trash.itemExists("/home/demo/.local/share/Trash/files/content-v2"));
+}
+
+// What a clean-up moves to the Trash leaves the recipes and lies in the one
+// demo Trash: the scan's Trash, the Trash page and the world all say the
+// same, and the used space is still every byte in one place (recipes, the
+// Trash, the estimate of the rest unchanged), never space nothing measured.
+TEST_F(DemoCleanupExecutorTest, whatACleanUpMovesIsInTheOneDemoTrash)
+{
+    const auto measuredOutsideTheEstimate = [](const ScanResult& result) {
+        std::int64_t sum = result.trashBytes.value_or(-1);
+        for (const RuleScanResult& rule : result.ruleResults)
+            if (rule.rule.id != "pellune.unclassified")
+                sum += rule.measurement.allocatedBytes;
+        return sum;
+    };
+    const DemoStorageTools tools({}, [](double) {});
+    const ScanResult before = scan();
+    const DemoScenario::TrashContents initial = DemoScenario::initialTrash;
+    EXPECT_EQ(before.trashBytes, initial.allocatedBytes);
+    EXPECT_EQ(world->trash(), initial);
+    EXPECT_EQ(tools.trashReport(world->scenario().now(), world->trash()).allocatedBytes(),
+              initial.allocatedBytes);
+
+    const std::vector<PlanItem> items{planItem(plan(), "npm.cache"), planItem(plan(), "pip.cache")};
+    const CleanupOutcome outcome =
+        executor.execute(items, confirmationOf(items), "2026.3", [](const CleanupProgress&) {});
+    ASSERT_EQ(outcome.receipts.size(), 2u);
+    std::int64_t moved = 0;
+    std::int64_t entries = 0;
+    for (const CleanupReceipt& receipt : outcome.receipts) {
+        moved += receipt.expectedRecoveryBytes;
+        entries += static_cast<std::int64_t>(receipt.paths.size());
+    }
+    ASSERT_GT(moved, 1'000'000'000);
+
+    const ScanResult after = scan();
+    EXPECT_EQ(after.trashBytes, initial.allocatedBytes + moved);
+    EXPECT_EQ(world->trash().itemCount, initial.itemCount + entries);
+    const TrashScanReport page = tools.trashReport(world->scenario().now(), world->trash());
+    EXPECT_EQ(page.allocatedBytes(), *after.trashBytes);
+    EXPECT_EQ(page.itemCount(), initial.itemCount + entries);
+    EXPECT_EQ(after.volume->availableBytes, before.volume->availableBytes);
+    EXPECT_EQ(measuredOutsideTheEstimate(after), measuredOutsideTheEstimate(before));
+
+    // Emptied, the Trash is back to what it held and the space is free.
+    std::vector<std::string> keys;
+    for (const CleanupReceipt& receipt : outcome.receipts)
+        for (const ReceiptPath& path : receipt.paths)
+            keys.push_back(DemoScenario::pathContext().unabbreviate(*path.trashPath));
+    world->deleteFromTrash(keys);
+    EXPECT_EQ(world->trash(), initial);
+    EXPECT_EQ(scan().trashBytes, initial.allocatedBytes);
+    EXPECT_EQ(world->currentVolume().availableBytes, before.volume->availableBytes + moved);
 }
 
 TEST_F(DemoCleanupExecutorTest, simulatorToolActionFreesItsBytesAtOnce)

@@ -121,13 +121,14 @@ TEST(demoStorageTools, duplicateSetsFollowTheRootsAndTheLargeVariant)
 
 TEST(demoStorageTools, theTrashIsRefusedOnlyWhenLimited)
 {
-    const TrashScanReport open = tools().trashReport(now);
+    const TrashScanReport open = tools().trashReport(now, {186, 2'000'000'000, 2'100'000'000});
     EXPECT_EQ(open.visibility(), TrashScanReport::Visibility::available);
-    EXPECT_EQ(open.itemCount(), 184);
-    EXPECT_EQ(open.allocatedBytes(), 7'840'000'000);
+    EXPECT_EQ(open.itemCount(), 186);
+    EXPECT_EQ(open.allocatedBytes(), 2'000'000'000);
     EXPECT_EQ(open.scannedAt, now);
 
-    const TrashScanReport limited = tools({.limited = true}).trashReport(now);
+    const TrashScanReport limited =
+        tools({.limited = true}).trashReport(now, DemoScenario::initialTrash);
     ASSERT_EQ(limited.locations.size(), 1u);
     EXPECT_EQ(limited.locations[0].url, "/home/demo/.local/share/Trash/files/");
     const auto* denied =

@@ -1,5 +1,7 @@
 #include "MapTesting.h"
 #include "support/CheckedNumber.h"
+#include "timeline/HeroSummaryBuilder.h"
+#include "timeline/SystemDataChanges.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -426,6 +428,62 @@ TEST(DiskMapTopLevelTest, aLinuxMapNamesTheSystemOutsideTheHomeByItsParts)
     EXPECT_EQ(crowded.elsewhere, (Bytes{{"/srv", 80 * GB}, {"/var", 5 * GB}}));
     EXPECT_EQ(crowded.hidden, 0);
     EXPECT_EQ(crowded.excess, (80 + 5 - 33) * GB);
+}
+
+// System Data's growth is one figure: the change of what the map, Home and
+// its own page show as System Data (its named parts, where the system's
+// places are measured). A day on which the journal grew 1 GB and 7 GB more
+// came into use where no measured place holds it: the map's System Data
+// block, the headline's System Data row and the changes' shown figure each
+// say 1 GB; the 7 GB are the hatched block's, and the 8 GB change of the
+// total is the total's alone.
+TEST(DiskMapTopLevelTest, systemDataGrowsByWhatItShowsOnTheMapAndInTheHeadline)
+{
+    const auto figure = [](std::int64_t bytes) { return SystemPlaceFigure{bytes, false, {}, {}}; };
+    const auto placed = [&](double seconds, std::int64_t used, std::int64_t journal,
+                            std::int64_t id) {
+        StorageSnapshot snapshot = korvane::testing::snapshot(seconds, used, {}, id);
+        snapshot.coverage.enabledTiers = {AccessTier::standard, AccessTier::fullDiskAccess};
+        snapshot.folders = folders({{"Documents", 20 * GB}});
+        SystemFacts facts;
+        facts.places = std::map<std::string, SystemPlaceFigure>{
+            {"system.usr", figure(15 * GB)},
+            {"logs.journal", figure(journal)},
+        };
+        facts.macOSBytes = 15 * GB;
+        facts.trashBytes = 1 * GB;
+        snapshot.system = facts;
+        return snapshot;
+    };
+    // used 40 GB: Documents 20, /usr 15, Trash 1, journal 1, hatched 3.
+    const StorageSnapshot earlier = placed(start - 86'400, 40 * GB, 1 * GB, 1);
+    // used 48 GB: the journal 2 GB, the hatched block 10 GB.
+    const StorageSnapshot latest = placed(start, 48 * GB, 2 * GB, 2);
+    const std::vector<StorageSnapshot> history{earlier, latest};
+    const TimelineEngine engine;
+    const Date now = latest.date.addingSeconds(60);
+
+    const SystemDataChanges changes =
+        SystemDataChanges::make(history, now.addingSeconds(-604'800), engine);
+    EXPECT_EQ(changes.totalBytes, 8 * GB);
+    EXPECT_EQ(changes.shownBytes, 1 * GB);
+
+    const auto period =
+        DiskMap::PeriodChanges::make(MapPeriod::thisWeek, latest, history, engine, now);
+    ASSERT_TRUE(period);
+    const DiskMap diskMap(latest, history, engine, groupTitle, ruleTitle, period);
+    const auto blocks = diskMap.topBlocks();
+    ASSERT_NE(find(blocks, "group.systemData"), nullptr);
+    EXPECT_EQ(find(blocks, "group.systemData")->bytes, 2 * GB);
+    EXPECT_EQ(find(blocks, "group.systemData")->change.bytes, 1 * GB);
+    ASSERT_NE(find(blocks, "hidden"), nullptr);
+    EXPECT_EQ(find(blocks, "hidden")->bytes, 10 * GB);
+
+    const HeroSummary hero = heroSummary(engine, history, now);
+    const auto row = std::ranges::find(hero.rows, title(EventGroup::systemData), &HeroRow::title);
+    ASSERT_NE(row, hero.rows.end());
+    EXPECT_EQ(row->bytes, 1 * GB);
+    EXPECT_EQ(hero.usedDelta, 8 * GB);
 }
 
 // Stored sizes are read from outside: the largest and smallest values

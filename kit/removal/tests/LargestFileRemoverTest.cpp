@@ -1,5 +1,6 @@
 #include "removal/LargestFileRemover.h"
 
+#include "removal/DuplicateRemover.h"
 #include "removal/tests/RemovalTesting.h"
 
 #include <fcntl.h>
@@ -175,6 +176,91 @@ TEST(LargestFileRemoverRiskTest, whatAnotherProgramKeepsIsAManagedPlace)
                                          nullptr);
         EXPECT_EQ(remover.locationRisk(test.path), test.risk) << test.path;
     }
+}
+
+// What lies in one of the user's Trash folders is in the Trash for both
+// tools, before every rule that would call it application-managed: the home
+// Trash (hidden below ~/.local/share) with its files and records, an item
+// reached through a link into it, and the per-user Trash of another mount.
+// Names that only look like a Trash are not.
+//
+//   home/.local/share/Trash/files/old.iso        the home Trash's item
+//   home/.local/share/Trash/info/old.iso.trashinfo
+//   home/Old -> .local/share/Trash/files          a link into it
+//   /media/usb/.Trash-<uid>/files/clip.mov        another mount's Trash
+TEST(LargestFileRemoverRiskTest, whatLiesInTheTrashIsInTheTrashForBothTools)
+{
+    using Risk = DuplicateLocationRisk;
+    TrashHome home;
+    home.write(".local/share/Trash/files/old.iso", "iso");
+    home.write(".local/share/Trash/info/old.iso.trashinfo", "[Trash Info]\n");
+    home.write("Documents/Trash/notes.txt", "notes");
+    home.write(".cache/Trash/x", "x");
+    fs::create_directory_symlink(home.path(".local/share/Trash/files"), home.path("Old"));
+    platform::MountPoint usb;
+    usb.path = "/media/usb";
+    usb.fileSystemType = "ext4";
+    usb.source = "/dev/sdb1";
+    usb.root = "/";
+    auto locations = std::make_shared<platform::XdgTrash>(
+        platform::XdgTrash::Environment{home.realHome(), std::nullopt, ::geteuid(), {usb}});
+    const auto trash = std::make_shared<SystemTrash>(
+        std::make_shared<TrashMover>(locations, std::make_shared<FakeClock>()));
+    const std::string otherMount = "/media/usb/.Trash-" + std::to_string(::geteuid());
+    const struct {
+        std::string path;
+        std::optional<Risk> risk;
+    } cases[] = {
+        {home.path(".local/share/Trash/files/old.iso"), Risk::inTrash},
+        {home.path(".local/share/Trash/info/old.iso.trashinfo"), Risk::inTrash},
+        {home.path("Old/old.iso"), Risk::inTrash},
+        {otherMount + "/files/clip.mov", Risk::inTrash},
+        {home.path("Documents/Trash/notes.txt"), std::nullopt},
+        {home.path(".cache/Trash/x"), Risk::applicationManaged},
+    };
+    const LargestFileRemover largest(home.home(), trash, nullptr);
+    const DuplicateRemover copies(home.home(), trash, 0);
+    for (const auto& test : cases) {
+        EXPECT_EQ(largest.locationRisk(test.path), test.risk) << test.path;
+        EXPECT_EQ(copies.locationRisk(test.path), test.risk) << test.path;
+    }
+}
+
+// A file in the Trash is never removed again by either tool, and a copy there
+// is never the copy kept: the copy outside it stays too.
+TEST_F(LargestFileRemoverTest, neitherToolRemovesOrKeepsByWhatLiesInTheTrash)
+{
+    const std::string trashed = home.write(".local/share/Trash/files/weights.bin", "weights");
+    home.write(".local/share/Trash/info/weights.bin.trashinfo",
+               "[Trash Info]\nPath=" + home.path("Downloads/weights.bin") + "\n");
+    const std::string outside = home.write("Downloads/weights.bin", "weights");
+    const auto rejection = remover.validate(request({trashed}));
+    ASSERT_TRUE(rejection);
+    EXPECT_EQ(rejection->kind, Kind::unsafeLocation);
+    EXPECT_EQ(rejection->path, trashed);
+
+    const DuplicateRemover copies(home.home(), trash, 0);
+    DuplicateRemovalRequest set;
+    set.group.id = "g";
+    for (const std::string& path : {outside, trashed}) {
+        DuplicateFileItem item;
+        item.url = path;
+        item.logicalBytes = static_cast<std::int64_t>(fs::file_size(path));
+        item.allocatedBytes = 4'096;
+        set.group.files.push_back(item);
+    }
+    set.scanRoots = {home.home()};
+    set.reviewedPaths = true;
+    set.selectedFileIDs = {outside};
+    const auto keptInTrash = copies.rejection(set);
+    ASSERT_TRUE(keptInTrash);
+    EXPECT_EQ(keptInTrash->kind, DuplicateRemovalRejection::Kind::mustKeepOneCopy);
+    set.selectedFileIDs = {trashed};
+    const auto removedFromTrash = copies.rejection(set);
+    ASSERT_TRUE(removedFromTrash);
+    EXPECT_EQ(removedFromTrash->kind, DuplicateRemovalRejection::Kind::unsafeLocation);
+    EXPECT_TRUE(fs::exists(trashed));
+    EXPECT_TRUE(fs::exists(outside));
 }
 
 // A file reached through a link into a place another program keeps: the

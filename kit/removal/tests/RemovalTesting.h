@@ -73,6 +73,10 @@ public:
         return m_real->recordedOrigin(trashPath);
     }
     bool itemExists(const std::string& path) const override { return m_real->itemExists(path); }
+    bool holdsPath(const std::string& path) const override
+    {
+        return m_real && m_real->holdsPath(path);
+    }
 
 private:
     std::shared_ptr<const TrashOperating> m_real;

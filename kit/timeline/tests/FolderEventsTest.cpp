@@ -88,7 +88,6 @@ TEST_F(FolderEventsTest, manyChangesGiveOneSummary)
          "Your folders shrank 1.2 GB",
          "A " + minus + "600 MB \u00b7 B " + minus + "500 MB \u00b7 C " + minus + "100 MB",
          -1'200 * MB},
-        {"small changes", {change("A", 600 * MB), change("B", -500 * MB)}, std::nullopt, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,6 +104,46 @@ TEST_F(FolderEventsTest, manyChangesGiveOneSummary)
         EXPECT_EQ(events[0].detail, c.detail);
         EXPECT_EQ(events[0].deltaBytes, c.sum);
         EXPECT_EQ(folderPath(events[0]), std::nullopt);
+    }
+}
+
+// Every folder the attribution names, from 100 MB, is in a line even when no
+// change and no sum reaches the large threshold: one or two small changes
+// each get their own event, three or more the summary.
+TEST_F(FolderEventsTest, everyNamedFolderIsInALine)
+{
+    struct Case {
+        const char* name;
+        std::vector<FolderChange> changes;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"one project added to Documents",
+         {change("Documents", 200 * MB)},
+         {"Documents grew 200 MB"}},
+        {"two small changes",
+         {change("A", 600 * MB), change("B", -500 * MB)},
+         {"A grew 600 MB", "B shrank 500 MB"}},
+        {"three small changes",
+         {change("A", 300 * MB), change("B", -200 * MB), change("C", 100 * MB)},
+         {"Several of your folders changed"}},
+        {"none", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Attribution attribution;
+        attribution.named = c.changes;
+        attribution.library = c.changes;
+        const auto events = engine.folderEvents(attribution, newer);
+        std::vector<std::string> expected = c.titles;
+        for (const std::string& title : c.titles) {
+            if (title == "Several of your folders changed") {
+                expected.push_back("App data in your Library changed");
+            } else {
+                expected.push_back(title);
+            }
+        }
+        EXPECT_EQ(titles(events), expected);
     }
 }
 

@@ -220,6 +220,36 @@ TEST(StepExplanationTest, aRecipeThatAppeared)
     EXPECT_EQ(events[0].kind, Kind::appeared);
 }
 
+// A project of 200 MB added to Documents in a step in which 23.2 GB more
+// came into use, 6 GB of it build products: the stored folder sizes (as a
+// scan records them, the project among Documents' folders) give the project
+// its own line; what no measured place holds is the rest, and its line says
+// what it counts beside the step's whole change.
+TEST(StepExplanationTest, aFolderThatGrewFromSixMegabytesToTwoHundredHasItsLine)
+{
+    StorageSnapshot older = scan(start, 100 * GB, {sized("derived", 10 * GB)});
+    older.folders = folders({{"Documents", 6'400'000}, {"Documents/Notes", 6'400'000}});
+    StorageSnapshot newer = scan(start + day, 100 * GB + 23'200 * MB, {sized("derived", 16 * GB)});
+    newer.folders = folders({{"Documents", 206'400'000},
+                             {"Documents/Notes", 6'400'000},
+                             {"Documents/new-project", 200'000'000}});
+    const auto events = step(older, newer);
+    std::vector<std::string> titles;
+    for (const StorageEvent& event : events) {
+        titles.push_back(event.title);
+    }
+    ASSERT_EQ(titles.size(), 3u) << ::testing::PrintToString(titles);
+    EXPECT_EQ(titles[1], "new-project (in Documents) grew 200 MB");
+    EXPECT_EQ(events[1].deltaBytes, 200'000'000);
+    EXPECT_EQ(events[2].kind, Kind::unattributed);
+    EXPECT_EQ(events[2].deltaBytes, 23'200 * MB - 6 * GB - 200'000'000);
+    ASSERT_TRUE(events[2].detail);
+    EXPECT_TRUE(events[2].detail->starts_with(
+        "Used storage changed by +23.2 GB since the scan before; this is the part of it that no "
+        "place Korvane measures holds."))
+        << *events[2].detail;
+}
+
 TEST(StepExplanationTest, detailsWithoutADominantMember)
 {
     // Shrinking, spread thin, and growth only the system reports.

@@ -185,14 +185,18 @@ TEST(UnattributedChangeTest, korvanesOwnTrashMovesAndTheEmptiedTrash)
     EXPECT_EQ(event->title, "Used storage shrank 4 GB elsewhere on your computer");
     EXPECT_EQ(event->causeLabel, "Likely cause");
     EXPECT_EQ(event->cause, "The Trash was emptied after a Korvane cleanup.");
-    EXPECT_FALSE(event->detail);
+    // What the figure counts: the step's change of used space, and the part
+    // of it no measured place holds.
+    const std::string counts = "Used storage changed by \u22124 GB since the scan before; this "
+                               "is the part of it that no place Korvane measures holds.";
+    EXPECT_EQ(event->detail, counts);
     EXPECT_EQ(event->confidence, Confidence::medium);
 
     event = shrinkWith(start + day + 601, -4 * GB);
     ASSERT_TRUE(event);
     EXPECT_FALSE(event->cause);
-    EXPECT_EQ(event->detail, "It may come from apps, the system, or places Korvane doesn't "
-                             "measure.");
+    EXPECT_EQ(event->detail, counts + " It may come from apps, the system, or places Korvane "
+                                      "doesn't measure.");
     EXPECT_EQ(event->confidence, Confidence::low);
     EXPECT_EQ(event->attribution, AttributionKind::inferred);
     EXPECT_TRUE(event->isMeasured);

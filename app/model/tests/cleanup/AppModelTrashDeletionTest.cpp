@@ -37,8 +37,17 @@ TEST(appModelTrashDeletion, aRemovalsItemsAreDeletedFromTheOneDemoTrash)
     ASSERT_TRUE(moved.isInTrash() && moved.trashPath);
 
     // The world's Trash holds it, so the Trash questions of the model and of
-    // the tools have one answer.
+    // the tools have one answer: the Trash page lists it beside what the
+    // demo Trash held, as the next scan counts it.
     EXPECT_TRUE(services.world->trashHolds(*moved.trashPath));
+    const DemoScenario::TrashContents initial = DemoScenario::initialTrash;
+    const TrashScanReport listed = tools.scanTrash({});
+    EXPECT_EQ(listed.itemCount(), initial.itemCount + 1);
+    EXPECT_EQ(listed.allocatedBytes(), initial.allocatedBytes + 4'000'000'000);
+    EXPECT_EQ(services.world
+                  ->scanResult(ScanKind::quick, services.demo->now(), {}, false, {})
+                  .trashBytes,
+              listed.allocatedBytes());
     EXPECT_EQ(tools.trashItemPresence(*moved.trashPath), TrashItemPresence::present);
     const std::optional<TrashedItem> item = tools.captureTrashedItem(
         moved.trashPath, moved.originalPath, moved.allocatedBytes, std::nullopt, removal.record.id);
@@ -53,6 +62,7 @@ TEST(appModelTrashDeletion, aRemovalsItemsAreDeletedFromTheOneDemoTrash)
     EXPECT_FALSE(services.world->trashHolds(*moved.trashPath));
     EXPECT_EQ(services.world->freedBytes() - freedBefore, 4'000'000'000);
     EXPECT_EQ(tools.trashItemPresence(*moved.trashPath), TrashItemPresence::gone);
+    EXPECT_EQ(tools.scanTrash({}).allocatedBytes(), initial.allocatedBytes);
     EXPECT_EQ(model.storageTools().trashDeletionOf(removal.record.id),
               (TrashDeletionState{TrashDeletionState::Phase::done, 4'000'000'000, {}}));
 
