@@ -1024,6 +1024,11 @@ public:
     // user deleted it meanwhile) the state is dropped and the write succeeds.
     HistoryWrite receiptWrite(const CleanupReceipt& receipt) const;
     HistoryWrite operationWrite(const OperationRecord& record) const;
+    // The same writes for the states a job reaches on its worker, of any
+    // record; whether a record is saved whole is decided by the unsaved
+    // records at the time of the call.
+    ReceiptWriter receiptWriter() const;
+    OperationWriter operationWriter() const;
     // What performSave does with a write that failed, for a write made elsewhere.
     void noteFailedSave(const std::string& subject, const std::string& message,
                         const DatabaseError& error);

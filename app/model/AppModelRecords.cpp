@@ -33,12 +33,19 @@ std::string joinedLines(const std::vector<std::string>& lines)
     return text;
 }
 
+// A put back records its items every this many moved back, besides once at
+// its end: a stop in between leaves at most these few to be told apart by
+// the Trash's follow-up.
+constexpr std::size_t recordedPutBackBatch = 64;
+
 // Holds a record busy for the life of one action; frees it at the end,
 // when the model still exists.
 class RecordActionHold {
 public:
     RecordActionHold(AppModel* model, Uuid id, std::function<void(const Uuid&)> end)
-        : m_model(model), m_id(id), m_end(std::move(end))
+        : m_model(model)
+        , m_id(id)
+        , m_end(std::move(end))
     {
     }
     RecordActionHold(const RecordActionHold&) = delete;
@@ -98,26 +105,34 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
     // Every item that went to the Trash must be checkable, or nothing is
     // marked as having left it. The look at each item runs on the worker
     // with the check itself: a receipt may hold tens of thousands of them.
+    // A changed result is stored by the same job, so that a quit while the
+    // check runs still leaves the record saying what was measured.
     struct Checked {
         bool checkable = false;
         std::size_t stillInTrash = 0;
         CleanupReceipt result;
+        std::optional<DatabaseError> unsaved; // the changed result could not be stored
     };
     auto work = [verifier = m_services.verifier, receipt, latestSnapshots, now,
                  presence = m_storageTools->services().trashItemPresence,
-                 context = m_services.pathContext]() -> Checked {
+                 context = m_services.pathContext, write = receiptWriter()]() -> Checked {
         for (const auto& path : receipt.paths) {
             if (path.outcome != ReceiptPath::Outcome::movedToTrash)
                 continue;
-            const bool checkable = path.trashPath && presence &&
-                                   presence(context.unabbreviate(*path.trashPath)) !=
-                                       TrashItemPresence::unknown;
+            const bool checkable =
+                path.trashPath && presence &&
+                presence(context.unabbreviate(*path.trashPath)) != TrashItemPresence::unknown;
             if (!checkable)
                 return {};
         }
         auto still = verifier.pathsStillInTrash(receipt);
-        return {true, still.size(),
-                still.empty() ? verifier.verify(receipt, latestSnapshots, now) : receipt};
+        if (!still.empty())
+            return {true, still.size(), receipt, std::nullopt};
+        Checked checked{true, 0, verifier.verify(receipt, latestSnapshots, now), std::nullopt};
+        if (!(checked.result == receipt))
+            if (auto saved = write(checked.result); !saved)
+                checked.unsaved = saved.error();
+        return checked;
     };
     auto checked = co_await onWorkerThread(m_workerJobs, std::move(work));
     if (!guard.modelExists())
@@ -141,16 +156,15 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
     const CleanupReceipt verified = checked.result;
     if (verified == receipt)
         co_return;
-    const bool saved = co_await performSave(
-        "the verification result for " + receipt.actionTitle,
-        internal::localizedText("Korvane couldn't save or read the verification result for %@. "
-                                "The measured result is shown until Korvane quits.",
-                                "When a verified cleanup record could not be saved; the action",
-                                receipt.actionTitle),
-        receiptWrite(verified));
-    if (!guard.modelExists())
-        co_return;
+    const bool saved = !checked.unsaved;
     if (!saved) {
+        noteFailedSave(
+            "the verification result for " + receipt.actionTitle,
+            internal::localizedText("Korvane couldn't save or read the verification result for %@. "
+                                    "The measured result is shown until Korvane quits.",
+                                    "When a verified cleanup record could not be saved; the action",
+                                    receipt.actionTitle),
+            *checked.unsaved);
         auto unsaved = m_unsavedReceipts;
         replaceUnsaved(unsaved, verified);
         setUnsavedReceipts(std::move(unsaved));
@@ -169,23 +183,40 @@ QCoro::Task<> AppModel::putBackReceipt(CleanupReceipt receipt)
         co_return;
     const RecordActionHold hold(this, receipt.id, [this](const Uuid& id) { endRecordAction(id); });
     TaskGuard guard(this);
-    auto work3 = [verifier = m_services.verifier, validator = m_services.validator, receipt] {
-        return verifier.putBack(receipt, *validator);
+    // The job that moves the items back records them: as it goes, and once
+    // at the end. A quit stops it after the item under way, recorded.
+    struct PutBackDone {
+        ReceiptVerifier::PutBack putBack;
+        std::optional<DatabaseError> unsaved; // the final record could not be stored
     };
-    auto putBack = co_await onWorkerThread(m_workerJobs, std::move(work3));
+    auto work3 = [verifier = m_services.verifier, validator = m_services.validator, receipt,
+                  write = receiptWriter(), stop = m_lifetime.source.get_token()] {
+        std::size_t sinceWrite = 0;
+        const auto recordAsItGoes = [&](const CleanupReceipt& sofar) {
+            if (++sinceWrite < recordedPutBackBatch)
+                return;
+            sinceWrite = 0;
+            (void)write(sofar); // a failure is reported by the final write
+        };
+        PutBackDone done{verifier.putBack(receipt, *validator, stop, recordAsItGoes), {}};
+        if (auto saved = write(done.putBack.receipt); !saved)
+            done.unsaved = saved.error();
+        return done;
+    };
+    auto done = co_await onWorkerThread(m_workerJobs, std::move(work3));
     if (!guard.modelExists())
         co_return;
-    const bool saved = co_await performSave(
-        "the put-back result for " + receipt.actionTitle,
-        internal::localizedText("Korvane couldn't save or read the put-back result for %@. The "
-                                "items were handled, but the record still shows the earlier state "
-                                "after Korvane quits.",
-                                "When a put-back cleanup record could not be saved; the action",
-                                receipt.actionTitle),
-        receiptWrite(putBack.receipt));
-    if (!guard.modelExists())
-        co_return;
+    const auto& putBack = done.putBack;
+    const bool saved = !done.unsaved;
     if (!saved) {
+        noteFailedSave(
+            "the put-back result for " + receipt.actionTitle,
+            internal::localizedText("Korvane couldn't save or read the put-back result for %@. The "
+                                    "items were handled, but the record still shows the earlier "
+                                    "state after Korvane quits.",
+                                    "When a put-back cleanup record could not be saved; the action",
+                                    receipt.actionTitle),
+            *done.unsaved);
         auto unsaved = m_unsavedReceipts;
         replaceUnsaved(unsaved, putBack.receipt);
         setUnsavedReceipts(std::move(unsaved));
@@ -280,24 +311,39 @@ QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
         co_return;
     const RecordActionHold hold(this, record.id, [this](const Uuid& id) { endRecordAction(id); });
     TaskGuard guard(this);
-    auto work7 = [trash = m_services.trash, record, now = m_services.now()] {
-        return OperationRestorer{trash}.restore(record, now);
+    // The job that moves the items back records them: as it goes, and once
+    // at the end. A quit stops it after the item under way, recorded.
+    struct Restored {
+        OperationRecord record;
+        std::expected<std::vector<OperationRecord>, DatabaseError> stored; // then read again
     };
-    auto restored = co_await onWorkerThread(m_workerJobs, std::move(work7));
-    if (!guard.modelExists())
-        co_return;
-    auto work8 = [store = m_stores.operations, write = operationWrite(restored)]()
-        -> std::expected<std::vector<OperationRecord>, DatabaseError> {
-        if (auto saved = write(); !saved)
-            return std::unexpected(saved.error());
+    auto work7 = [trash = m_services.trash, record, now = m_services.now(),
+                  write = operationWriter(), store = m_stores.operations,
+                  stop = m_lifetime.source.get_token()]() -> Restored {
+        std::size_t sinceWrite = 0;
+        const auto recordAsItGoes = [&](const OperationRecord& sofar) {
+            if (++sinceWrite < recordedPutBackBatch)
+                return;
+            sinceWrite = 0;
+            (void)write(sofar); // a failure is reported by the final write
+        };
+        Restored done{OperationRestorer{trash}.restore(record, now, stop, recordAsItGoes), {}};
+        if (auto saved = write(done.record); !saved) {
+            done.stored = std::unexpected(saved.error());
+            return done;
+        }
         auto loaded = store->operations();
         if (!loaded)
-            return std::unexpected(loaded.error());
-        return std::move(loaded->value);
+            done.stored = std::unexpected(loaded.error());
+        else
+            done.stored = std::move(loaded->value);
+        return done;
     };
-    auto stored = co_await onWorkerThread(m_workerJobs, std::move(work8));
+    auto done = co_await onWorkerThread(m_workerJobs, std::move(work7));
     if (!guard.modelExists())
         co_return;
+    const OperationRecord& restored = done.record;
+    auto& stored = done.stored;
     if (stored) {
         setOperations(std::move(*stored));
     } else {

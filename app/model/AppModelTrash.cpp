@@ -16,6 +16,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <utility>
@@ -156,14 +157,51 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
         TrashDeletion::makeRecord(items, TrashDeletion::recordName(items, m_receipts, m_operations),
                                   m_services.now(), m_services.isDemo);
     // In Demo Mode the storage tools' deleter empties the demo world's
-    // simulated Trash of what it deleted.
-    auto work = [store = m_stores.operations, remove = m_storageTools->services().deleteFromTrash,
-                 now = m_services.now, record, items] {
-        return TrashDeletion::run(record, items, remove, *store, now);
+    // simulated Trash of what it deleted. The receipts and records that moved
+    // the items learn what became of them in the same job, so that a quit
+    // while items are deleted leaves none of them saying its items are in
+    // the Trash.
+    struct Deleted {
+        TrashDeletion::Run run;
+        TrashDeletion::Changed changed;
+        std::vector<std::pair<std::string, DatabaseError>> unsavedReceipts; // title, error
+        std::vector<std::pair<std::string, DatabaseError>> unsavedOperations;
     };
-    auto ran = co_await onWorkerThread(m_workerJobs, std::move(work));
+    // Only the records that moved these items go to the job.
+    std::vector<CleanupReceipt> receipts;
+    std::ranges::copy_if(m_receipts, std::back_inserter(receipts), [&](const CleanupReceipt& r) {
+        return std::ranges::any_of(items, [&](const TrashedItem& item) {
+            return item.receiptID && *item.receiptID == r.id;
+        });
+    });
+    std::vector<OperationRecord> operations;
+    std::ranges::copy_if(m_operations, std::back_inserter(operations),
+                         [&](const OperationRecord& r) {
+                             return std::ranges::any_of(items, [&](const TrashedItem& item) {
+                                 return item.operationID && *item.operationID == r.id;
+                             });
+                         });
+    auto work = [store = m_stores.operations, remove = m_storageTools->services().deleteFromTrash,
+                 now = m_services.now, record, items, receipts = std::move(receipts),
+                 operations = std::move(operations), writeReceipt = receiptWriter(),
+                 writeOperation = operationWriter()] {
+        Deleted deleted{TrashDeletion::run(record, items, remove, *store, now), {}, {}, {}};
+        if (deleted.run.unrecorded)
+            return deleted;
+        deleted.changed =
+            TrashDeletion::changedRecords(deleted.run.results, receipts, operations, now());
+        for (const auto& receipt : deleted.changed.receipts)
+            if (auto saved = writeReceipt(receipt); !saved)
+                deleted.unsavedReceipts.emplace_back(receipt.actionTitle, saved.error());
+        for (const auto& operation : deleted.changed.operations)
+            if (auto saved = writeOperation(operation); !saved)
+                deleted.unsavedOperations.emplace_back(korvane::title(operation), saved.error());
+        return deleted;
+    };
+    auto deleted = co_await onWorkerThread(m_workerJobs, std::move(work));
     if (!guard.modelExists())
         co_return TrashDeletionAnswer{};
+    auto& ran = deleted.run;
     if (ran.unrecorded) {
         noteFailedSave(
             "the Trash deletion",
@@ -175,48 +213,34 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
                          items);
         co_return answer;
     }
-    auto& results = ran.results;
     auto& finished = ran.finished;
     if (ran.unsaved) {
-        noteFailedSave(
-            "the Trash deletion result",
-            localized("Korvane couldn't save or read the Trash deletion result. Cleanup "
-                      "History shows the result until Korvane quits.",
-                      "When the result of a deletion from the Trash could not be saved"),
-            *ran.unsaved);
+        noteFailedSave("the Trash deletion result",
+                       localized("Korvane couldn't save or read the Trash deletion result. Cleanup "
+                                 "History shows the result until Korvane quits.",
+                                 "When the result of a deletion from the Trash could not be saved"),
+                       *ran.unsaved);
         rememberUnsavedOperation(finished.record);
     }
-
-    // The receipts and records that moved the items learn what became of them.
-    auto changed =
-        TrashDeletion::changedRecords(results, m_receipts, m_operations, m_services.now());
-    for (const auto& receipt : changed.receipts) {
-        const bool receiptSaved = co_await performSave(
-            "the record for " + receipt.actionTitle,
+    for (const auto& [title, error] : deleted.unsavedReceipts)
+        noteFailedSave(
+            "the record for " + title,
             internal::localizedText("Korvane couldn't save or read the record for %@. The record "
                                     "still says its items are in the Trash.",
                                     "When a cleanup record could not learn that its items were "
                                     "deleted from the Trash; the action",
-                                    receipt.actionTitle),
-            receiptWrite(receipt));
-        if (!guard.modelExists())
-            co_return TrashDeletionAnswer{};
-        (void)receiptSaved;
-    }
-    for (const auto& operation : changed.operations) {
-        const std::string name = korvane::title(operation);
-        const bool operationSaved = co_await performSave(
+                                    title),
+            error);
+    for (const auto& [name, error] : deleted.unsavedOperations)
+        noteFailedSave(
             "the record for " + name,
             internal::localizedText("Korvane couldn't save or read the record for %@. The record "
                                     "still says its items are in the Trash.",
                                     "When a removal record could not learn that its items were "
                                     "deleted from the Trash; the record's title",
                                     name),
-            operationWrite(operation));
-        if (!guard.modelExists())
-            co_return TrashDeletionAnswer{};
-        (void)operationSaved;
-    }
+            error);
+    const auto& changed = deleted.changed;
     if (!changed.receipts.empty()) {
         co_await reloadReceipts();
         if (!guard.modelExists())
@@ -229,8 +253,7 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
     TrashDeletionAnswer answer{finished.deletedBytes, finished.problems, finished.gone,
                                finished.deletedBytesEstimated};
     setTrashDeletion(TrashDeletionState{TrashDeletionState::Phase::done, answer.deletedBytes,
-                                        answer.problems, answer.gone,
-                                        answer.deletedBytesEstimated},
+                                        answer.problems, answer.gone, answer.deletedBytesEstimated},
                      items);
     if (finished.somethingLeft)
         co_await runVerificationScan();

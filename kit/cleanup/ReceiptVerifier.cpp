@@ -84,7 +84,9 @@ ReceiptVerifier::shortfallNote(std::int64_t expected, std::int64_t measured,
 }
 
 ReceiptVerifier::PutBack ReceiptVerifier::putBack(const CleanupReceipt& receipt,
-                                                  const PathValidator& validator) const
+                                                  const PathValidator& validator,
+                                                  std::stop_token stop,
+                                                  const MovedBack& movedBack) const
 {
     PutBack result{InterruptedCleanup::settled(receipt, context, *trash), {}};
     auto fail = [&](const ReceiptPath& path, const std::string& reason) {
@@ -92,6 +94,9 @@ ReceiptVerifier::PutBack ReceiptVerifier::putBack(const CleanupReceipt& receipt,
                                             {path.originalPath, reason}));
     };
     for (ReceiptPath& path : result.receipt.paths) {
+        if (stop.stop_requested()) {
+            break;
+        }
         if (path.outcome != Outcome::movedToTrash || !path.trashPath) {
             continue;
         }
@@ -108,6 +113,9 @@ ReceiptVerifier::PutBack ReceiptVerifier::putBack(const CleanupReceipt& receipt,
             continue;
         }
         path.outcome = Outcome::restored;
+        if (movedBack) {
+            movedBack(result.receipt);
+        }
     }
     const auto& paths = result.receipt.paths;
     const bool anyRestored = std::ranges::any_of(

@@ -6,6 +6,7 @@
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/CleanupPlanner.h"
 #include "cleanup/ReceiptStoreJournal.h"
+#include "common/HeldJob.h"
 #include "common/ModelTestSupport.h"
 #include "model/StorageToolsModel.h"
 #include "platform/ProcessToolRunner.h"
@@ -486,6 +487,194 @@ TEST_F(AppModelCleanupRoadTest, anAICleanUpWhoseCachesAreAllGoneEndsWithNothingR
     model.cancelAICleanup();
     drainWorkerJobs();
     testing::wait(model.toastTask().finished());
+}
+
+// --- A quit while a record's action runs ---
+//
+// The model goes (as at Quit) right after the action has handed its work to
+// a worker; a model made afresh over the same history (as at the next start)
+// then reads each record as true of the disk.
+
+// A Trash whose put back waits, before its first item moves, until the test
+// lets it go.
+class HeldPutBack final : public TrashOperating {
+public:
+    HeldPutBack(std::shared_ptr<const TrashOperating> inner, testing::HeldJob& held)
+        : m_inner(std::move(inner))
+        , m_held(held)
+    {
+    }
+    std::expected<std::optional<std::string>, TrashOperationError>
+    trashItem(const ValidatedTarget& target, const BeforeMove& beforeMove) const override
+    {
+        return m_inner->trashItem(target, beforeMove);
+    }
+    std::optional<std::string> recordedOrigin(const std::string& trashPath) const override
+    {
+        return m_inner->recordedOrigin(trashPath);
+    }
+    std::expected<void, TrashOperationError>
+    moveItem(const ValidatedRestore& restore) const override
+    {
+        m_held.hold();
+        return m_inner->moveItem(restore);
+    }
+    bool itemExists(const std::string& path) const override { return m_inner->itemExists(path); }
+    bool holdsFolderOf(const std::string& trashPath) const override
+    {
+        return m_inner->holdsFolderOf(trashPath);
+    }
+
+private:
+    std::shared_ptr<const TrashOperating> m_inner;
+    testing::HeldJob& m_held;
+};
+
+class AppModelQuitTest : public AppModelCleanupRoadTest {
+protected:
+    static std::optional<AppServices> liveServices()
+    {
+        PermissionState granted;
+        granted.fullDiskAccess = PermissionStatus::granted;
+        auto services = AppServices::makeLive(testing::bundledRecipes(),
+                                              std::make_shared<StaticPermissions>(granted));
+        EXPECT_TRUE(services) << services.error().description();
+        return services ? std::optional(std::move(*services)) : std::nullopt;
+    }
+
+    // Go's build cache cleaned up through `model`: its one receipt.
+    CleanupReceipt cleanUpGoCache(AppModel& model, const AppServices& services)
+    {
+        startWithoutWindow(model);
+        model.setPlan(plan(services, {"go.build-cache"}));
+        EXPECT_EQ(model.plan().items.size(), 1u);
+        model.startCleanupFlow(model.plan().items);
+        testing::wait(model.runConfirmedCleanup());
+        EXPECT_EQ(model.receipts().size(), 1u);
+        EXPECT_FALSE(fs::exists(goCache()));
+        return model.receipts().empty() ? CleanupReceipt{} : model.receipts().front();
+    }
+
+    // The receipt as a model started afresh over the history reads it.
+    CleanupReceipt afterRestart(const CleanupReceipt& receipt)
+    {
+        auto services = liveServices();
+        testing::TestDefaults defaults;
+        AppModel model(*services, defaults.overrides());
+        startWithoutWindow(model);
+        const auto found = std::ranges::find_if(
+            model.receipts(), [&](const CleanupReceipt& entry) { return entry.id == receipt.id; });
+        EXPECT_NE(found, model.receipts().end());
+        CleanupReceipt stored = found == model.receipts().end() ? receipt : *found;
+        drainWorkerJobs();
+        return stored;
+    }
+
+    // Where the cache's one item is: back home, in the Trash, or neither.
+    std::string goCache() const { return m_home + "/.cache/go-build"; }
+    static std::string inTrash(const CleanupReceipt& receipt)
+    {
+        return receipt.paths.empty() || !receipt.paths[0].trashPath
+                   ? std::string()
+                   : PathContext::current().unabbreviate(*receipt.paths[0].trashPath);
+    }
+};
+
+TEST_F(AppModelQuitTest, aQuitDuringPutBackLeavesTheItemsPutBackAndRecordedSo)
+{
+    auto services = liveServices();
+    ASSERT_TRUE(services);
+    testing::HeldJob held;
+    services->verifier.trash = std::make_shared<HeldPutBack>(services->verifier.trash, held);
+    testing::TestDefaults defaults;
+    auto model = std::make_unique<AppModel>(*services, defaults.overrides());
+    const CleanupReceipt receipt = cleanUpGoCache(*model, *services);
+    ASSERT_EQ(receipt.paths.size(), 1u);
+
+    auto putBack = model->putBackReceipt(receipt);
+    ASSERT_TRUE(held.waitUntilHeld());
+    held.letGoFromAnotherThread();
+    model.reset(); // the quit: the item under way goes back
+    testing::wait(std::move(putBack));
+    services.reset();
+
+    EXPECT_TRUE(fs::exists(goCache() + "/00/x"));
+    const CleanupReceipt stored = afterRestart(receipt);
+    EXPECT_EQ(stored.status, CleanupReceipt::Status::restored);
+    ASSERT_EQ(stored.paths.size(), 1u);
+    EXPECT_EQ(stored.paths[0].outcome, ReceiptPath::Outcome::restored);
+}
+
+TEST_F(AppModelQuitTest, aQuitDuringCheckNowKeepsWhatTheCheckMeasured)
+{
+    auto services = liveServices();
+    ASSERT_TRUE(services);
+    testing::TestDefaults defaults;
+    auto model = std::make_unique<AppModel>(*services, defaults.overrides());
+    const CleanupReceipt receipt = cleanUpGoCache(*model, *services);
+    ASSERT_EQ(receipt.status, CleanupReceipt::Status::awaitingTrashEmpty);
+    // The Trash is emptied outside Korvane: the item and its Trash record go.
+    const fs::path trashed = inTrash(receipt);
+    ASSERT_TRUE(fs::exists(trashed));
+    fs::remove_all(trashed);
+    fs::remove(trashed.parent_path().parent_path() / "info" /
+               (trashed.filename().string() + ".trashinfo"));
+
+    auto check = model->verifyCleanup(receipt, false);
+    model.reset(); // the quit, while the check runs on its worker
+    testing::wait(std::move(check));
+    services.reset();
+
+    const CleanupReceipt stored = afterRestart(receipt);
+    EXPECT_EQ(stored.status, CleanupReceipt::Status::verified);
+    EXPECT_TRUE(stored.verifiedAt);
+    EXPECT_TRUE(stored.verifiedFreeSpaceChange);
+}
+
+TEST_F(AppModelQuitTest, aQuitDuringADeletionFromTheTrashLeavesTheReceiptSayingItWasDeleted)
+{
+    auto services = liveServices();
+    ASSERT_TRUE(services);
+    testing::TestDefaults defaults;
+    auto model = std::make_unique<AppModel>(*services, defaults.overrides());
+    const CleanupReceipt receipt = cleanUpGoCache(*model, *services);
+    ASSERT_TRUE(model->cleanupFlow());
+    const std::vector<TrashedItem> items = model->cleanupFlow()->trashedItems;
+    ASSERT_EQ(items.size(), 1u);
+
+    auto deletion = model->deleteFromTrash(items);
+    model.reset(); // the quit, while the items are deleted on a worker
+    testing::wait(std::move(deletion));
+    services.reset();
+
+    EXPECT_FALSE(fs::exists(items[0].trashURL));
+    EXPECT_FALSE(fs::exists(goCache()));
+    const CleanupReceipt stored = afterRestart(receipt);
+    ASSERT_EQ(stored.paths.size(), 1u);
+    EXPECT_EQ(stored.paths[0].outcome, ReceiptPath::Outcome::deletedFromTrash);
+}
+
+TEST_F(AppModelQuitTest, aQuitDuringTheDeletionOfARecordLeavesItDeleted)
+{
+    auto services = liveServices();
+    ASSERT_TRUE(services);
+    testing::TestDefaults defaults;
+    auto model = std::make_unique<AppModel>(*services, defaults.overrides());
+    const CleanupReceipt receipt = cleanUpGoCache(*model, *services);
+
+    auto deletion = model->deleteRecord(receipt);
+    model.reset();
+    testing::wait(std::move(deletion));
+    services.reset();
+
+    auto restarted = liveServices();
+    ASSERT_TRUE(restarted);
+    testing::TestDefaults fresh;
+    AppModel again(*restarted, fresh.overrides());
+    startWithoutWindow(again);
+    EXPECT_TRUE(again.receipts().empty());
+    EXPECT_TRUE(fs::exists(inTrash(receipt))) << "only the record goes";
+    drainWorkerJobs();
 }
 
 } // namespace
