@@ -1012,6 +1012,12 @@ public:
     // Clean-up, Trash, pins, records and actions
     // (the Trash outcome refresh that trashRefresh() runs)
     QCoro::Task<> refreshTrashOutcome();
+    // Takes in the records a Trash refresh found put back outside Korvane
+    // (already written, but those whose ids are in `unsaved`); whether
+    // there were any.
+    bool followPutBackElsewhere(const std::vector<CleanupReceipt>& receipts,
+                                const std::vector<OperationRecord>& operations,
+                                const std::set<Uuid>& unsaved);
     QCoro::Task<> recordApplicationsTotal(std::int64_t bytes);
 
     // History writes and reloads (AppModelHistoryWrites.cpp). A failed write

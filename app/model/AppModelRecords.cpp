@@ -6,6 +6,7 @@
 #include "model/StorageToolsModel.h"
 #include "model/internal/LocalizedText.h"
 #include "operations/OperationRestorer.h"
+#include "operations/RestoredElsewhere.h"
 #include "paths/PathText.h"
 #include "support/EnumText.h"
 #include "support/Localized.h"
@@ -116,7 +117,16 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
     auto work = [verifier = m_services.verifier, receipt, latestSnapshots, now,
                  presence = m_storageTools->services().trashItemPresence,
                  context = m_services.pathContext, write = receiptWriter()]() -> Checked {
-        for (const auto& path : receipt.paths) {
+        // What was put back outside Korvane is put back, not freed.
+        const CleanupReceipt base =
+            RestoredElsewhere::followed(
+                receipt, context,
+                [&](const std::string& path) {
+                    return presence ? presence(path) : TrashItemPresence::unknown;
+                },
+                RestoredElsewhere::lookAtPath)
+                .value_or(receipt);
+        for (const auto& path : base.paths) {
             if (path.outcome != ReceiptPath::Outcome::movedToTrash)
                 continue;
             const bool checkable =
@@ -125,10 +135,12 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
             if (!checkable)
                 return {};
         }
-        auto still = verifier.pathsStillInTrash(receipt);
-        if (!still.empty())
-            return {true, still.size(), receipt, std::nullopt};
-        Checked checked{true, 0, verifier.verify(receipt, latestSnapshots, now), std::nullopt};
+        auto still = verifier.pathsStillInTrash(base);
+        Checked checked{true, still.size(),
+                        still.empty() && base.status != CleanupReceipt::Status::restored
+                            ? verifier.verify(base, latestSnapshots, now)
+                            : base,
+                        std::nullopt};
         if (!(checked.result == receipt))
             if (auto saved = write(checked.result); !saved)
                 checked.unsaved = saved.error();
@@ -144,35 +156,43 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
                                 "Toast when a cleanup cannot be checked"));
         co_return;
     }
-    if (checked.stillInTrash > 0) {
-        if (!quietly)
-            showToast(localizedPlural(
-                "%lld item is still in the Trash. Empty the Trash, then check again.",
-                "%lld items are still in the Trash. Empty the Trash, then check again.",
-                static_cast<std::int64_t>(checked.stillInTrash),
-                "Toast when a checked cleanup's items are still in the Trash; the count"));
-        co_return;
-    }
-    const CleanupReceipt verified = checked.result;
-    if (verified == receipt)
-        co_return;
+    const CleanupReceipt result = checked.result;
+    const bool changed = !(result == receipt);
     const bool saved = !checked.unsaved;
-    if (!saved) {
-        noteFailedSave(
-            "the verification result for " + receipt.actionTitle,
-            internal::localizedText("Korvane couldn't save or read the verification result for %@. "
-                                    "The measured result is shown until Korvane quits.",
-                                    "When a verified cleanup record could not be saved; the action",
-                                    receipt.actionTitle),
-            *checked.unsaved);
-        auto unsaved = m_unsavedReceipts;
-        replaceUnsaved(unsaved, verified);
-        setUnsavedReceipts(std::move(unsaved));
+    if (changed) {
+        if (!saved) {
+            noteFailedSave("the verification result for " + receipt.actionTitle,
+                           internal::localizedText(
+                               "Korvane couldn't save or read the verification result for %@. "
+                               "The measured result is shown until Korvane quits.",
+                               "When a verified cleanup record could not be saved; the action",
+                               receipt.actionTitle),
+                           *checked.unsaved);
+            auto unsaved = m_unsavedReceipts;
+            replaceUnsaved(unsaved, result);
+            setUnsavedReceipts(std::move(unsaved));
+        }
+        co_await reloadReceipts();
+        if (!guard.modelExists())
+            co_return;
     }
-    co_await reloadReceipts();
-    if (!guard.modelExists())
+    if (quietly)
         co_return;
-    if (saved && !quietly)
+    if (checked.stillInTrash > 0) {
+        showToast(localizedPlural(
+            "%lld item is still in the Trash. Empty the Trash, then check again.",
+            "%lld items are still in the Trash. Empty the Trash, then check again.",
+            static_cast<std::int64_t>(checked.stillInTrash),
+            "Toast when a checked cleanup's items are still in the Trash; the count"));
+        co_return;
+    }
+    if (!changed || !saved)
+        co_return;
+    // Items put back outside Korvane are back, not freed.
+    if (result.status == CleanupReceipt::Status::restored)
+        showToast(localized("Items were put back where they came from.",
+                            "Toast after a cleanup was put back"));
+    else
         showToast(localized("Checked: these items have left the Trash.",
                             "Toast when a cleanup was verified"));
 }
@@ -190,7 +210,9 @@ QCoro::Task<> AppModel::putBackReceipt(CleanupReceipt receipt)
         std::optional<DatabaseError> unsaved; // the final record could not be stored
     };
     auto work3 = [verifier = m_services.verifier, validator = m_services.validator, receipt,
-                  write = receiptWriter(), stop = m_lifetime.source.get_token()] {
+                  write = receiptWriter(), stop = m_lifetime.source.get_token(),
+                  presence = m_storageTools->services().trashItemPresence,
+                  context = m_services.pathContext] {
         std::size_t sinceWrite = 0;
         const auto recordAsItGoes = [&](const CleanupReceipt& sofar) {
             if (++sinceWrite < recordedPutBackBatch)
@@ -198,7 +220,17 @@ QCoro::Task<> AppModel::putBackReceipt(CleanupReceipt receipt)
             sinceWrite = 0;
             (void)write(sofar); // a failure is reported by the final write
         };
-        PutBackDone done{verifier.putBack(receipt, *validator, stop, recordAsItGoes), {}};
+        // An item already put back outside Korvane is not looked for in the
+        // Trash.
+        const CleanupReceipt base =
+            RestoredElsewhere::followed(
+                receipt, context,
+                [&](const std::string& path) {
+                    return presence ? presence(path) : TrashItemPresence::unknown;
+                },
+                RestoredElsewhere::lookAtPath)
+                .value_or(receipt);
+        PutBackDone done{verifier.putBack(base, *validator, stop, recordAsItGoes), {}};
         if (auto saved = write(done.putBack.receipt); !saved)
             done.unsaved = saved.error();
         return done;
@@ -319,7 +351,9 @@ QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
     };
     auto work7 = [trash = m_services.trash, record, now = m_services.now(),
                   write = operationWriter(), store = m_stores.operations,
-                  stop = m_lifetime.source.get_token()]() -> Restored {
+                  stop = m_lifetime.source.get_token(),
+                  presence = m_storageTools->services().trashItemPresence,
+                  context = m_services.pathContext]() -> Restored {
         std::size_t sinceWrite = 0;
         const auto recordAsItGoes = [&](const OperationRecord& sofar) {
             if (++sinceWrite < recordedPutBackBatch)
@@ -327,7 +361,17 @@ QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
             sinceWrite = 0;
             (void)write(sofar); // a failure is reported by the final write
         };
-        Restored done{OperationRestorer{trash}.restore(record, now, stop, recordAsItGoes), {}};
+        // An item already put back outside Korvane is not looked for in the
+        // Trash.
+        const OperationRecord base =
+            RestoredElsewhere::followed(
+                record, context,
+                [&](const std::string& path) {
+                    return presence ? presence(path) : TrashItemPresence::unknown;
+                },
+                RestoredElsewhere::lookAtPath, now)
+                .value_or(record);
+        Restored done{OperationRestorer{trash}.restore(base, now, stop, recordAsItGoes), {}};
         if (auto saved = write(done.record); !saved) {
             done.stored = std::unexpected(saved.error());
             return done;

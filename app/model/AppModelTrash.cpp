@@ -8,6 +8,7 @@
 #include "model/TrashOutcomeCheck.h"
 #include "model/TrashOutcomeInputs.h"
 #include "model/internal/LocalizedText.h"
+#include "operations/RestoredElsewhere.h"
 #include "records/OperationRecordTexts.h"
 #include "removal/TrashDeletion.h"
 #include "services/UserDefaults.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -58,17 +60,88 @@ QCoro::Task<> AppModel::refreshTrashOutcome()
         TrashOutcomeInputs::freeSpace(fresh, fresh ? std::nullopt : stored, measured);
 
     // Whether each moved item is still in the Trash is looked up on a
-    // worker: a record may hold tens of thousands of them.
+    // worker: a record may hold tens of thousands of them. The same job
+    // follows every record with items in the Trash (but those an action is
+    // working on): an item that left the Trash and is back at its former
+    // place was put back outside Korvane, and the job records it so, so that
+    // nothing counts it as freed.
     auto runs = TrashOutcomeInputs::runs(m_receipts, m_operations, now);
-    auto looking = [runs, context = m_services.pathContext,
-                    service = m_storageTools->services().trashItemPresence] {
-        return TrashOutcomeInputs::presence(runs, context, [&service](const std::string& path) {
-            return service ? service(path) : TrashItemPresence::unknown;
-        });
+    std::vector<CleanupReceipt> receipts;
+    std::ranges::copy_if(m_receipts, std::back_inserter(receipts), [&](const CleanupReceipt& r) {
+        return !m_busyRecords.contains(r.id) && !r.isDemo &&
+               std::ranges::any_of(r.paths, [](const ReceiptPath& path) {
+                   return path.outcome == ReceiptPath::Outcome::movedToTrash && path.movedIdentity;
+               });
+    });
+    std::vector<OperationRecord> operations;
+    std::ranges::copy_if(m_operations, std::back_inserter(operations),
+                         [&](const OperationRecord& r) {
+                             return !m_busyRecords.contains(r.id) && !r.isDemo &&
+                                    r.kind != OperationRecord::Kind::trashDeletion &&
+                                    std::ranges::any_of(r.items, [](const OperationItem& item) {
+                                        return item.isInTrash() && item.movedIdentity;
+                                    });
+                         });
+    struct Looked {
+        std::map<std::string, TrashItemPresence> presence;
+        std::vector<CleanupReceipt> receipts; // put back outside Korvane
+        std::vector<OperationRecord> operations;
+        std::vector<std::pair<std::string, DatabaseError>> unsaved; // a title, its write's error
+        std::set<Uuid> unsavedIDs;
     };
-    const auto presence = co_await onWorkerThread(m_workerJobs, std::move(looking));
+    auto looking = [runs, context = m_services.pathContext,
+                    service = m_storageTools->services().trashItemPresence,
+                    receipts = std::move(receipts), operations = std::move(operations),
+                    writeReceipt = receiptWriter(), writeOperation = operationWriter(), now] {
+        // Each place in the Trash is looked at once.
+        std::map<std::string, TrashItemPresence> seen;
+        const auto presenceOf = [&](const std::string& path) {
+            auto found = seen.find(path);
+            if (found == seen.end())
+                found =
+                    seen.emplace(path, service ? service(path) : TrashItemPresence::unknown).first;
+            return found->second;
+        };
+        Looked looked;
+        looked.presence = TrashOutcomeInputs::presence(runs, context, presenceOf);
+        for (const auto& receipt : receipts) {
+            auto changed = RestoredElsewhere::followed(receipt, context, presenceOf,
+                                                       RestoredElsewhere::lookAtPath);
+            if (!changed)
+                continue;
+            if (auto saved = writeReceipt(*changed); !saved) {
+                looked.unsaved.emplace_back(changed->actionTitle, saved.error());
+                looked.unsavedIDs.insert(changed->id);
+            }
+            looked.receipts.push_back(std::move(*changed));
+        }
+        for (const auto& operation : operations) {
+            auto changed = RestoredElsewhere::followed(operation, context, presenceOf,
+                                                       RestoredElsewhere::lookAtPath, now);
+            if (!changed)
+                continue;
+            if (auto saved = writeOperation(*changed); !saved) {
+                looked.unsaved.emplace_back(changed->subjectName, saved.error());
+                looked.unsavedIDs.insert(changed->id);
+            }
+            looked.operations.push_back(std::move(*changed));
+        }
+        return looked;
+    };
+    auto looked = co_await onWorkerThread(m_workerJobs, std::move(looking));
     if (!guard.modelExists())
         co_return;
+    const auto& presence = looked.presence;
+    if (followPutBackElsewhere(looked.receipts, looked.operations, looked.unsavedIDs))
+        runs = TrashOutcomeInputs::runs(m_receipts, m_operations, now);
+    for (const auto& [title, error] : looked.unsaved)
+        noteFailedSave("the put-back result for " + title,
+                       internal::localizedText(
+                           "Korvane couldn't save or read the put-back result for %@. The items "
+                           "were handled, but the record still shows the earlier state after "
+                           "Korvane quits.",
+                           "When a put-back cleanup record could not be saved; the action", title),
+                       error);
     const TrashOutcomeMemory memory =
         m_trashMemory ? *m_trashMemory : TrashOutcomeMemory::load(*m_preferenceDefaults);
     const bool needsFullDiskAccess = m_permissions.fullDiskAccess != PermissionStatus::granted;
@@ -85,6 +158,43 @@ QCoro::Task<> AppModel::refreshTrashOutcome()
     m_unshownTrashResult = check.resultRecords;
     assign(m_trashRunOutcomes, std::move(check.runs), &AppModel::trashRunOutcomesChanged);
     assign(m_trashLine, std::move(check.line), &AppModel::trashLineChanged);
+}
+
+bool AppModel::followPutBackElsewhere(const std::vector<CleanupReceipt>& receipts,
+                                      const std::vector<OperationRecord>& operations,
+                                      const std::set<Uuid>& unsaved)
+{
+    if (receipts.empty() && operations.empty())
+        return false;
+    if (!receipts.empty()) {
+        auto list = m_receipts;
+        auto unsavedList = m_unsavedReceipts;
+        for (const auto& receipt : receipts) {
+            auto listed = std::ranges::find(list, receipt.id, &CleanupReceipt::id);
+            if (listed != list.end())
+                *listed = receipt;
+            if (unsaved.contains(receipt.id)) {
+                std::erase_if(unsavedList,
+                              [&](const CleanupReceipt& entry) { return entry.id == receipt.id; });
+                unsavedList.push_back(receipt);
+            }
+        }
+        setUnsavedReceipts(std::move(unsavedList));
+        setReceipts(std::move(list));
+    }
+    if (!operations.empty()) {
+        auto list = m_operations;
+        for (const auto& operation : operations) {
+            auto listed = std::ranges::find(list, operation.id, &OperationRecord::id);
+            if (listed != list.end())
+                *listed = operation;
+            if (unsaved.contains(operation.id))
+                rememberUnsavedOperation(operation);
+        }
+        setOperations(std::move(list));
+        rebuildEvents();
+    }
+    return true;
 }
 
 QCoro::Task<> AppModel::refreshTrashAndWait()

@@ -117,7 +117,13 @@ ReceiptVerifier::PutBack ReceiptVerifier::putBack(const CleanupReceipt& receipt,
             movedBack(result.receipt);
         }
     }
-    const auto& paths = result.receipt.paths;
+    result.receipt.status = statusAfterPutBack(result.receipt);
+    return result;
+}
+
+CleanupReceipt::Status ReceiptVerifier::statusAfterPutBack(const CleanupReceipt& receipt)
+{
+    const auto& paths = receipt.paths;
     const bool anyRestored = std::ranges::any_of(
         paths, [](const ReceiptPath& path) { return path.outcome == Outcome::restored; });
     // Every item is back, or never left: it failed, or a cancellation left
@@ -126,10 +132,7 @@ ReceiptVerifier::PutBack ReceiptVerifier::putBack(const CleanupReceipt& receipt,
         return path.outcome == Outcome::restored || path.outcome == Outcome::failed ||
                path.outcome == Outcome::notAttempted;
     });
-    if (anyRestored && allSettled) {
-        result.receipt.status = Status::restored;
-    }
-    return result;
+    return anyRestored && allSettled ? Status::restored : receipt.status;
 }
 
 } // namespace korvane

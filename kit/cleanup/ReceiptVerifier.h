@@ -71,6 +71,11 @@ struct ReceiptVerifier {
     PutBack putBack(const CleanupReceipt& receipt, const PathValidator& validator,
                     std::stop_token stop = {}, const MovedBack& movedBack = {}) const;
 
+    // The status of a receipt once items of it were put back: restored when
+    // at least one path is restored and every path is restored, failed or
+    // not attempted (left in place by a cancellation); its own otherwise.
+    static CleanupReceipt::Status statusAfterPutBack(const CleanupReceipt& receipt);
+
     // "Difference: <size> ..." when `measured` falls short of `expected` by
     // more than a twentieth (from 2 GB expected) or 100 MB (below), naming
     // local snapshots when there are any; none otherwise.

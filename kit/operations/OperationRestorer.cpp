@@ -94,13 +94,9 @@ private:
 
 } // namespace
 
-namespace {
-
-// The status the record takes from its items: restored when everything that
-// ever moved is back, partial when this call brought something back but not
-// all, its own otherwise.
-OperationRecord::Status restoredStatus(const OperationRecord& result,
-                                       OperationRecord::Status before, bool broughtBack)
+OperationRecord::Status OperationRestorer::statusAfter(const OperationRecord& result,
+                                                       OperationRecord::Status before,
+                                                       bool broughtBack)
 {
     const auto moved = [](const OperationItem& item) { return item.wasMoved(); };
     const bool anyMoved = std::ranges::any_of(result.items, moved);
@@ -112,8 +108,6 @@ OperationRecord::Status restoredStatus(const OperationRecord& result,
     }
     return broughtBack ? OperationRecord::Status::partial : before;
 }
-
-} // namespace
 
 OperationRecord OperationRestorer::restore(const OperationRecord& record, Date now,
                                            std::stop_token stop, const TriedItem& triedItem) const
@@ -132,11 +126,11 @@ OperationRecord OperationRestorer::restore(const OperationRecord& record, Date n
             broughtBack = true;
         }
         if (triedItem) {
-            result.status = restoredStatus(result, record.status, broughtBack);
+            result.status = statusAfter(result, record.status, broughtBack);
             triedItem(result);
         }
     }
-    result.status = restoredStatus(result, record.status, broughtBack);
+    result.status = statusAfter(result, record.status, broughtBack);
     return result;
 }
 

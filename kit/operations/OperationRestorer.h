@@ -46,6 +46,12 @@ struct OperationRestorer {
 
     OperationRecord restore(const OperationRecord& record, Date now, std::stop_token stop = {},
                             const TriedItem& triedItem = {}) const;
+
+    // The status a record takes from its items once some may be back:
+    // restored when everything that ever moved is back (rolledBack or
+    // restored), partial when `broughtBack` but not all, `before` otherwise.
+    static OperationRecord::Status statusAfter(const OperationRecord& record,
+                                               OperationRecord::Status before, bool broughtBack);
 };
 
 } // namespace korvane

@@ -489,6 +489,69 @@ TEST_F(AppModelCleanupRoadTest, anAICleanUpWhoseCachesAreAllGoneEndsWithNothingR
     testing::wait(model.toastTask().finished());
 }
 
+// Go's cache is put back by another program (as `gio trash --restore` does:
+// renamed back, its Trash record removed) while pip's is emptied from the
+// Trash: the Trash refresh the watch asks for records Go's receipt as put
+// back and counts only pip's bytes as having left the Trash; Check Now then
+// verifies pip's receipt alone.
+TEST_F(AppModelCleanupRoadTest, anItemPutBackOutsideKorvaneIsRecordedPutBackNeverFreed)
+{
+    PermissionState granted;
+    granted.fullDiskAccess = PermissionStatus::granted;
+    auto services = AppServices::makeLive(testing::bundledRecipes(),
+                                          std::make_shared<StaticPermissions>(granted));
+    ASSERT_TRUE(services) << services.error().description();
+    testing::TestDefaults defaults;
+    AppModel model(*services, defaults.overrides());
+    startWithoutWindow(model);
+    model.setPlan(plan(*services));
+    model.startCleanupFlow(model.plan().items);
+    testing::wait(model.runConfirmedCleanup());
+    ASSERT_EQ(model.receipts().size(), 2u);
+    testing::wait(model.refreshTrashAndWait());
+    ASSERT_TRUE(model.trashLine());
+    ASSERT_EQ(model.trashLine()->kind, TrashLine::Kind::waiting);
+
+    const auto byRule = [&](const std::string& ruleID) {
+        const auto found = std::ranges::find(model.receipts(), ruleID, &CleanupReceipt::ruleID);
+        EXPECT_NE(found, model.receipts().end()) << ruleID;
+        return found == model.receipts().end() ? CleanupReceipt{} : *found;
+    };
+    const CleanupReceipt go = byRule("go.build-cache");
+    const CleanupReceipt pip = byRule("pip.cache");
+    ASSERT_EQ(go.paths.size(), 1u);
+    ASSERT_EQ(pip.paths.size(), 1u);
+    const auto trashed = [](const CleanupReceipt& receipt) {
+        return fs::path(PathContext::current().unabbreviate(receipt.paths[0].trashPath.value()));
+    };
+    const auto record = [](const fs::path& item) {
+        return item.parent_path().parent_path() / "info" / (item.filename().string() + ".trashinfo");
+    };
+    fs::rename(trashed(go), m_home + "/.cache/go-build");
+    fs::remove(record(trashed(go)));
+    fs::remove_all(trashed(pip));
+    fs::remove(record(trashed(pip)));
+
+    testing::wait(model.refreshTrashAndWait());
+    EXPECT_EQ(byRule("go.build-cache").status, CleanupReceipt::Status::restored);
+    EXPECT_EQ(byRule("go.build-cache").paths[0].outcome, ReceiptPath::Outcome::restored);
+    EXPECT_EQ(byRule("pip.cache").status, CleanupReceipt::Status::awaitingTrashEmpty);
+    ASSERT_TRUE(model.trashLine());
+    EXPECT_EQ(model.trashLine()->kind, TrashLine::Kind::leftTheTrash);
+    EXPECT_EQ(model.trashLine()->movedBytes, pip.paths[0].allocatedBytes)
+        << "only what was emptied has left the Trash";
+    // The history holds it so.
+    testing::wait(model.reloadReceipts());
+    EXPECT_EQ(byRule("go.build-cache").status, CleanupReceipt::Status::restored);
+
+    testing::wait(model.verifyCleanup(byRule("pip.cache"), false));
+    EXPECT_EQ(byRule("pip.cache").status, CleanupReceipt::Status::verified);
+    EXPECT_TRUE(fs::exists(m_home + "/.cache/go-build/00/x"));
+
+    testing::wait(model.refreshTrashAndWait());
+    testing::wait(model.toastTask().finished());
+}
+
 // --- A quit while a record's action runs ---
 //
 // The model goes (as at Quit) right after the action has handed its work to
