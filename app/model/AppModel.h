@@ -660,10 +660,21 @@ public:
 
     // --- Flows, drafts and messages ---
     const std::optional<CleanupFlow>& cleanupFlow() const { return m_cleanupFlow; }
+    // A finished flow that closes hands the memory of its run back to the
+    // system (returnMemoryOfARun).
     void setCleanupFlow(std::optional<CleanupFlow> value)
     {
+        const bool closesARun = !value && m_cleanupFlow &&
+                                m_cleanupFlow->stage.phase == CleanupFlow::Stage::Phase::done;
         assignNotifying(m_cleanupFlow, std::move(value), &AppModel::cleanupFlowChanged);
+        if (closesARun)
+            returnMemoryOfARun();
     }
+    // Once what the pages drew from a large run has gone (a moment after
+    // the call), the allocator's free memory goes back to the system
+    // (returnFreedMemory): nothing of the run stays resident beyond its
+    // record and what is still shown.
+    void returnMemoryOfARun();
     // The running clean-up's latest progress, none before its first report
     // and once the run has ended. Apart from the flow, so that a report
     // neither copies nor compares the flow's items; set at most about ten
