@@ -8,6 +8,7 @@
 #include "cleanup/ReceiptStoreJournal.h"
 #include "common/HeldJob.h"
 #include "common/ModelTestSupport.h"
+#include "helper-core/TrashMover.h"
 #include "model/StorageToolsModel.h"
 #include "platform/ProcessToolRunner.h"
 #include "scan/FileSystemScanner.h"
@@ -22,11 +23,14 @@
 #include <QTest>
 #include <condition_variable>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvane::app::app_model_cleanup_road_test {
 namespace {
@@ -525,7 +529,8 @@ TEST_F(AppModelCleanupRoadTest, anItemPutBackOutsideKorvaneIsRecordedPutBackNeve
         return fs::path(PathContext::current().unabbreviate(receipt.paths[0].trashPath.value()));
     };
     const auto record = [](const fs::path& item) {
-        return item.parent_path().parent_path() / "info" / (item.filename().string() + ".trashinfo");
+        return item.parent_path().parent_path() / "info" /
+               (item.filename().string() + ".trashinfo");
     };
     fs::rename(trashed(go), m_home + "/.cache/go-build");
     fs::remove(record(trashed(go)));
@@ -633,6 +638,53 @@ protected:
         return stored;
     }
 
+    // A removal's record of one file of the home moved to the Trash (as the
+    // storage tools' removals move and record it), stored in the history.
+    OperationRecord storedRemoval(const AppServices& services, const std::string& relative)
+    {
+        const fs::path file = m_dir.writeFile("home/" + relative, "a file of its own");
+        const std::string path = fs::canonical(file).string();
+        const int folder =
+            ::open(fs::path(path).parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        struct stat status {};
+        EXPECT_EQ(::fstatat(folder, file.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW), 0);
+        const ItemIdentity identity{static_cast<std::int64_t>(status.st_dev), status.st_ino};
+        const auto moved = TrashMover(services.trashLocations, std::make_shared<SystemClock>())
+                               .trashItem(folder, file.filename().string(), identity, path);
+        ::close(folder);
+        EXPECT_TRUE(moved.has_value());
+        OperationItem item;
+        item.id = Uuid::random();
+        item.role = OperationItem::Role::selectedFile;
+        item.originalPath = path;
+        item.trashPath = moved ? std::optional(moved->path) : std::nullopt;
+        item.allocatedBytes = 4'096;
+        item.state = OperationItem::State::movedToTrash;
+        item.movedIdentity = identity;
+        const Date now = SystemClock().now();
+        OperationRecord record = OperationRecord::begin(
+            Uuid::random(), OperationRecord::Kind::fileRemoval, RemovalMethod::trash,
+            file.filename().string(), std::nullopt, std::nullopt, now,
+            OperationRecord::Status::succeeded, {item}, std::nullopt, {}, false);
+        record.completedAt = now;
+        EXPECT_TRUE(services.store->saveOperation(record));
+        return record;
+    }
+
+    // The record as a model started afresh over the history reads it.
+    OperationRecord afterRestart(const OperationRecord& record)
+    {
+        auto services = liveServices();
+        testing::TestDefaults defaults;
+        AppModel model(*services, defaults.overrides());
+        startWithoutWindow(model);
+        const auto found = std::ranges::find(model.operations(), record.id, &OperationRecord::id);
+        EXPECT_NE(found, model.operations().end());
+        OperationRecord stored = found == model.operations().end() ? record : *found;
+        drainWorkerJobs();
+        return stored;
+    }
+
     // Where the cache's one item is: back home, in the Trash, or neither.
     std::string goCache() const { return m_home + "/.cache/go-build"; }
     static std::string inTrash(const CleanupReceipt& receipt)
@@ -666,6 +718,60 @@ TEST_F(AppModelQuitTest, aQuitDuringPutBackLeavesTheItemsPutBackAndRecordedSo)
     EXPECT_EQ(stored.status, CleanupReceipt::Status::restored);
     ASSERT_EQ(stored.paths.size(), 1u);
     EXPECT_EQ(stored.paths[0].outcome, ReceiptPath::Outcome::restored);
+}
+
+TEST_F(AppModelQuitTest, aQuitDuringThePutBackOfARemovalLeavesItsRecordTrue)
+{
+    auto services = liveServices();
+    ASSERT_TRUE(services);
+    const OperationRecord removal = storedRemoval(*services, "Documents/report.txt");
+    testing::HeldJob held;
+    services->trash = std::make_shared<HeldPutBack>(services->trash, held);
+    testing::TestDefaults defaults;
+    auto model = std::make_unique<AppModel>(*services, defaults.overrides());
+    startWithoutWindow(*model);
+    ASSERT_EQ(model->operations().size(), 1u);
+
+    auto putBack = model->putBackOperation(model->operations().front());
+    ASSERT_TRUE(held.waitUntilHeld());
+    held.letGoFromAnotherThread();
+    model.reset(); // the quit: the item under way goes back
+    testing::wait(std::move(putBack));
+    services.reset();
+
+    EXPECT_TRUE(fs::exists(removal.items[0].originalPath));
+    const OperationRecord stored = afterRestart(removal);
+    EXPECT_EQ(stored.status, OperationRecord::Status::restored);
+    EXPECT_EQ(stored.items[0].state, OperationItem::State::restored);
+}
+
+// A removed file another program puts back: the Trash refresh records the
+// removal as put back, and nothing of it counts as having left the Trash.
+TEST_F(AppModelQuitTest, aRemovalPutBackOutsideKorvaneIsRecordedPutBack)
+{
+    auto services = liveServices();
+    ASSERT_TRUE(services);
+    const OperationRecord removal = storedRemoval(*services, "Documents/report.txt");
+    testing::TestDefaults defaults;
+    AppModel model(*services, defaults.overrides());
+    startWithoutWindow(model);
+    ASSERT_TRUE(model.trashLine());
+    EXPECT_EQ(model.trashLine()->kind, TrashLine::Kind::waiting);
+
+    const fs::path trashed = *removal.items[0].trashPath;
+    fs::rename(trashed, removal.items[0].originalPath);
+    fs::remove(trashed.parent_path().parent_path() / "info" /
+               (trashed.filename().string() + ".trashinfo"));
+    testing::wait(model.refreshTrashAndWait());
+
+    ASSERT_EQ(model.operations().size(), 1u);
+    EXPECT_EQ(model.operations()[0].status, OperationRecord::Status::restored);
+    EXPECT_EQ(model.operations()[0].items[0].state, OperationItem::State::restored);
+    EXPECT_FALSE(model.trashLine() && model.trashLine()->kind == TrashLine::Kind::leftTheTrash)
+        << "nothing was freed";
+    EXPECT_EQ(services->store->operations()->value.front().status,
+              OperationRecord::Status::restored);
+    drainWorkerJobs();
 }
 
 TEST_F(AppModelQuitTest, aQuitDuringCheckNowKeepsWhatTheCheckMeasured)
