@@ -660,10 +660,21 @@ public:
 
     // --- Flows, drafts and messages ---
     const std::optional<CleanupFlow>& cleanupFlow() const { return m_cleanupFlow; }
+    // A finished flow that closes hands the memory of its run back to the
+    // system (returnMemoryOfARun).
     void setCleanupFlow(std::optional<CleanupFlow> value)
     {
+        const bool closesARun = !value && m_cleanupFlow &&
+                                m_cleanupFlow->stage.phase == CleanupFlow::Stage::Phase::done;
         assignNotifying(m_cleanupFlow, std::move(value), &AppModel::cleanupFlowChanged);
+        if (closesARun)
+            returnMemoryOfARun();
     }
+    // Once what the pages drew from a large run has gone (a moment after
+    // the call), the allocator's free memory goes back to the system
+    // (returnFreedMemory): nothing of the run stays resident beyond its
+    // record and what is still shown.
+    void returnMemoryOfARun();
     // The running clean-up's latest progress, none before its first report
     // and once the run has ended. Apart from the flow, so that a report
     // neither copies nor compares the flow's items; set at most about ten
@@ -1012,6 +1023,12 @@ public:
     // Clean-up, Trash, pins, records and actions
     // (the Trash outcome refresh that trashRefresh() runs)
     QCoro::Task<> refreshTrashOutcome();
+    // Takes in the records a Trash refresh found put back outside Korvane
+    // (already written, but those whose ids are in `unsaved`); whether
+    // there were any.
+    bool followPutBackElsewhere(const std::vector<CleanupReceipt>& receipts,
+                                const std::vector<OperationRecord>& operations,
+                                const std::set<Uuid>& unsaved);
     QCoro::Task<> recordApplicationsTotal(std::int64_t bytes);
 
     // History writes and reloads (AppModelHistoryWrites.cpp). A failed write
@@ -1024,6 +1041,11 @@ public:
     // user deleted it meanwhile) the state is dropped and the write succeeds.
     HistoryWrite receiptWrite(const CleanupReceipt& receipt) const;
     HistoryWrite operationWrite(const OperationRecord& record) const;
+    // The same writes for the states a job reaches on its worker, of any
+    // record; whether a record is saved whole is decided by the unsaved
+    // records at the time of the call.
+    ReceiptWriter receiptWriter() const;
+    OperationWriter operationWriter() const;
     // What performSave does with a write that failed, for a write made elsewhere.
     void noteFailedSave(const std::string& subject, const std::string& message,
                         const DatabaseError& error);

@@ -6,6 +6,7 @@
 #include "model/ApplicationControlling.h"
 #include "model/CleanupDecisions.h"
 #include "model/CleanupProgressRelay.h"
+#include "model/FreedMemory.h"
 #include "model/RecentTrashEntries.h"
 #include "model/StorageToolsModel.h"
 #include "model/internal/LocalizedText.h"
@@ -188,8 +189,8 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
     // The executor reports every target; the main thread takes the latest
     // report a few times a second, only while this very flow is running.
     const Uuid flowID = flow.id;
-    auto relay = std::make_unique<CleanupProgressRelay>(
-        this, [this, flowID](const CleanupProgress& report) {
+    auto relay =
+        std::make_unique<CleanupProgressRelay>(this, [this, flowID](const CleanupProgress& report) {
             if (m_cleanupFlow && m_cleanupFlow->id == flowID &&
                 m_cleanupFlow->stage.phase == CleanupFlow::Stage::Phase::running)
                 setCleanupProgress(report);
@@ -247,6 +248,15 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
     if (!m_cleanupFlow || m_cleanupFlow->id == flow.id)
         setCleanupFlow(std::move(flow));
     co_await runVerificationScan();
+    if (guard.modelExists())
+        returnMemoryOfARun();
+}
+
+void AppModel::returnMemoryOfARun()
+{
+    // The sheet's widgets and the stage's copies go with the events that
+    // follow; the return waits for them.
+    QTimer::singleShot(std::chrono::seconds(2), this, [] { returnFreedMemory(); });
 }
 
 void AppModel::cancelRunningCleanup()

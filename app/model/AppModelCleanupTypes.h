@@ -8,16 +8,18 @@
 #include "model/CleanupFlow.h"
 #include "model/RecentTrashEntry.h"
 #include "model/StorageAlerts.h"
-#include "system/SystemSettingsLink.h"
 #include "model/TrashLine.h"
 #include "model/TrashOutcomeMemory.h"
 #include "model/TrashRunOutcome.h"
 #include "recipes/ClassificationRule.h"
+#include "records/CleanupReceipt.h"
 #include "records/FolderSizes.h"
+#include "records/OperationRecord.h"
 #include "records/ReceiptPath.h"
 #include "removal/TrashedItemDeleter.h"
 #include "store/DatabaseError.h"
 #include "system/PrivilegedHelperAvailability.h"
+#include "system/SystemSettingsLink.h"
 
 #include <chrono>
 #include <cstdint>
@@ -30,6 +32,11 @@ namespace korvane::app {
 
 // A write to the history, run on a worker.
 using HistoryWrite = std::function<std::expected<void, DatabaseError>()>;
+// The write of a record's later state, run on a worker by the job that
+// reaches that state, so that the record is true however the job's caller
+// ends.
+using ReceiptWriter = std::function<std::expected<void, DatabaseError>(const CleanupReceipt&)>;
+using OperationWriter = std::function<std::expected<void, DatabaseError>(const OperationRecord&)>;
 
 // What deleting items from the Trash freed and what it could not do.
 struct TrashDeletionAnswer {

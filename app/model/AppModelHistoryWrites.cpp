@@ -52,16 +52,19 @@ auto updateStored(OperationStore& store, const OperationRecord& record)
 }
 
 // The write of a record's later state: the whole record when its last save
-// failed (it is in `unsaved`), else an update of its row that is dropped (and
-// logged) when the history no longer holds it.
+// failed (its id is among `unsaved`), else an update of its row that is
+// dropped (and logged) when the history no longer holds it.
 template <class Record, class Store>
-HistoryWrite laterStateWrite(const Record& record, const std::vector<Record>& unsaved,
-                             std::shared_ptr<Store> store)
+std::function<std::expected<void, DatabaseError>(const Record&)>
+laterStateWriter(const std::vector<Record>& unsaved, std::shared_ptr<Store> store)
 {
-    const bool whole =
-        std::ranges::any_of(unsaved, [&](const Record& entry) { return entry.id == record.id; });
-    return [record, whole, store = std::move(store)]() -> std::expected<void, DatabaseError> {
-        if (whole) {
+    std::vector<Uuid> whole;
+    for (const Record& entry : unsaved) {
+        whole.push_back(entry.id);
+    }
+    return [whole = std::move(whole),
+            store = std::move(store)](const Record& record) -> std::expected<void, DatabaseError> {
+        if (std::ranges::find(whole, record.id) != whole.end()) {
             return saveWhole(*store, record);
         }
         auto updated = updateStored(*store, record);
@@ -78,14 +81,24 @@ HistoryWrite laterStateWrite(const Record& record, const std::vector<Record>& un
 
 } // namespace
 
+ReceiptWriter AppModel::receiptWriter() const
+{
+    return laterStateWriter(m_unsavedReceipts, m_stores.receipts);
+}
+
+OperationWriter AppModel::operationWriter() const
+{
+    return laterStateWriter(m_unsavedOperations, m_stores.operations);
+}
+
 HistoryWrite AppModel::receiptWrite(const CleanupReceipt& receipt) const
 {
-    return laterStateWrite(receipt, m_unsavedReceipts, m_stores.receipts);
+    return [write = receiptWriter(), receipt] { return write(receipt); };
 }
 
 HistoryWrite AppModel::operationWrite(const OperationRecord& record) const
 {
-    return laterStateWrite(record, m_unsavedOperations, m_stores.operations);
+    return [write = operationWriter(), record] { return write(record); };
 }
 
 namespace {

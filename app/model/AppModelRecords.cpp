@@ -6,6 +6,7 @@
 #include "model/StorageToolsModel.h"
 #include "model/internal/LocalizedText.h"
 #include "operations/OperationRestorer.h"
+#include "operations/RestoredElsewhere.h"
 #include "paths/PathText.h"
 #include "support/EnumText.h"
 #include "support/Localized.h"
@@ -33,12 +34,19 @@ std::string joinedLines(const std::vector<std::string>& lines)
     return text;
 }
 
+// A put back records its items every this many moved back, besides once at
+// its end: a stop in between leaves at most these few to be told apart by
+// the Trash's follow-up.
+constexpr std::size_t recordedPutBackBatch = 64;
+
 // Holds a record busy for the life of one action; frees it at the end,
 // when the model still exists.
 class RecordActionHold {
 public:
     RecordActionHold(AppModel* model, Uuid id, std::function<void(const Uuid&)> end)
-        : m_model(model), m_id(id), m_end(std::move(end))
+        : m_model(model)
+        , m_id(id)
+        , m_end(std::move(end))
     {
     }
     RecordActionHold(const RecordActionHold&) = delete;
@@ -98,26 +106,45 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
     // Every item that went to the Trash must be checkable, or nothing is
     // marked as having left it. The look at each item runs on the worker
     // with the check itself: a receipt may hold tens of thousands of them.
+    // A changed result is stored by the same job, so that a quit while the
+    // check runs still leaves the record saying what was measured.
     struct Checked {
         bool checkable = false;
         std::size_t stillInTrash = 0;
         CleanupReceipt result;
+        std::optional<DatabaseError> unsaved; // the changed result could not be stored
     };
     auto work = [verifier = m_services.verifier, receipt, latestSnapshots, now,
                  presence = m_storageTools->services().trashItemPresence,
-                 context = m_services.pathContext]() -> Checked {
-        for (const auto& path : receipt.paths) {
+                 context = m_services.pathContext, write = receiptWriter()]() -> Checked {
+        // What was put back outside Korvane is put back, not freed.
+        const CleanupReceipt base =
+            RestoredElsewhere::followed(
+                receipt, context,
+                [&](const std::string& path) {
+                    return presence ? presence(path) : TrashItemPresence::unknown;
+                },
+                RestoredElsewhere::lookAtPath)
+                .value_or(receipt);
+        for (const auto& path : base.paths) {
             if (path.outcome != ReceiptPath::Outcome::movedToTrash)
                 continue;
-            const bool checkable = path.trashPath && presence &&
-                                   presence(context.unabbreviate(*path.trashPath)) !=
-                                       TrashItemPresence::unknown;
+            const bool checkable =
+                path.trashPath && presence &&
+                presence(context.unabbreviate(*path.trashPath)) != TrashItemPresence::unknown;
             if (!checkable)
                 return {};
         }
-        auto still = verifier.pathsStillInTrash(receipt);
-        return {true, still.size(),
-                still.empty() ? verifier.verify(receipt, latestSnapshots, now) : receipt};
+        auto still = verifier.pathsStillInTrash(base);
+        Checked checked{true, still.size(),
+                        still.empty() && base.status != CleanupReceipt::Status::restored
+                            ? verifier.verify(base, latestSnapshots, now)
+                            : base,
+                        std::nullopt};
+        if (!(checked.result == receipt))
+            if (auto saved = write(checked.result); !saved)
+                checked.unsaved = saved.error();
+        return checked;
     };
     auto checked = co_await onWorkerThread(m_workerJobs, std::move(work));
     if (!guard.modelExists())
@@ -129,36 +156,43 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
                                 "Toast when a cleanup cannot be checked"));
         co_return;
     }
+    const CleanupReceipt result = checked.result;
+    const bool changed = !(result == receipt);
+    const bool saved = !checked.unsaved;
+    if (changed) {
+        if (!saved) {
+            noteFailedSave("the verification result for " + receipt.actionTitle,
+                           internal::localizedText(
+                               "Korvane couldn't save or read the verification result for %@. "
+                               "The measured result is shown until Korvane quits.",
+                               "When a verified cleanup record could not be saved; the action",
+                               receipt.actionTitle),
+                           *checked.unsaved);
+            auto unsaved = m_unsavedReceipts;
+            replaceUnsaved(unsaved, result);
+            setUnsavedReceipts(std::move(unsaved));
+        }
+        co_await reloadReceipts();
+        if (!guard.modelExists())
+            co_return;
+    }
+    if (quietly)
+        co_return;
     if (checked.stillInTrash > 0) {
-        if (!quietly)
-            showToast(localizedPlural(
-                "%lld item is still in the Trash. Empty the Trash, then check again.",
-                "%lld items are still in the Trash. Empty the Trash, then check again.",
-                static_cast<std::int64_t>(checked.stillInTrash),
-                "Toast when a checked cleanup's items are still in the Trash; the count"));
+        showToast(localizedPlural(
+            "%lld item is still in the Trash. Empty the Trash, then check again.",
+            "%lld items are still in the Trash. Empty the Trash, then check again.",
+            static_cast<std::int64_t>(checked.stillInTrash),
+            "Toast when a checked cleanup's items are still in the Trash; the count"));
         co_return;
     }
-    const CleanupReceipt verified = checked.result;
-    if (verified == receipt)
+    if (!changed || !saved)
         co_return;
-    const bool saved = co_await performSave(
-        "the verification result for " + receipt.actionTitle,
-        internal::localizedText("Korvane couldn't save or read the verification result for %@. "
-                                "The measured result is shown until Korvane quits.",
-                                "When a verified cleanup record could not be saved; the action",
-                                receipt.actionTitle),
-        receiptWrite(verified));
-    if (!guard.modelExists())
-        co_return;
-    if (!saved) {
-        auto unsaved = m_unsavedReceipts;
-        replaceUnsaved(unsaved, verified);
-        setUnsavedReceipts(std::move(unsaved));
-    }
-    co_await reloadReceipts();
-    if (!guard.modelExists())
-        co_return;
-    if (saved && !quietly)
+    // Items put back outside Korvane are back, not freed.
+    if (result.status == CleanupReceipt::Status::restored)
+        showToast(localized("Items were put back where they came from.",
+                            "Toast after a cleanup was put back"));
+    else
         showToast(localized("Checked: these items have left the Trash.",
                             "Toast when a cleanup was verified"));
 }
@@ -169,23 +203,52 @@ QCoro::Task<> AppModel::putBackReceipt(CleanupReceipt receipt)
         co_return;
     const RecordActionHold hold(this, receipt.id, [this](const Uuid& id) { endRecordAction(id); });
     TaskGuard guard(this);
-    auto work3 = [verifier = m_services.verifier, validator = m_services.validator, receipt] {
-        return verifier.putBack(receipt, *validator);
+    // The job that moves the items back records them: as it goes, and once
+    // at the end. A quit stops it after the item under way, recorded.
+    struct PutBackDone {
+        ReceiptVerifier::PutBack putBack;
+        std::optional<DatabaseError> unsaved; // the final record could not be stored
     };
-    auto putBack = co_await onWorkerThread(m_workerJobs, std::move(work3));
+    auto work3 = [verifier = m_services.verifier, validator = m_services.validator, receipt,
+                  write = receiptWriter(), stop = m_lifetime.source.get_token(),
+                  presence = m_storageTools->services().trashItemPresence,
+                  context = m_services.pathContext] {
+        std::size_t sinceWrite = 0;
+        const auto recordAsItGoes = [&](const CleanupReceipt& sofar) {
+            if (++sinceWrite < recordedPutBackBatch)
+                return;
+            sinceWrite = 0;
+            (void)write(sofar); // a failure is reported by the final write
+        };
+        // An item already put back outside Korvane is not looked for in the
+        // Trash.
+        const CleanupReceipt base =
+            RestoredElsewhere::followed(
+                receipt, context,
+                [&](const std::string& path) {
+                    return presence ? presence(path) : TrashItemPresence::unknown;
+                },
+                RestoredElsewhere::lookAtPath)
+                .value_or(receipt);
+        PutBackDone done{verifier.putBack(base, *validator, stop, recordAsItGoes), {}};
+        if (auto saved = write(done.putBack.receipt); !saved)
+            done.unsaved = saved.error();
+        return done;
+    };
+    auto done = co_await onWorkerThread(m_workerJobs, std::move(work3));
     if (!guard.modelExists())
         co_return;
-    const bool saved = co_await performSave(
-        "the put-back result for " + receipt.actionTitle,
-        internal::localizedText("Korvane couldn't save or read the put-back result for %@. The "
-                                "items were handled, but the record still shows the earlier state "
-                                "after Korvane quits.",
-                                "When a put-back cleanup record could not be saved; the action",
-                                receipt.actionTitle),
-        receiptWrite(putBack.receipt));
-    if (!guard.modelExists())
-        co_return;
+    const auto& putBack = done.putBack;
+    const bool saved = !done.unsaved;
     if (!saved) {
+        noteFailedSave(
+            "the put-back result for " + receipt.actionTitle,
+            internal::localizedText("Korvane couldn't save or read the put-back result for %@. The "
+                                    "items were handled, but the record still shows the earlier "
+                                    "state after Korvane quits.",
+                                    "When a put-back cleanup record could not be saved; the action",
+                                    receipt.actionTitle),
+            *done.unsaved);
         auto unsaved = m_unsavedReceipts;
         replaceUnsaved(unsaved, putBack.receipt);
         setUnsavedReceipts(std::move(unsaved));
@@ -280,24 +343,51 @@ QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
         co_return;
     const RecordActionHold hold(this, record.id, [this](const Uuid& id) { endRecordAction(id); });
     TaskGuard guard(this);
-    auto work7 = [trash = m_services.trash, record, now = m_services.now()] {
-        return OperationRestorer{trash}.restore(record, now);
+    // The job that moves the items back records them: as it goes, and once
+    // at the end. A quit stops it after the item under way, recorded.
+    struct Restored {
+        OperationRecord record;
+        std::expected<std::vector<OperationRecord>, DatabaseError> stored; // then read again
     };
-    auto restored = co_await onWorkerThread(m_workerJobs, std::move(work7));
-    if (!guard.modelExists())
-        co_return;
-    auto work8 = [store = m_stores.operations, write = operationWrite(restored)]()
-        -> std::expected<std::vector<OperationRecord>, DatabaseError> {
-        if (auto saved = write(); !saved)
-            return std::unexpected(saved.error());
+    auto work7 = [trash = m_services.trash, record, now = m_services.now(),
+                  write = operationWriter(), store = m_stores.operations,
+                  stop = m_lifetime.source.get_token(),
+                  presence = m_storageTools->services().trashItemPresence,
+                  context = m_services.pathContext]() -> Restored {
+        std::size_t sinceWrite = 0;
+        const auto recordAsItGoes = [&](const OperationRecord& sofar) {
+            if (++sinceWrite < recordedPutBackBatch)
+                return;
+            sinceWrite = 0;
+            (void)write(sofar); // a failure is reported by the final write
+        };
+        // An item already put back outside Korvane is not looked for in the
+        // Trash.
+        const OperationRecord base =
+            RestoredElsewhere::followed(
+                record, context,
+                [&](const std::string& path) {
+                    return presence ? presence(path) : TrashItemPresence::unknown;
+                },
+                RestoredElsewhere::lookAtPath, now)
+                .value_or(record);
+        Restored done{OperationRestorer{trash}.restore(base, now, stop, recordAsItGoes), {}};
+        if (auto saved = write(done.record); !saved) {
+            done.stored = std::unexpected(saved.error());
+            return done;
+        }
         auto loaded = store->operations();
         if (!loaded)
-            return std::unexpected(loaded.error());
-        return std::move(loaded->value);
+            done.stored = std::unexpected(loaded.error());
+        else
+            done.stored = std::move(loaded->value);
+        return done;
     };
-    auto stored = co_await onWorkerThread(m_workerJobs, std::move(work8));
+    auto done = co_await onWorkerThread(m_workerJobs, std::move(work7));
     if (!guard.modelExists())
         co_return;
+    const OperationRecord& restored = done.record;
+    auto& stored = done.stored;
     if (stored) {
         setOperations(std::move(*stored));
     } else {

@@ -8,6 +8,7 @@
 #include "model/TrashOutcomeCheck.h"
 #include "model/TrashOutcomeInputs.h"
 #include "model/internal/LocalizedText.h"
+#include "operations/RestoredElsewhere.h"
 #include "records/OperationRecordTexts.h"
 #include "removal/TrashDeletion.h"
 #include "services/UserDefaults.h"
@@ -16,6 +17,8 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -57,17 +60,88 @@ QCoro::Task<> AppModel::refreshTrashOutcome()
         TrashOutcomeInputs::freeSpace(fresh, fresh ? std::nullopt : stored, measured);
 
     // Whether each moved item is still in the Trash is looked up on a
-    // worker: a record may hold tens of thousands of them.
+    // worker: a record may hold tens of thousands of them. The same job
+    // follows every record with items in the Trash (but those an action is
+    // working on): an item that left the Trash and is back at its former
+    // place was put back outside Korvane, and the job records it so, so that
+    // nothing counts it as freed.
     auto runs = TrashOutcomeInputs::runs(m_receipts, m_operations, now);
-    auto looking = [runs, context = m_services.pathContext,
-                    service = m_storageTools->services().trashItemPresence] {
-        return TrashOutcomeInputs::presence(runs, context, [&service](const std::string& path) {
-            return service ? service(path) : TrashItemPresence::unknown;
-        });
+    std::vector<CleanupReceipt> receipts;
+    std::ranges::copy_if(m_receipts, std::back_inserter(receipts), [&](const CleanupReceipt& r) {
+        return !m_busyRecords.contains(r.id) && !r.isDemo &&
+               std::ranges::any_of(r.paths, [](const ReceiptPath& path) {
+                   return path.outcome == ReceiptPath::Outcome::movedToTrash && path.movedIdentity;
+               });
+    });
+    std::vector<OperationRecord> operations;
+    std::ranges::copy_if(m_operations, std::back_inserter(operations),
+                         [&](const OperationRecord& r) {
+                             return !m_busyRecords.contains(r.id) && !r.isDemo &&
+                                    r.kind != OperationRecord::Kind::trashDeletion &&
+                                    std::ranges::any_of(r.items, [](const OperationItem& item) {
+                                        return item.isInTrash() && item.movedIdentity;
+                                    });
+                         });
+    struct Looked {
+        std::map<std::string, TrashItemPresence> presence;
+        std::vector<CleanupReceipt> receipts; // put back outside Korvane
+        std::vector<OperationRecord> operations;
+        std::vector<std::pair<std::string, DatabaseError>> unsaved; // a title, its write's error
+        std::set<Uuid> unsavedIDs;
     };
-    const auto presence = co_await onWorkerThread(m_workerJobs, std::move(looking));
+    auto looking = [runs, context = m_services.pathContext,
+                    service = m_storageTools->services().trashItemPresence,
+                    receipts = std::move(receipts), operations = std::move(operations),
+                    writeReceipt = receiptWriter(), writeOperation = operationWriter(), now] {
+        // Each place in the Trash is looked at once.
+        std::map<std::string, TrashItemPresence> seen;
+        const auto presenceOf = [&](const std::string& path) {
+            auto found = seen.find(path);
+            if (found == seen.end())
+                found =
+                    seen.emplace(path, service ? service(path) : TrashItemPresence::unknown).first;
+            return found->second;
+        };
+        Looked looked;
+        looked.presence = TrashOutcomeInputs::presence(runs, context, presenceOf);
+        for (const auto& receipt : receipts) {
+            auto changed = RestoredElsewhere::followed(receipt, context, presenceOf,
+                                                       RestoredElsewhere::lookAtPath);
+            if (!changed)
+                continue;
+            if (auto saved = writeReceipt(*changed); !saved) {
+                looked.unsaved.emplace_back(changed->actionTitle, saved.error());
+                looked.unsavedIDs.insert(changed->id);
+            }
+            looked.receipts.push_back(std::move(*changed));
+        }
+        for (const auto& operation : operations) {
+            auto changed = RestoredElsewhere::followed(operation, context, presenceOf,
+                                                       RestoredElsewhere::lookAtPath, now);
+            if (!changed)
+                continue;
+            if (auto saved = writeOperation(*changed); !saved) {
+                looked.unsaved.emplace_back(changed->subjectName, saved.error());
+                looked.unsavedIDs.insert(changed->id);
+            }
+            looked.operations.push_back(std::move(*changed));
+        }
+        return looked;
+    };
+    auto looked = co_await onWorkerThread(m_workerJobs, std::move(looking));
     if (!guard.modelExists())
         co_return;
+    const auto& presence = looked.presence;
+    if (followPutBackElsewhere(looked.receipts, looked.operations, looked.unsavedIDs))
+        runs = TrashOutcomeInputs::runs(m_receipts, m_operations, now);
+    for (const auto& [title, error] : looked.unsaved)
+        noteFailedSave("the put-back result for " + title,
+                       internal::localizedText(
+                           "Korvane couldn't save or read the put-back result for %@. The items "
+                           "were handled, but the record still shows the earlier state after "
+                           "Korvane quits.",
+                           "When a put-back cleanup record could not be saved; the action", title),
+                       error);
     const TrashOutcomeMemory memory =
         m_trashMemory ? *m_trashMemory : TrashOutcomeMemory::load(*m_preferenceDefaults);
     const bool needsFullDiskAccess = m_permissions.fullDiskAccess != PermissionStatus::granted;
@@ -84,6 +158,43 @@ QCoro::Task<> AppModel::refreshTrashOutcome()
     m_unshownTrashResult = check.resultRecords;
     assign(m_trashRunOutcomes, std::move(check.runs), &AppModel::trashRunOutcomesChanged);
     assign(m_trashLine, std::move(check.line), &AppModel::trashLineChanged);
+}
+
+bool AppModel::followPutBackElsewhere(const std::vector<CleanupReceipt>& receipts,
+                                      const std::vector<OperationRecord>& operations,
+                                      const std::set<Uuid>& unsaved)
+{
+    if (receipts.empty() && operations.empty())
+        return false;
+    if (!receipts.empty()) {
+        auto list = m_receipts;
+        auto unsavedList = m_unsavedReceipts;
+        for (const auto& receipt : receipts) {
+            auto listed = std::ranges::find(list, receipt.id, &CleanupReceipt::id);
+            if (listed != list.end())
+                *listed = receipt;
+            if (unsaved.contains(receipt.id)) {
+                std::erase_if(unsavedList,
+                              [&](const CleanupReceipt& entry) { return entry.id == receipt.id; });
+                unsavedList.push_back(receipt);
+            }
+        }
+        setUnsavedReceipts(std::move(unsavedList));
+        setReceipts(std::move(list));
+    }
+    if (!operations.empty()) {
+        auto list = m_operations;
+        for (const auto& operation : operations) {
+            auto listed = std::ranges::find(list, operation.id, &OperationRecord::id);
+            if (listed != list.end())
+                *listed = operation;
+            if (unsaved.contains(operation.id))
+                rememberUnsavedOperation(operation);
+        }
+        setOperations(std::move(list));
+        rebuildEvents();
+    }
+    return true;
 }
 
 QCoro::Task<> AppModel::refreshTrashAndWait()
@@ -156,14 +267,51 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
         TrashDeletion::makeRecord(items, TrashDeletion::recordName(items, m_receipts, m_operations),
                                   m_services.now(), m_services.isDemo);
     // In Demo Mode the storage tools' deleter empties the demo world's
-    // simulated Trash of what it deleted.
-    auto work = [store = m_stores.operations, remove = m_storageTools->services().deleteFromTrash,
-                 now = m_services.now, record, items] {
-        return TrashDeletion::run(record, items, remove, *store, now);
+    // simulated Trash of what it deleted. The receipts and records that moved
+    // the items learn what became of them in the same job, so that a quit
+    // while items are deleted leaves none of them saying its items are in
+    // the Trash.
+    struct Deleted {
+        TrashDeletion::Run run;
+        TrashDeletion::Changed changed;
+        std::vector<std::pair<std::string, DatabaseError>> unsavedReceipts; // title, error
+        std::vector<std::pair<std::string, DatabaseError>> unsavedOperations;
     };
-    auto ran = co_await onWorkerThread(m_workerJobs, std::move(work));
+    // Only the records that moved these items go to the job.
+    std::vector<CleanupReceipt> receipts;
+    std::ranges::copy_if(m_receipts, std::back_inserter(receipts), [&](const CleanupReceipt& r) {
+        return std::ranges::any_of(items, [&](const TrashedItem& item) {
+            return item.receiptID && *item.receiptID == r.id;
+        });
+    });
+    std::vector<OperationRecord> operations;
+    std::ranges::copy_if(m_operations, std::back_inserter(operations),
+                         [&](const OperationRecord& r) {
+                             return std::ranges::any_of(items, [&](const TrashedItem& item) {
+                                 return item.operationID && *item.operationID == r.id;
+                             });
+                         });
+    auto work = [store = m_stores.operations, remove = m_storageTools->services().deleteFromTrash,
+                 now = m_services.now, record, items, receipts = std::move(receipts),
+                 operations = std::move(operations), writeReceipt = receiptWriter(),
+                 writeOperation = operationWriter()] {
+        Deleted deleted{TrashDeletion::run(record, items, remove, *store, now), {}, {}, {}};
+        if (deleted.run.unrecorded)
+            return deleted;
+        deleted.changed =
+            TrashDeletion::changedRecords(deleted.run.results, receipts, operations, now());
+        for (const auto& receipt : deleted.changed.receipts)
+            if (auto saved = writeReceipt(receipt); !saved)
+                deleted.unsavedReceipts.emplace_back(receipt.actionTitle, saved.error());
+        for (const auto& operation : deleted.changed.operations)
+            if (auto saved = writeOperation(operation); !saved)
+                deleted.unsavedOperations.emplace_back(korvane::title(operation), saved.error());
+        return deleted;
+    };
+    auto deleted = co_await onWorkerThread(m_workerJobs, std::move(work));
     if (!guard.modelExists())
         co_return TrashDeletionAnswer{};
+    auto& ran = deleted.run;
     if (ran.unrecorded) {
         noteFailedSave(
             "the Trash deletion",
@@ -175,48 +323,34 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
                          items);
         co_return answer;
     }
-    auto& results = ran.results;
     auto& finished = ran.finished;
     if (ran.unsaved) {
-        noteFailedSave(
-            "the Trash deletion result",
-            localized("Korvane couldn't save or read the Trash deletion result. Cleanup "
-                      "History shows the result until Korvane quits.",
-                      "When the result of a deletion from the Trash could not be saved"),
-            *ran.unsaved);
+        noteFailedSave("the Trash deletion result",
+                       localized("Korvane couldn't save or read the Trash deletion result. Cleanup "
+                                 "History shows the result until Korvane quits.",
+                                 "When the result of a deletion from the Trash could not be saved"),
+                       *ran.unsaved);
         rememberUnsavedOperation(finished.record);
     }
-
-    // The receipts and records that moved the items learn what became of them.
-    auto changed =
-        TrashDeletion::changedRecords(results, m_receipts, m_operations, m_services.now());
-    for (const auto& receipt : changed.receipts) {
-        const bool receiptSaved = co_await performSave(
-            "the record for " + receipt.actionTitle,
+    for (const auto& [title, error] : deleted.unsavedReceipts)
+        noteFailedSave(
+            "the record for " + title,
             internal::localizedText("Korvane couldn't save or read the record for %@. The record "
                                     "still says its items are in the Trash.",
                                     "When a cleanup record could not learn that its items were "
                                     "deleted from the Trash; the action",
-                                    receipt.actionTitle),
-            receiptWrite(receipt));
-        if (!guard.modelExists())
-            co_return TrashDeletionAnswer{};
-        (void)receiptSaved;
-    }
-    for (const auto& operation : changed.operations) {
-        const std::string name = korvane::title(operation);
-        const bool operationSaved = co_await performSave(
+                                    title),
+            error);
+    for (const auto& [name, error] : deleted.unsavedOperations)
+        noteFailedSave(
             "the record for " + name,
             internal::localizedText("Korvane couldn't save or read the record for %@. The record "
                                     "still says its items are in the Trash.",
                                     "When a removal record could not learn that its items were "
                                     "deleted from the Trash; the record's title",
                                     name),
-            operationWrite(operation));
-        if (!guard.modelExists())
-            co_return TrashDeletionAnswer{};
-        (void)operationSaved;
-    }
+            error);
+    const auto& changed = deleted.changed;
     if (!changed.receipts.empty()) {
         co_await reloadReceipts();
         if (!guard.modelExists())
@@ -229,8 +363,7 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
     TrashDeletionAnswer answer{finished.deletedBytes, finished.problems, finished.gone,
                                finished.deletedBytesEstimated};
     setTrashDeletion(TrashDeletionState{TrashDeletionState::Phase::done, answer.deletedBytes,
-                                        answer.problems, answer.gone,
-                                        answer.deletedBytesEstimated},
+                                        answer.problems, answer.gone, answer.deletedBytesEstimated},
                      items);
     if (finished.somethingLeft)
         co_await runVerificationScan();

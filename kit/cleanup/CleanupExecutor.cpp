@@ -379,6 +379,7 @@ void CleanupExecutor::removeToTrash(Run& run) const
                     path.trashPath = context.abbreviate(**moved[k]);
                 }
                 path.outcome = Outcome::movedToTrash;
+                path.movedIdentity = ItemIdentity{validated[k].item.device, validated[k].item.inode};
             } else if (!run.journalFailed) {
                 TrashOperationError error = moved[k].error();
                 if (auto* refused = std::get_if<PathValidationError>(&error.reason);

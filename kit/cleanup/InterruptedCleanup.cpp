@@ -70,6 +70,7 @@ ReceiptPath InterruptedCleanup::settledItem(const ReceiptPath& path,
         if (inTrash && (!identity || *inTrash == *identity) && recorded &&
             namesOrigin(*recorded, original)) {
             settled.outcome = Outcome::movedToTrash;
+            settled.movedIdentity = inTrash;
             return settled;
         }
     }
@@ -82,6 +83,7 @@ ReceiptPath InterruptedCleanup::settledItem(const ReceiptPath& path,
         const auto recorded = trash.recordedOrigin(trashed);
         if (!recorded || !namesOrigin(*recorded, original)) {
             settled.outcome = Outcome::movedToTrash;
+            settled.movedIdentity = identity;
             return settled;
         }
     }

@@ -84,7 +84,9 @@ ReceiptVerifier::shortfallNote(std::int64_t expected, std::int64_t measured,
 }
 
 ReceiptVerifier::PutBack ReceiptVerifier::putBack(const CleanupReceipt& receipt,
-                                                  const PathValidator& validator) const
+                                                  const PathValidator& validator,
+                                                  std::stop_token stop,
+                                                  const MovedBack& movedBack) const
 {
     PutBack result{InterruptedCleanup::settled(receipt, context, *trash), {}};
     auto fail = [&](const ReceiptPath& path, const std::string& reason) {
@@ -92,6 +94,9 @@ ReceiptVerifier::PutBack ReceiptVerifier::putBack(const CleanupReceipt& receipt,
                                             {path.originalPath, reason}));
     };
     for (ReceiptPath& path : result.receipt.paths) {
+        if (stop.stop_requested()) {
+            break;
+        }
         if (path.outcome != Outcome::movedToTrash || !path.trashPath) {
             continue;
         }
@@ -108,8 +113,17 @@ ReceiptVerifier::PutBack ReceiptVerifier::putBack(const CleanupReceipt& receipt,
             continue;
         }
         path.outcome = Outcome::restored;
+        if (movedBack) {
+            movedBack(result.receipt);
+        }
     }
-    const auto& paths = result.receipt.paths;
+    result.receipt.status = statusAfterPutBack(result.receipt);
+    return result;
+}
+
+CleanupReceipt::Status ReceiptVerifier::statusAfterPutBack(const CleanupReceipt& receipt)
+{
+    const auto& paths = receipt.paths;
     const bool anyRestored = std::ranges::any_of(
         paths, [](const ReceiptPath& path) { return path.outcome == Outcome::restored; });
     // Every item is back, or never left: it failed, or a cancellation left
@@ -118,10 +132,7 @@ ReceiptVerifier::PutBack ReceiptVerifier::putBack(const CleanupReceipt& receipt,
         return path.outcome == Outcome::restored || path.outcome == Outcome::failed ||
                path.outcome == Outcome::notAttempted;
     });
-    if (anyRestored && allSettled) {
-        result.receipt.status = Status::restored;
-    }
-    return result;
+    return anyRestored && allSettled ? Status::restored : receipt.status;
 }
 
 } // namespace korvane

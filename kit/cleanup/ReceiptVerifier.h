@@ -22,8 +22,10 @@
 #include "system/VolumeInspecting.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,19 @@ struct ReceiptVerifier {
     // is ever replaced. The receipt becomes restored when every path is then
     // restored, failed or not attempted (left in place by a cancellation)
     // and at least one is restored; a path not attempted stays so.
-    PutBack putBack(const CleanupReceipt& receipt, const PathValidator& validator) const;
+    // `movedBack`, when given, hears the receipt as it stands right after
+    // each item that went back, so that the caller can record it as it goes.
+    // A stop requested through `stop` is honoured between items: the items
+    // not reached stay in the Trash, and the receipt says so (its status
+    // stays unless every path is then settled).
+    using MovedBack = std::function<void(const CleanupReceipt& sofar)>;
+    PutBack putBack(const CleanupReceipt& receipt, const PathValidator& validator,
+                    std::stop_token stop = {}, const MovedBack& movedBack = {}) const;
+
+    // The status of a receipt once items of it were put back: restored when
+    // at least one path is restored and every path is restored, failed or
+    // not attempted (left in place by a cancellation); its own otherwise.
+    static CleanupReceipt::Status statusAfterPutBack(const CleanupReceipt& receipt);
 
     // "Difference: <size> ..." when `measured` falls short of `expected` by
     // more than a twentieth (from 2 GB expected) or 100 MB (below), naming

@@ -94,26 +94,43 @@ private:
 
 } // namespace
 
-OperationRecord OperationRestorer::restore(const OperationRecord& record, Date now) const
+OperationRecord::Status OperationRestorer::statusAfter(const OperationRecord& result,
+                                                       OperationRecord::Status before,
+                                                       bool broughtBack)
 {
-    OperationRecord result = record;
-    bool broughtBack = false;
-    for (OperationItem& item : result.items) {
-        if (item.isInTrash() && ItemRestore(*trash, item).run()) {
-            broughtBack = true;
-        }
-    }
     const auto moved = [](const OperationItem& item) { return item.wasMoved(); };
     const bool anyMoved = std::ranges::any_of(result.items, moved);
     const bool allBack = std::ranges::all_of(result.items, [&](const OperationItem& item) {
         return !moved(item) || item.state == State::rolledBack || item.state == State::restored;
     });
     if (anyMoved && allBack) {
-        result.status = OperationRecord::Status::restored;
-    } else if (broughtBack) {
-        result.status = OperationRecord::Status::partial;
+        return OperationRecord::Status::restored;
     }
+    return broughtBack ? OperationRecord::Status::partial : before;
+}
+
+OperationRecord OperationRestorer::restore(const OperationRecord& record, Date now,
+                                           std::stop_token stop, const TriedItem& triedItem) const
+{
+    OperationRecord result = record;
     result.updatedAt = now;
+    bool broughtBack = false;
+    for (OperationItem& item : result.items) {
+        if (stop.stop_requested()) {
+            break;
+        }
+        if (!item.isInTrash()) {
+            continue;
+        }
+        if (ItemRestore(*trash, item).run()) {
+            broughtBack = true;
+        }
+        if (triedItem) {
+            result.status = statusAfter(result, record.status, broughtBack);
+            triedItem(result);
+        }
+    }
+    result.status = statusAfter(result, record.status, broughtBack);
     return result;
 }
 

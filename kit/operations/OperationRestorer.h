@@ -23,19 +23,35 @@
 // but not all, and keeps its status otherwise. updatedAt becomes `now`.
 // Calling it again on a partial record tries only what is still in the Trash.
 // Callers check canPutBack() first; it is not checked here.
+//
+// `triedItem`, when given, hears the record as it stands (status and
+// updatedAt included) right after each item tried, so that the caller can
+// record it as it goes. A stop requested through `stop` is honoured between
+// items: the items not reached stay in the Trash as recorded.
 
 #include "cleanup/TrashOperating.h"
 #include "records/OperationRecord.h"
 #include "support/Date.h"
 
+#include <functional>
 #include <memory>
+#include <stop_token>
 
 namespace korvane {
 
 struct OperationRestorer {
     std::shared_ptr<const TrashOperating> trash;
 
-    OperationRecord restore(const OperationRecord& record, Date now) const;
+    using TriedItem = std::function<void(const OperationRecord& sofar)>;
+
+    OperationRecord restore(const OperationRecord& record, Date now, std::stop_token stop = {},
+                            const TriedItem& triedItem = {}) const;
+
+    // The status a record takes from its items once some may be back:
+    // restored when everything that ever moved is back (rolledBack or
+    // restored), partial when `broughtBack` but not all, `before` otherwise.
+    static OperationRecord::Status statusAfter(const OperationRecord& record,
+                                               OperationRecord::Status before, bool broughtBack);
 };
 
 } // namespace korvane

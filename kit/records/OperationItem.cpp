@@ -1,6 +1,7 @@
 #include "records/OperationItem.h"
 
 #include "records/ByteCount.h"
+#include "records/ItemIdentityCodec.h"
 #include "support/Localized.h"
 
 namespace korvane {
@@ -100,29 +101,6 @@ std::string OperationItem::roleTitle() const
     return localized("Deleted from the Trash", comment);
 }
 
-namespace {
-
-// The identity is stored only inside an item, so its form lives here.
-Json encodeIdentity(const ItemIdentity& identity)
-{
-    Json json = Json::object();
-    json["device"] = toJson(identity.device);
-    json["inode"] = toJson(identity.inode);
-    return json;
-}
-
-std::optional<ItemIdentity> decodeIdentity(const JsonDecoder& item)
-{
-    if (!item.hasValue("movedIdentity")) {
-        return std::nullopt;
-    }
-    const JsonDecoder identity = item["movedIdentity"];
-    return ItemIdentity{identity.required<std::int64_t>("device"),
-                        identity.required<std::uint64_t>("inode")};
-}
-
-} // namespace
-
 Json JsonCodec<OperationItem>::encode(const OperationItem& value)
 {
     Json json = Json::object();
@@ -135,7 +113,7 @@ Json JsonCodec<OperationItem>::encode(const OperationItem& value)
     json["state"] = toJson(value.state);
     setOptional(json, "failure", value.failure);
     if (value.movedIdentity) {
-        json["movedIdentity"] = encodeIdentity(*value.movedIdentity);
+        json["movedIdentity"] = toJson(*value.movedIdentity);
     }
     if (value.deletionBegun) {
         json["deletionBegun"] = true;
@@ -154,7 +132,7 @@ OperationItem JsonCodec<OperationItem>::decode(const JsonDecoder& decoder)
     value.allocatedBytes = requiredByteCount(decoder, "allocatedBytes");
     value.state = decoder.required<OperationItem::State>("state");
     value.failure = decoder.optional<OperationFailure>("failure");
-    value.movedIdentity = decodeIdentity(decoder);
+    value.movedIdentity = decoder.optional<ItemIdentity>("movedIdentity");
     value.deletionBegun = decoder.valueOr<bool>("deletionBegun", false);
     return value;
 }

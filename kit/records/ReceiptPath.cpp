@@ -1,6 +1,7 @@
 #include "records/ReceiptPath.h"
 
 #include "records/ByteCount.h"
+#include "records/ItemIdentityCodec.h"
 
 namespace korvane {
 
@@ -11,6 +12,7 @@ Json JsonCodec<ReceiptPath>::encode(const ReceiptPath& value)
     setOptional(json, "trashPath", value.trashPath);
     json["allocatedBytes"] = toJson(value.allocatedBytes);
     json["outcome"] = toJson(value.outcome);
+    setOptional(json, "movedIdentity", value.movedIdentity);
     return json;
 }
 
@@ -21,6 +23,7 @@ ReceiptPath JsonCodec<ReceiptPath>::decode(const JsonDecoder& decoder)
     value.trashPath = decoder.optional<std::string>("trashPath");
     value.allocatedBytes = requiredByteCount(decoder, "allocatedBytes");
     value.outcome = decoder.required<ReceiptPath::Outcome>("outcome");
+    value.movedIdentity = decoder.optional<ItemIdentity>("movedIdentity");
     return value;
 }
 

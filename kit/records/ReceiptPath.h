@@ -3,6 +3,7 @@
 // What happened to one item of an executed clean-up action. Identified in
 // lists by `originalPath`.
 
+#include "helper-core/ItemIdentity.h"
 #include "support/EnumText.h"
 #include "support/Json.h"
 
@@ -41,6 +42,10 @@ struct ReceiptPath {
     std::optional<std::string> trashPath;
     std::int64_t allocatedBytes = 0;
     Outcome outcome = Outcome::failed;
+    // The device and inode the item had as it went to the Trash (a move
+    // keeps them), when known: what tells the item put back outside Korvane
+    // apart from another one made at its former place since.
+    std::optional<ItemIdentity> movedIdentity;
 
     const std::string& id() const { return originalPath; }
 
@@ -53,8 +58,8 @@ template <> struct EnumRawValues<ReceiptPath::Outcome> {
         "guided",       "deletedFromTrash", "moving", "notAttempted"};
 };
 
-// {"originalPath", "trashPath"?, "allocatedBytes", "outcome"}; the size must
-// not be negative.
+// {"originalPath", "trashPath"?, "allocatedBytes", "outcome",
+// "movedIdentity"? ({"device", "inode"})}; the size must not be negative.
 template <> struct JsonCodec<ReceiptPath> {
     static Json encode(const ReceiptPath& value);
     static ReceiptPath decode(const JsonDecoder& decoder);

@@ -3,11 +3,15 @@
 #include "common/ModelTestSupport.h"
 #include "model/SerialRefresh.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QProcess>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace korvane::app::model_task_test {
 namespace {
@@ -218,6 +222,43 @@ TEST(onWorkerThread, aTaskMadeFirstAndAwaitedByNameReleasesTheWork)
     };
     EXPECT_EQ(testing::wait(body(std::move(counted))), 1);
     EXPECT_TRUE(watch.expired());
+}
+
+// A test that returns while a job it started still runs on the worker pool:
+// the tests' main waits for the job before the process destroys the statics
+// it reads, as the program's main does. Run alone in a child of this test,
+// where the job reads a static table for a second after the test returned,
+// the executable ends cleanly (under AddressSanitizer a read of the table
+// after its destruction fails the child).
+TEST(modelTestsMain, aJobLeftOnTheWorkerPoolEndsBeforeTheStaticsItReads)
+{
+    if (qEnvironmentVariableIsSet("KORVANE_LEAVE_A_WORKER_JOB")) {
+        static const std::vector<std::string> table(64, std::string(64, 't'));
+        static std::atomic<std::size_t> seen = 0;
+        detail::startOnWorkerPool([] {
+            std::size_t sum = 0;
+            const auto until = std::chrono::steady_clock::now() + 1s;
+            while (std::chrono::steady_clock::now() < until) {
+                for (const auto& entry : table)
+                    sum += entry.size();
+                std::this_thread::sleep_for(1ms);
+            }
+            seen = sum;
+        });
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KORVANE_LEAVE_A_WORKER_JOB", "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_filter=modelTestsMain.aJobLeftOnTheWorkerPoolEndsBeforeTheStaticsItReads"});
+    ASSERT_TRUE(child.waitForFinished(300'000));
+    const std::string output = child.readAll().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
 }
 
 } // namespace

@@ -240,6 +240,14 @@ TEST_F(CleanupExecutorTest, aTargetThatFailsValidationIsRecordedAndTheOthersStil
 {
     fs::remove_all(cache("two")); // gone since the scan
     std::vector<CleanupProgress> progress;
+    // A moved item's record keeps the identity the item had.
+    const auto identityOf = [](const std::string& path) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+        return std::optional(ItemIdentity{static_cast<std::int64_t>(status.st_dev), status.st_ino});
+    };
+    const auto one = identityOf(cache("one"));
+    const auto three = identityOf(cache("three"));
 
     const CleanupOutcome outcome = run(executor(), {trashItem({"one", "two", "three"})}, &progress);
 
@@ -249,10 +257,11 @@ TEST_F(CleanupExecutorTest, aTargetThatFailsValidationIsRecordedAndTheOthersStil
     EXPECT_EQ(receipt.paths,
               (std::vector<ReceiptPath>{
                   {"~/Library/Caches/com.example.one", "~/.local/share/Trash/files/com.example.one",
-                   3000, Outcome::movedToTrash},
+                   3000, Outcome::movedToTrash, one},
                   {"~/Library/Caches/com.example.two", std::nullopt, 3000, Outcome::failed},
                   {"~/Library/Caches/com.example.three",
-                   "~/.local/share/Trash/files/com.example.three", 5000, Outcome::movedToTrash},
+                   "~/.local/share/Trash/files/com.example.three", 5000, Outcome::movedToTrash,
+                   three},
               }));
     EXPECT_EQ(receipt.warnings,
               std::vector<std::string>{"com.example.two: The item no longer exists."});

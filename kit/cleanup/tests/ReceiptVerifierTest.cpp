@@ -18,9 +18,10 @@ namespace fs = std::filesystem;
 using Outcome = ReceiptPath::Outcome;
 using Status = CleanupReceipt::Status;
 
-const std::string otherActivity = ". Other activity on this computer since the cleanup also changes "
-                                  "free space, and files that shared storage with copies "
-                                  "(reflinked copies) release less.";
+const std::string otherActivity =
+    ". Other activity on this computer since the cleanup also changes "
+    "free space, and files that shared storage with copies "
+    "(reflinked copies) release less.";
 const std::string snapshotEnding = " may remain referenced by a file system snapshot. The space "
                                    "comes back once that snapshot is removed.";
 
@@ -213,6 +214,29 @@ TEST_F(ReceiptVerifierTrashTest, puttingBackRestoresWhatItCanAndNeverReplaces)
     EXPECT_TRUE(rest.failures.empty());
     EXPECT_EQ(rest.receipt.status, Status::restored);
     EXPECT_TRUE(fs::exists(m_home + "/Caches/B/data"));
+}
+
+// The caller hears the receipt as it stands after each item that went back,
+// and a stop asked for meanwhile ends the put back after that item: the
+// other item stays in the Trash, and the receipt says so.
+TEST_F(ReceiptVerifierTrashTest, aPutBackIsHeardItemByItemAndStopsBetweenItems)
+{
+    std::stop_source stop;
+    std::vector<CleanupReceipt> heard;
+    const auto back =
+        verifier().putBack(receipt(), validator(), stop.get_token(), [&](const CleanupReceipt& r) {
+            heard.push_back(r);
+            stop.request_stop();
+        });
+
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].paths[0].outcome, Outcome::restored);
+    EXPECT_EQ(heard[0].paths[1].outcome, Outcome::movedToTrash);
+    EXPECT_EQ(back.receipt, heard[0]);
+    EXPECT_TRUE(back.failures.empty());
+    EXPECT_EQ(back.receipt.status, Status::partiallyCompleted);
+    EXPECT_TRUE(fs::exists(m_home + "/Caches/A/data"));
+    EXPECT_TRUE(fs::exists(trashed("B") + "/data"));
 }
 
 TEST_F(ReceiptVerifierTrashTest, afterTheTrashWasEmptiedNothingComesBack)

@@ -257,5 +257,32 @@ TEST_F(OperationRestorerTest, aRecordWithoutIdentitiesStillPutsBack)
     EXPECT_EQ(contentsOf(item.originalPath), "written before identities were kept");
 }
 
+// The caller hears the record after each item tried, with the status the
+// items give it so far; a stop asked for meanwhile leaves the items not
+// reached in the Trash.
+TEST_F(OperationRestorerTest, eachTriedItemIsHeardAndAStopEndsThePutBackBetweenItems)
+{
+    OperationItem first = m_home.movedItem("Docs/first.txt", "first");
+    OperationItem second = m_home.movedItem("Docs/second.txt", "second");
+    const OperationRecord before = operationRecord(Status::succeeded, {first, second});
+    std::stop_source stop;
+    std::vector<OperationRecord> heard;
+
+    const OperationRecord after =
+        restorer().restore(before, later, stop.get_token(), [&](const OperationRecord& record) {
+            heard.push_back(record);
+            stop.request_stop();
+        });
+
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].items[0].state, State::restored);
+    EXPECT_EQ(heard[0].items[1].state, State::movedToTrash);
+    EXPECT_EQ(heard[0].status, Status::partial);
+    EXPECT_EQ(heard[0].updatedAt, later);
+    EXPECT_EQ(after, heard[0]);
+    EXPECT_EQ(contentsOf(first.originalPath), "first");
+    EXPECT_EQ(contentsOf(*second.trashPath), "second");
+}
+
 } // namespace
 } // namespace korvane::operation_restorer_test

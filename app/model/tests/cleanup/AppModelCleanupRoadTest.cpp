@@ -6,7 +6,9 @@
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/CleanupPlanner.h"
 #include "cleanup/ReceiptStoreJournal.h"
+#include "common/HeldJob.h"
 #include "common/ModelTestSupport.h"
+#include "helper-core/TrashMover.h"
 #include "model/StorageToolsModel.h"
 #include "platform/ProcessToolRunner.h"
 #include "scan/FileSystemScanner.h"
@@ -21,11 +23,14 @@
 #include <QTest>
 #include <condition_variable>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvane::app::app_model_cleanup_road_test {
 namespace {
@@ -486,6 +491,359 @@ TEST_F(AppModelCleanupRoadTest, anAICleanUpWhoseCachesAreAllGoneEndsWithNothingR
     model.cancelAICleanup();
     drainWorkerJobs();
     testing::wait(model.toastTask().finished());
+}
+
+// Go's cache is put back by another program (as `gio trash --restore` does:
+// renamed back, its Trash record removed) while pip's is emptied from the
+// Trash: the Trash refresh the watch asks for records Go's receipt as put
+// back and counts only pip's bytes as having left the Trash; Check Now then
+// verifies pip's receipt alone.
+TEST_F(AppModelCleanupRoadTest, anItemPutBackOutsideKorvaneIsRecordedPutBackNeverFreed)
+{
+    PermissionState granted;
+    granted.fullDiskAccess = PermissionStatus::granted;
+    auto services = AppServices::makeLive(testing::bundledRecipes(),
+                                          std::make_shared<StaticPermissions>(granted));
+    ASSERT_TRUE(services) << services.error().description();
+    testing::TestDefaults defaults;
+    AppModel model(*services, defaults.overrides());
+    startWithoutWindow(model);
+    model.setPlan(plan(*services));
+    model.startCleanupFlow(model.plan().items);
+    testing::wait(model.runConfirmedCleanup());
+    ASSERT_EQ(model.receipts().size(), 2u);
+    testing::wait(model.refreshTrashAndWait());
+    ASSERT_TRUE(model.trashLine());
+    ASSERT_EQ(model.trashLine()->kind, TrashLine::Kind::waiting);
+
+    const auto byRule = [&](const std::string& ruleID) {
+        const auto found = std::ranges::find(model.receipts(), ruleID, &CleanupReceipt::ruleID);
+        EXPECT_NE(found, model.receipts().end()) << ruleID;
+        return found == model.receipts().end() ? CleanupReceipt{} : *found;
+    };
+    const CleanupReceipt go = byRule("go.build-cache");
+    const CleanupReceipt pip = byRule("pip.cache");
+    ASSERT_EQ(go.paths.size(), 1u);
+    ASSERT_EQ(pip.paths.size(), 1u);
+    const auto trashed = [](const CleanupReceipt& receipt) {
+        return fs::path(PathContext::current().unabbreviate(receipt.paths[0].trashPath.value()));
+    };
+    const auto record = [](const fs::path& item) {
+        return item.parent_path().parent_path() / "info" /
+               (item.filename().string() + ".trashinfo");
+    };
+    fs::rename(trashed(go), m_home + "/.cache/go-build");
+    fs::remove(record(trashed(go)));
+    fs::remove_all(trashed(pip));
+    fs::remove(record(trashed(pip)));
+
+    testing::wait(model.refreshTrashAndWait());
+    EXPECT_EQ(byRule("go.build-cache").status, CleanupReceipt::Status::restored);
+    EXPECT_EQ(byRule("go.build-cache").paths[0].outcome, ReceiptPath::Outcome::restored);
+    EXPECT_EQ(byRule("pip.cache").status, CleanupReceipt::Status::awaitingTrashEmpty);
+    ASSERT_TRUE(model.trashLine());
+    EXPECT_EQ(model.trashLine()->kind, TrashLine::Kind::leftTheTrash);
+    EXPECT_EQ(model.trashLine()->movedBytes, pip.paths[0].allocatedBytes)
+        << "only what was emptied has left the Trash";
+    // The history holds it so.
+    testing::wait(model.reloadReceipts());
+    EXPECT_EQ(byRule("go.build-cache").status, CleanupReceipt::Status::restored);
+
+    testing::wait(model.verifyCleanup(byRule("pip.cache"), false));
+    EXPECT_EQ(byRule("pip.cache").status, CleanupReceipt::Status::verified);
+    EXPECT_TRUE(fs::exists(m_home + "/.cache/go-build/00/x"));
+
+    testing::wait(model.refreshTrashAndWait());
+    testing::wait(model.toastTask().finished());
+}
+
+// --- A quit while a record's action runs ---
+//
+// The model goes (as at Quit) right after the action has handed its work to
+// a worker; a model made afresh over the same history (as at the next start)
+// then reads each record as true of the disk.
+
+// A Trash whose put back waits, before its first item moves, until the test
+// lets it go.
+class HeldPutBack final : public TrashOperating {
+public:
+    HeldPutBack(std::shared_ptr<const TrashOperating> inner, testing::HeldJob& held)
+        : m_inner(std::move(inner))
+        , m_held(held)
+    {
+    }
+    std::expected<std::optional<std::string>, TrashOperationError>
+    trashItem(const ValidatedTarget& target, const BeforeMove& beforeMove) const override
+    {
+        return m_inner->trashItem(target, beforeMove);
+    }
+    std::optional<std::string> recordedOrigin(const std::string& trashPath) const override
+    {
+        return m_inner->recordedOrigin(trashPath);
+    }
+    std::expected<void, TrashOperationError>
+    moveItem(const ValidatedRestore& restore) const override
+    {
+        m_held.hold();
+        return m_inner->moveItem(restore);
+    }
+    bool itemExists(const std::string& path) const override { return m_inner->itemExists(path); }
+    bool holdsFolderOf(const std::string& trashPath) const override
+    {
+        return m_inner->holdsFolderOf(trashPath);
+    }
+
+private:
+    std::shared_ptr<const TrashOperating> m_inner;
+    testing::HeldJob& m_held;
+};
+
+class AppModelQuitTest : public AppModelCleanupRoadTest {
+protected:
+    static std::optional<AppServices> liveServices()
+    {
+        PermissionState granted;
+        granted.fullDiskAccess = PermissionStatus::granted;
+        auto services = AppServices::makeLive(testing::bundledRecipes(),
+                                              std::make_shared<StaticPermissions>(granted));
+        EXPECT_TRUE(services) << services.error().description();
+        return services ? std::optional(std::move(*services)) : std::nullopt;
+    }
+
+    // Go's build cache cleaned up through `model`: its one receipt.
+    CleanupReceipt cleanUpGoCache(AppModel& model, const AppServices& services)
+    {
+        startWithoutWindow(model);
+        model.setPlan(plan(services, {"go.build-cache"}));
+        EXPECT_EQ(model.plan().items.size(), 1u);
+        model.startCleanupFlow(model.plan().items);
+        testing::wait(model.runConfirmedCleanup());
+        EXPECT_EQ(model.receipts().size(), 1u);
+        EXPECT_FALSE(fs::exists(goCache()));
+        return model.receipts().empty() ? CleanupReceipt{} : model.receipts().front();
+    }
+
+    // The receipt as a model started afresh over the history reads it.
+    CleanupReceipt afterRestart(const CleanupReceipt& receipt)
+    {
+        auto services = liveServices();
+        testing::TestDefaults defaults;
+        AppModel model(*services, defaults.overrides());
+        startWithoutWindow(model);
+        const auto found = std::ranges::find_if(
+            model.receipts(), [&](const CleanupReceipt& entry) { return entry.id == receipt.id; });
+        EXPECT_NE(found, model.receipts().end());
+        CleanupReceipt stored = found == model.receipts().end() ? receipt : *found;
+        drainWorkerJobs();
+        return stored;
+    }
+
+    // A removal's record of one file of the home moved to the Trash (as the
+    // storage tools' removals move and record it), stored in the history.
+    OperationRecord storedRemoval(const AppServices& services, const std::string& relative)
+    {
+        const fs::path file = m_dir.writeFile("home/" + relative, "a file of its own");
+        const std::string path = fs::canonical(file).string();
+        const int folder =
+            ::open(fs::path(path).parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        struct stat status {};
+        EXPECT_EQ(::fstatat(folder, file.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW), 0);
+        const ItemIdentity identity{static_cast<std::int64_t>(status.st_dev), status.st_ino};
+        const auto moved = TrashMover(services.trashLocations, std::make_shared<SystemClock>())
+                               .trashItem(folder, file.filename().string(), identity, path);
+        ::close(folder);
+        EXPECT_TRUE(moved.has_value());
+        OperationItem item;
+        item.id = Uuid::random();
+        item.role = OperationItem::Role::selectedFile;
+        item.originalPath = path;
+        item.trashPath = moved ? std::optional(moved->path) : std::nullopt;
+        item.allocatedBytes = 4'096;
+        item.state = OperationItem::State::movedToTrash;
+        item.movedIdentity = identity;
+        const Date now = SystemClock().now();
+        OperationRecord record = OperationRecord::begin(
+            Uuid::random(), OperationRecord::Kind::fileRemoval, RemovalMethod::trash,
+            file.filename().string(), std::nullopt, std::nullopt, now,
+            OperationRecord::Status::succeeded, {item}, std::nullopt, {}, false);
+        record.completedAt = now;
+        EXPECT_TRUE(services.store->saveOperation(record));
+        return record;
+    }
+
+    // The record as a model started afresh over the history reads it.
+    OperationRecord afterRestart(const OperationRecord& record)
+    {
+        auto services = liveServices();
+        testing::TestDefaults defaults;
+        AppModel model(*services, defaults.overrides());
+        startWithoutWindow(model);
+        const auto found = std::ranges::find(model.operations(), record.id, &OperationRecord::id);
+        EXPECT_NE(found, model.operations().end());
+        OperationRecord stored = found == model.operations().end() ? record : *found;
+        drainWorkerJobs();
+        return stored;
+    }
+
+    // Where the cache's one item is: back home, in the Trash, or neither.
+    std::string goCache() const { return m_home + "/.cache/go-build"; }
+    static std::string inTrash(const CleanupReceipt& receipt)
+    {
+        return receipt.paths.empty() || !receipt.paths[0].trashPath
+                   ? std::string()
+                   : PathContext::current().unabbreviate(*receipt.paths[0].trashPath);
+    }
+};
+
+TEST_F(AppModelQuitTest, aQuitDuringPutBackLeavesTheItemsPutBackAndRecordedSo)
+{
+    auto services = liveServices();
+    ASSERT_TRUE(services);
+    testing::HeldJob held;
+    services->verifier.trash = std::make_shared<HeldPutBack>(services->verifier.trash, held);
+    testing::TestDefaults defaults;
+    auto model = std::make_unique<AppModel>(*services, defaults.overrides());
+    const CleanupReceipt receipt = cleanUpGoCache(*model, *services);
+    ASSERT_EQ(receipt.paths.size(), 1u);
+
+    auto putBack = model->putBackReceipt(receipt);
+    ASSERT_TRUE(held.waitUntilHeld());
+    held.letGoFromAnotherThread();
+    model.reset(); // the quit: the item under way goes back
+    testing::wait(std::move(putBack));
+    services.reset();
+
+    EXPECT_TRUE(fs::exists(goCache() + "/00/x"));
+    const CleanupReceipt stored = afterRestart(receipt);
+    EXPECT_EQ(stored.status, CleanupReceipt::Status::restored);
+    ASSERT_EQ(stored.paths.size(), 1u);
+    EXPECT_EQ(stored.paths[0].outcome, ReceiptPath::Outcome::restored);
+}
+
+TEST_F(AppModelQuitTest, aQuitDuringThePutBackOfARemovalLeavesItsRecordTrue)
+{
+    auto services = liveServices();
+    ASSERT_TRUE(services);
+    const OperationRecord removal = storedRemoval(*services, "Documents/report.txt");
+    testing::HeldJob held;
+    services->trash = std::make_shared<HeldPutBack>(services->trash, held);
+    testing::TestDefaults defaults;
+    auto model = std::make_unique<AppModel>(*services, defaults.overrides());
+    startWithoutWindow(*model);
+    ASSERT_EQ(model->operations().size(), 1u);
+
+    auto putBack = model->putBackOperation(model->operations().front());
+    ASSERT_TRUE(held.waitUntilHeld());
+    held.letGoFromAnotherThread();
+    model.reset(); // the quit: the item under way goes back
+    testing::wait(std::move(putBack));
+    services.reset();
+
+    EXPECT_TRUE(fs::exists(removal.items[0].originalPath));
+    const OperationRecord stored = afterRestart(removal);
+    EXPECT_EQ(stored.status, OperationRecord::Status::restored);
+    EXPECT_EQ(stored.items[0].state, OperationItem::State::restored);
+}
+
+// A removed file another program puts back: the Trash refresh records the
+// removal as put back, and nothing of it counts as having left the Trash.
+TEST_F(AppModelQuitTest, aRemovalPutBackOutsideKorvaneIsRecordedPutBack)
+{
+    auto services = liveServices();
+    ASSERT_TRUE(services);
+    const OperationRecord removal = storedRemoval(*services, "Documents/report.txt");
+    testing::TestDefaults defaults;
+    AppModel model(*services, defaults.overrides());
+    startWithoutWindow(model);
+    ASSERT_TRUE(model.trashLine());
+    EXPECT_EQ(model.trashLine()->kind, TrashLine::Kind::waiting);
+
+    const fs::path trashed = *removal.items[0].trashPath;
+    fs::rename(trashed, removal.items[0].originalPath);
+    fs::remove(trashed.parent_path().parent_path() / "info" /
+               (trashed.filename().string() + ".trashinfo"));
+    testing::wait(model.refreshTrashAndWait());
+
+    ASSERT_EQ(model.operations().size(), 1u);
+    EXPECT_EQ(model.operations()[0].status, OperationRecord::Status::restored);
+    EXPECT_EQ(model.operations()[0].items[0].state, OperationItem::State::restored);
+    EXPECT_FALSE(model.trashLine() && model.trashLine()->kind == TrashLine::Kind::leftTheTrash)
+        << "nothing was freed";
+    EXPECT_EQ(services->store->operations()->value.front().status,
+              OperationRecord::Status::restored);
+    drainWorkerJobs();
+}
+
+TEST_F(AppModelQuitTest, aQuitDuringCheckNowKeepsWhatTheCheckMeasured)
+{
+    auto services = liveServices();
+    ASSERT_TRUE(services);
+    testing::TestDefaults defaults;
+    auto model = std::make_unique<AppModel>(*services, defaults.overrides());
+    const CleanupReceipt receipt = cleanUpGoCache(*model, *services);
+    ASSERT_EQ(receipt.status, CleanupReceipt::Status::awaitingTrashEmpty);
+    // The Trash is emptied outside Korvane: the item and its Trash record go.
+    const fs::path trashed = inTrash(receipt);
+    ASSERT_TRUE(fs::exists(trashed));
+    fs::remove_all(trashed);
+    fs::remove(trashed.parent_path().parent_path() / "info" /
+               (trashed.filename().string() + ".trashinfo"));
+
+    auto check = model->verifyCleanup(receipt, false);
+    model.reset(); // the quit, while the check runs on its worker
+    testing::wait(std::move(check));
+    services.reset();
+
+    const CleanupReceipt stored = afterRestart(receipt);
+    EXPECT_EQ(stored.status, CleanupReceipt::Status::verified);
+    EXPECT_TRUE(stored.verifiedAt);
+    EXPECT_TRUE(stored.verifiedFreeSpaceChange);
+}
+
+TEST_F(AppModelQuitTest, aQuitDuringADeletionFromTheTrashLeavesTheReceiptSayingItWasDeleted)
+{
+    auto services = liveServices();
+    ASSERT_TRUE(services);
+    testing::TestDefaults defaults;
+    auto model = std::make_unique<AppModel>(*services, defaults.overrides());
+    const CleanupReceipt receipt = cleanUpGoCache(*model, *services);
+    ASSERT_TRUE(model->cleanupFlow());
+    const std::vector<TrashedItem> items = model->cleanupFlow()->trashedItems;
+    ASSERT_EQ(items.size(), 1u);
+
+    auto deletion = model->deleteFromTrash(items);
+    model.reset(); // the quit, while the items are deleted on a worker
+    testing::wait(std::move(deletion));
+    services.reset();
+
+    EXPECT_FALSE(fs::exists(items[0].trashURL));
+    EXPECT_FALSE(fs::exists(goCache()));
+    const CleanupReceipt stored = afterRestart(receipt);
+    ASSERT_EQ(stored.paths.size(), 1u);
+    EXPECT_EQ(stored.paths[0].outcome, ReceiptPath::Outcome::deletedFromTrash);
+}
+
+TEST_F(AppModelQuitTest, aQuitDuringTheDeletionOfARecordLeavesItDeleted)
+{
+    auto services = liveServices();
+    ASSERT_TRUE(services);
+    testing::TestDefaults defaults;
+    auto model = std::make_unique<AppModel>(*services, defaults.overrides());
+    const CleanupReceipt receipt = cleanUpGoCache(*model, *services);
+
+    auto deletion = model->deleteRecord(receipt);
+    model.reset();
+    testing::wait(std::move(deletion));
+    services.reset();
+
+    auto restarted = liveServices();
+    ASSERT_TRUE(restarted);
+    testing::TestDefaults fresh;
+    AppModel again(*restarted, fresh.overrides());
+    startWithoutWindow(again);
+    EXPECT_TRUE(again.receipts().empty());
+    EXPECT_TRUE(fs::exists(inTrash(receipt))) << "only the record goes";
+    drainWorkerJobs();
 }
 
 } // namespace
