@@ -1,6 +1,7 @@
 #include "trends/SystemDataInputs.h"
 
 #include "../../window/tests/DemoModel.h"
+#include "TrendsFixtures.h"
 #include "map/MapModel.h"
 #include "report/PrivacyReportExporter.h"
 #include "testing/HistoryBuilders.h"
@@ -142,43 +143,18 @@ TEST(SystemDataInputsTest, theNextDayTheSameModelGivesTheNextDaysTexts)
               SystemDataInputs::partPage(*fresh, PartID::appData));
 }
 
-// A disk written to while it was walked: the volume was read at 150 GB used
-// before the walk, and what the walk and the system places then measured
-// adds up to more.
-//
-//   developer recipe 135 GB · ~/Documents 5 GB · /usr 10 GB · Flatpak 2 GB
-//   Trash 1 GB · /srv 3 GB · System Data: ~/.local/share 20 GB, journal 2 GB
-//
-// Home, the map, the System Data page, the report and the history's chart
-// give one System Data figure, each keeping every size as measured, and the
-// page and the report say by how much the figures exceed the used space in
-// the map's own sentence.
+// A disk written to while it was walked (writtenDuringTheWalk): Home, the
+// map, the System Data page, the report and the history's chart give one
+// System Data figure, each keeping every size as measured, and the page and
+// the report say by how much the figures exceed the used space in the map's
+// own sentence.
 TEST(SystemDataInputsTest, measuredFiguresAboveTheUsedSpaceGiveOneSystemDataFigure)
 {
     testing::DemoModel demo;
     AppModel& model = *demo.model;
     model.setLatestScan(std::nullopt);
     const Date now = model.services().now();
-    StorageSnapshot snapshot = korvane::testing::snapshot(
-        now.addingSeconds(-3'600).secondsSince1970, 150 * GB,
-        {korvane::testing::measurement("builds", StorageCategory::developer, 135 * GB)});
-    snapshot.coverage.enabledTiers = {AccessTier::standard, AccessTier::fullDiskAccess};
-    snapshot.folders = korvane::testing::folders({{"Documents", 5 * GB}});
-    const auto whole = [](std::int64_t bytes) { return SystemPlaceFigure{bytes, false, {}, {}}; };
-    SystemFacts facts;
-    facts.macOSBytes = 10 * GB;
-    facts.trashBytes = 1 * GB;
-    facts.trashIsPartial = false;
-    facts.places = std::map<std::string, SystemPlaceFigure>{
-        {"system.usr", whole(10 * GB)},
-        {"applications.flatpak", whole(2 * GB)},
-        {"appData.share", whole(20 * GB)},
-        {"logs.journal", whole(2 * GB)},
-        {"elsewhere.folders",
-         SystemPlaceFigure{
-             3 * GB, false, {}, std::map<std::string, std::int64_t>{{"/srv", 3 * GB}}}},
-    };
-    snapshot.system = facts;
+    const StorageSnapshot snapshot = trendstest::writtenDuringTheWalk(now);
     model.setSnapshots({snapshot});
 
     const SystemDataBreakdown breakdown = model.systemDataBreakdown(snapshot);
