@@ -4,7 +4,6 @@
 #include "model/DrivesModel.h"
 #include "model/StorageToolsModel.h"
 #include "support/Localized.h"
-#include "timeline/ContributorTitle.h"
 
 #include <QThread>
 #include <QCoreApplication>
@@ -37,18 +36,6 @@ std::string_view toolName(StorageToolSection tool)
         return "trash";
     }
     return "map";
-}
-
-std::optional<std::vector<MapApplication>> mapApplications(const StorageToolsModel& tools)
-{
-    if (!tools.applications())
-        return std::nullopt;
-    std::vector<MapApplication> applications;
-    for (const InstalledApplication& application : tools.applications()->applications) {
-        applications.push_back({application.name, application.path, application.applicationBytes,
-                                application.isSystemApplication});
-    }
-    return applications;
 }
 
 } // namespace
@@ -151,36 +138,19 @@ std::shared_ptr<const DiskMap> MapModel::currentDiskMap(AppModel& model)
     if (m_map && m_mapKey == changesKey)
         return m_map;
 
-    std::shared_ptr<DiskMap> map;
+    std::shared_ptr<const DiskMap> map;
     if (m_driveID) {
-        map = std::make_shared<DiskMap>(
+        auto drive = std::make_shared<DiskMap>(
             latest, history, engine, [](DisplayGroup group) { return title(group); },
             [](const std::string& ruleID) { return ruleID; }, m_changes);
-        map->setIsDrive(true);
+        drive->setIsDrive(true);
+        map = std::move(drive);
     } else {
-        std::map<Date, SystemDataBreakdown> breakdowns;
-        breakdowns[latest.date] = model.systemDataBreakdown(latest);
-        std::optional<StorageSnapshot> baseline =
+        // The startup disk's map, made as the report and the pages that read
+        // its coverage make it.
+        const std::optional<StorageSnapshot> baseline =
             m_changes ? std::optional(m_changes->base) : baseSnapshot(m_period, latest, history);
-        if (baseline)
-            breakdowns[baseline->date] = model.systemDataBreakdown(*baseline);
-        std::map<Date, std::int64_t> shown;
-        for (const auto& [date, breakdown] : breakdowns)
-            shown[date] = breakdown.shownTotal();
-        std::map<std::string, std::vector<FindingItem>> ruleItems;
-        for (const StorageFinding& finding : model.findings()) {
-            auto& items = ruleItems[finding.rule.id];
-            items.insert(items.end(), finding.items.begin(), finding.items.end());
-        }
-        auto titleEngine = std::make_shared<const TimelineEngine>(engine);
-        auto titleLatest = std::make_shared<const StorageSnapshot>(latest);
-        map = std::make_shared<DiskMap>(
-            latest, history, engine, [](DisplayGroup group) { return title(group); },
-            [titleEngine, titleLatest](const std::string& ruleID) {
-                return contributorTitle(*titleEngine, ruleID, titleLatest.get());
-            },
-            m_changes, std::move(shown), std::move(breakdowns), std::move(ruleItems),
-            mapApplications(model.storageTools()));
+        map = model.startupDiskMap(latest, m_changes, baseline);
     }
     m_map = map;
     m_mapKey = changesKey;

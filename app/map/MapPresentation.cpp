@@ -233,6 +233,19 @@ std::string coverageHiddenLine(const MapCoverage& coverage, bool needsAccess)
                     "system's folders.",
                     "Storage map coverage: space of system folders only root can read", {size}));
                 break;
+            case Unmeasured::unsizedSnapshots:
+                sentences.push_back(localized(
+                    "%@ isn't measured yet: backup snapshots are in it, whose size btrfs doesn't "
+                    "keep while its quotas are off (sudo btrfs quota enable /).",
+                    "Storage map coverage: space of backup snapshots of no known size", {size}));
+                break;
+            case Unmeasured::partlySizedSnapshots:
+                sentences.push_back(localized(
+                    "%@ isn't measured yet: it holds what backup snapshots share with each other "
+                    "beyond the least btrfs counts for them.",
+                    "Storage map coverage: space of backup snapshots sized only as a lower bound",
+                    {size}));
+                break;
             case Unmeasured::unreadablePlaces:
                 sentences.push_back(localized(
                     "%@ isn't measured yet: Korvane couldn't read all of the system's folders.",
@@ -263,11 +276,7 @@ std::string coverageHiddenLine(const MapCoverage& coverage, bool needsAccess)
                                       {ByteFormat::string(coverage.macOSBytes)}));
     }
     if (coverage.excessBytes >= 1) {
-        sentences.push_back(localized(
-            "The measured sizes add up to %@ more than the space in use: files changed while "
-            "Korvane measured them. Each size is shown as measured.",
-            "Storage map coverage: the measured sizes exceed the used space, read before them",
-            {ByteFormat::string(coverage.excessBytes)}));
+        sentences.push_back(DiskMap::excessSentence(coverage.excessBytes));
     }
     std::string line;
     for (const std::string& sentence : sentences)

@@ -1160,6 +1160,19 @@ public:
     // The application-state lines of the diagnostic report.
     std::vector<std::string>
     diagnosticAppStateLines(const BundleInfo& bundle = BundleInfo::main()) const;
+    // The storage map of the startup disk at `latest`: the one the map
+    // screen shows and whose coverage the report, the System Data page and
+    // Home read. Its System Data is the model's breakdown of `latest` (and
+    // of `baseline`, the snapshot the changes start from, when given), over
+    // the stored snapshots, with `changes`, the findings' items and the
+    // storage tools' applications.
+    std::shared_ptr<const DiskMap> startupDiskMap(const StorageSnapshot& latest,
+                                                  std::optional<DiskMap::PeriodChanges> changes,
+                                                  const std::optional<StorageSnapshot>& baseline);
+    // The coverage of that map at the newest snapshot (how much of its used
+    // space the map measures, by how much its figures exceed it and why the
+    // rest isn't measured); none without a snapshot.
+    std::optional<DiskMap::Coverage> startupDiskCoverage();
     // The share card of the newest snapshot's System Data; of an empty
     // breakdown (not measured yet) without a snapshot.
     ShareCardData shareCardData();

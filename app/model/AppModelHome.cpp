@@ -117,7 +117,10 @@ AppModel::homeStorage(const std::vector<PlanItem>& selection) const
     std::array<std::int64_t, 6> bytes{};
     std::optional<SystemDataBreakdown> breakdown;
     std::int64_t gameBytes = 0;
+    std::optional<DiskMap::Unmeasured> unmeasured;
     if (snapshot) {
+        // Why the storage map leaves space unmeasured: the map's own rule.
+        unmeasured = DiskMap::unmeasured(*snapshot, m_foldersPending);
         // The groups as the map and System Data divide them; System Data's
         // own recipes stand in until its breakdown replaces them.
         const StorageBreakdown top = StorageBreakdown::of(*snapshot);
@@ -131,8 +134,8 @@ AppModel::homeStorage(const std::vector<PlanItem>& selection) const
         breakdown = const_cast<AppModel*>(this)->systemDataBreakdown(*snapshot);
     }
     return memo.storage
-        .emplace(std::move(key),
-                 HomePresentation::storage(currentVolume(), bytes, selection, breakdown, gameBytes))
+        .emplace(std::move(key), HomePresentation::storage(currentVolume(), bytes, selection,
+                                                           breakdown, gameBytes, unmeasured))
         .first->second;
 }
 

@@ -4,14 +4,16 @@
 #include "drives/DriveFolderChanges.h"
 #include "model/AppModel.h"
 #include "model/ScanCompletion.h"
-#include "model/SystemDataWording.h"
 #include "model/StorageToolsModel.h"
+#include "model/SystemDataWording.h"
 #include "report/PrivacyReportExporter.h"
 #include "report/ReportDate.h"
 #include "support/EnumText.h"
 #include "support/Localized.h"
 #include "support/Log.h"
+#include "timeline/ContributorTitle.h"
 #include "timeline/SnapshotBuilder.h"
+#include "timeline/StorageBreakdown.h"
 #include "timeline/SystemDataHistory.h"
 
 namespace korvane::app {
@@ -112,14 +114,69 @@ ReportInput AppModel::diagnosticReportInput(const BundleInfo& bundle)
     input.appState = diagnosticAppStateLines(bundle);
     if (const auto latest = latestSnapshot()) {
         input.systemData = systemDataBreakdown(*latest);
-        // The storage map's coverage of the same snapshot, with the same
-        // System Data breakdown.
-        const DiskMap map(*latest, *m_snapshots, makeTimelineEngine(), {}, {}, std::nullopt,
-                          {{latest->date, input.systemData->shownTotal()}},
-                          {{latest->date, *input.systemData}});
-        input.measured = map.coverage();
+        // The storage map's own coverage of the same snapshot.
+        input.measured = startupDiskCoverage();
+        input.placeMeasured =
+            StorageBreakdown::placeMeasuredRecipes(*latest, makeTimelineEngine().rules);
     }
     return input;
+}
+
+namespace {
+
+std::optional<std::vector<MapApplication>> mapApplications(const StorageToolsModel& tools)
+{
+    if (!tools.applications()) {
+        return std::nullopt;
+    }
+    std::vector<MapApplication> applications;
+    for (const InstalledApplication& application : tools.applications()->applications) {
+        applications.push_back({application.name, application.path, application.applicationBytes,
+                                application.isSystemApplication});
+    }
+    return applications;
+}
+
+} // namespace
+
+std::shared_ptr<const DiskMap>
+AppModel::startupDiskMap(const StorageSnapshot& latest,
+                         std::optional<DiskMap::PeriodChanges> changes,
+                         const std::optional<StorageSnapshot>& baseline)
+{
+    TimelineEngine engine = makeTimelineEngine();
+    std::map<Date, SystemDataBreakdown> breakdowns;
+    breakdowns[latest.date] = systemDataBreakdown(latest);
+    if (baseline) {
+        breakdowns[baseline->date] = systemDataBreakdown(*baseline);
+    }
+    std::map<Date, std::int64_t> shown;
+    for (const auto& [date, breakdown] : breakdowns) {
+        shown[date] = breakdown.shownTotal();
+    }
+    std::map<std::string, std::vector<FindingItem>> ruleItems;
+    for (const StorageFinding& finding : m_findings) {
+        auto& items = ruleItems[finding.rule.id];
+        items.insert(items.end(), finding.items.begin(), finding.items.end());
+    }
+    auto titleEngine = std::make_shared<const TimelineEngine>(engine);
+    auto titleLatest = std::make_shared<const StorageSnapshot>(latest);
+    return std::make_shared<const DiskMap>(
+        latest, snapshots(), std::move(engine), [](DisplayGroup group) { return title(group); },
+        [titleEngine, titleLatest](const std::string& ruleID) {
+            return contributorTitle(*titleEngine, ruleID, titleLatest.get());
+        },
+        std::move(changes), std::move(shown), std::move(breakdowns), std::move(ruleItems),
+        mapApplications(*m_storageTools));
+}
+
+std::optional<DiskMap::Coverage> AppModel::startupDiskCoverage()
+{
+    const auto& latest = latestSnapshot();
+    if (!latest) {
+        return std::nullopt;
+    }
+    return startupDiskMap(*latest, std::nullopt, std::nullopt)->coverage();
 }
 
 std::vector<std::string> AppModel::diagnosticAppStateLines(const BundleInfo& bundle) const

@@ -100,7 +100,7 @@ std::string HomePresentation::groupTitle(DisplayGroup group)
 std::optional<HomePresentation::Storage> HomePresentation::storage(
     const std::optional<VolumeStats>& volume, const std::array<std::int64_t, 6>& groupBytes,
     const std::vector<PlanItem>& selection, const std::optional<SystemDataBreakdown>& breakdown,
-    std::int64_t gameBytes)
+    std::int64_t gameBytes, std::optional<DiskMap::Unmeasured> unmeasured)
 {
     if (!volume || volume->totalBytes < 1)
         return std::nullopt;
@@ -200,10 +200,8 @@ std::optional<HomePresentation::Storage> HomePresentation::storage(
         part.title = localized("Not measured yet", "A size Korvane hasn't measured yet");
         part.bytes = notMeasured;
         part.shown = unsigned_(rounded.parts[kept.size() + (hasGames ? 1 : 0)]);
-        part.explanation = localized(
-            "Space in use that none of the places Korvane measures holds yet, such as system "
-            "folders only the administrator helper can read. Explore Storage says why.",
-            "Home: under Not measured yet");
+        part.explanation = DiskMap::notMeasuredSentence(unmeasured) + " " +
+                           localized("Explore Storage says why.", "Home: under Not measured yet");
         storage.parts.push_back(std::move(part));
     }
     if (hasRemainder) {

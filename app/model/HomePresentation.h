@@ -11,6 +11,7 @@
 // window's FreeSpaceText functions: the storage keeps the volume they read.
 
 #include "cleanup/PlanItem.h"
+#include "map/DiskMap.h"
 #include "model/ScanState.h"
 #include "records/BudgetEvaluation.h"
 #include "records/CleanupReceipt.h"
@@ -103,15 +104,16 @@ struct HomePresentation {
     // (SystemDataBreakdown::shownTotal(), as every page shows it), then the
     // games' folders outside the home (`gameBytes`, a part when at least 1
     // byte), then what no measured figure holds yet (a part when at least
-    // 1 byte). The groups, rounded to one
+    // 1 byte; its explanation says what it holds for `unmeasured`, the
+    // storage map's reason, DiskMap::unmeasured()). The groups, rounded to one
     // unit, add up to the used space shown; when they overflow it there is
     // no remainder part. The volume's reserved blocks, when it keeps any,
     // are the last part.
-    static std::optional<Storage> storage(const std::optional<VolumeStats>& volume,
-                                          const std::array<std::int64_t, 6>& groupBytes,
-                                          const std::vector<PlanItem>& selection,
-                                          const std::optional<SystemDataBreakdown>& breakdown,
-                                          std::int64_t gameBytes = 0);
+    static std::optional<Storage>
+    storage(const std::optional<VolumeStats>& volume, const std::array<std::int64_t, 6>& groupBytes,
+            const std::vector<PlanItem>& selection,
+            const std::optional<SystemDataBreakdown>& breakdown, std::int64_t gameBytes = 0,
+            std::optional<DiskMap::Unmeasured> unmeasured = std::nullopt);
 
     // The home page's name of a display group ("Backups, mail & downloads"
     // for personal); the storage parts, the charts and What Changed use it.

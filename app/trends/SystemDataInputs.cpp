@@ -110,8 +110,13 @@ std::optional<SystemDataPresentation::Page> makePage(AppModel& model)
             headline = row.shown;
             break;
         }
-    return SystemDataPresentation::page(breakdown, changes, purgeable, context(model, *latest), at,
-                                        totalText, headline);
+    SystemDataPresentation::Context pageContext = context(model, *latest);
+    if (const auto coverage = model.startupDiskCoverage()) {
+        pageContext.excessBytes = coverage->excess;
+        pageContext.unmeasured = coverage->reason;
+    }
+    return SystemDataPresentation::page(breakdown, changes, purgeable, pageContext, at, totalText,
+                                        headline);
 }
 
 std::optional<SystemDataPresentation::PartPage> makePartPage(AppModel& model,

@@ -353,11 +353,12 @@ Page page(const SystemDataBreakdown& breakdown, const SystemDataChanges& changes
     for (Line& l : out.inside)
         if (notMeasured(l)) {
             l.title = notMeasuredTitle();
-            l.explanation = localized(
-                "Space in use that none of the places Korvane measures holds yet, such as system "
-                "folders only the administrator helper can read. It isn't counted in System "
-                "Data; Explore Storage says why it isn't measured.",
-                "System Data: what the measured places leave, not counted in System Data");
+            l.explanation =
+                DiskMap::notMeasuredSentence(context.unmeasured) + " " +
+                localized("It isn't counted in System Data; Explore Storage says why it isn't "
+                          "measured.",
+                          "System Data: what the measured places leave, not counted in System "
+                          "Data");
         }
     for (const Line& l : out.inside)
         if (l.bytes && *l.bytes > 0 && !notMeasured(l))
@@ -374,26 +375,29 @@ Page page(const SystemDataBreakdown& breakdown, const SystemDataChanges& changes
     out.barLabel = localized("System Data: %@.",
                              "VoiceOver: System Data's parts and sizes, separated by commas",
                              {pieces});
+    // Parts above the total are figures read while the disk was written to:
+    // System Data is still the figure every page shows, and the note says
+    // by how much the measured figures exceed the used space.
+    if (breakdown.total) {
+        out.total = totalText.value_or(ByteFormat::string(breakdown.shownTotal()));
+    }
     const bool trustworthy = breakdown.total.has_value() && !breakdown.partsExceedTotal;
     if (trustworthy) {
-        out.total = totalText.value_or(ByteFormat::string(breakdown.shownTotal()));
         out.change = totalChangeText(changes, now, headline);
     } else {
         // The sum of the known parts: the home page's figure is not a lower
         // bound of what is known here.
         const std::int64_t known = breakdown.namedBytes();
-        out.total = known < 1 ? localized("Size unknown", "A size that could not be measured")
-                              : localized("At least %@", "A size that is a lower bound",
-                                          {ByteFormat::string(known)});
+        if (!breakdown.total)
+            out.total = known < 1 ? localized("Size unknown", "A size that could not be measured")
+                                  : localized("At least %@", "A size that is a lower bound",
+                                              {ByteFormat::string(known)});
         SystemDataChanges visible = changes;
         visible.totalBytes.reset();
         out.change = totalChangeText(visible, now, std::nullopt);
     }
-    if (breakdown.partsExceedTotal)
-        out.note = localized("These parts add up to more than Korvane's figure for System Data, "
-                             "so it can't show what's left over. macOS may count some of them "
-                             "somewhere else too.",
-                             "System Data: a warning about the figures");
+    if (context.excessBytes >= 1)
+        out.note = DiskMap::excessSentence(context.excessBytes);
     else if (breakdown.trashIsPartial)
         out.note = localized("Korvane couldn't read everything in the Trash. What it couldn't "
                              "read is counted in \u201CNot explained yet\u201D until you empty "

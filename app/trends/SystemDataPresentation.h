@@ -7,18 +7,19 @@
 // spoken label; also the bar's widths and colours, and a part's own page.
 // Pure; any thread.
 
+#include "map/DiskMap.h"
 #include "model/AppRoute.h"
+#include "model/SystemDataWording.h"
 #include "records/FolderSizes.h"
 #include "support/Date.h"
 #include "timeline/SystemDataBreakdown.h"
 #include "timeline/SystemDataChanges.h"
 #include "timeline/SystemDataPoint.h"
-#include "model/SystemDataWording.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -80,10 +81,19 @@ struct Context {
     std::map<std::string, std::string> findingIDs; // recipe id → its finding's id
     std::optional<App> biggestApp;               // the largest app data folder
     std::optional<std::string> gamesLink;        // the games found, as one list
+    // The storage map's coverage of the same snapshot: by how much the
+    // measured figures exceed the used space (0 when they fit), and why
+    // what none of the measured places holds isn't measured.
+    std::int64_t excessBytes = 0;
+    std::optional<DiskMap::Unmeasured> unmeasured;
 };
 
 // `totalText` and `headline` are the home page's figure and signed change
-// for System Data, so that both pages say the same.
+// for System Data, so that both pages say the same. The total is that
+// figure (SystemDataBreakdown::shownTotal()) whenever the breakdown has a
+// total, also where its parts exceed it; the note then is the storage map's
+// sentence of the context's excess. Without a total it is the known parts'
+// sum as a lower bound.
 Page page(const SystemDataBreakdown& breakdown, const SystemDataChanges& changes,
           std::int64_t purgeableBytes, const Context& context, Date now,
           const std::optional<std::string>& totalText = std::nullopt,

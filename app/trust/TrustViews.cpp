@@ -322,6 +322,9 @@ ExportSheet::ExportSheet(AppModel& model, std::function<void()> dismiss, QWidget
     // The report and the card follow the model while the sheet is open.
     connect(&model, &AppModel::reportInputChanged, this, [this] { refreshSoon(); });
     refresh();
+    // The report states the administrator helper as it is now, reached or
+    // not: asked afresh, its answer comes back as a change of the report.
+    runOnModel(model, [](AppModel& live) { return live.refreshHelperAvailability(); });
 }
 
 void ExportSheet::showTab(int index)

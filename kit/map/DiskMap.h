@@ -123,9 +123,16 @@ public:
     enum class Unmeasured {
         foldersPending,    // the home's folders are still being measured
         unreadableFolders, // folders of the home could not be read
-        needsHelper,       // system places only root can read, without the helper
-        unreadablePlaces,  // system places nothing of which could be read: their size is missing
-        outsideHome,       // none of these: space outside the home no place holds
+        needsHelper, // system places or backup snapshots only root can read, without the helper
+        // Backup snapshots the file system gives no size of (btrfs keeps
+        // what only they hold while its quotas are on): all of their space
+        // is in the hatched block.
+        unsizedSnapshots,
+        unreadablePlaces, // system places nothing of which could be read: their size is missing
+        // Backup snapshots sized only as a lower bound (they share space
+        // with each other that no quota group counts): the rest is here.
+        partlySizedSnapshots,
+        outsideHome, // none of these: space outside the home no place holds
         // Space outside the home no place holds, beside places read all but
         // some items: how much those items hold is unknown, so they are
         // named beside it rather than blamed for all of it.
@@ -203,6 +210,20 @@ public:
     std::string greyBlockSentence(const std::string& size) const;
     // Why the latest snapshot leaves space unmeasured.
     Unmeasured unmeasured() const;
+    // The same rule for any snapshot of the startup disk, with the ids of
+    // the snapshots whose folders are still being measured: what Home reads
+    // without making a map.
+    static Unmeasured unmeasured(const StorageSnapshot& latest,
+                                 const std::set<std::int64_t>& foldersPending);
+    // What the space no figure holds is, as one sentence for the rows that
+    // show it beside the groups (Home's and System Data's "Not measured
+    // yet"): that it is space in use none of the measured places holds yet,
+    // with what it really holds for `reason`; none: no example.
+    static std::string notMeasuredSentence(std::optional<Unmeasured> reason);
+    // The sentence wherever the measured figures add up to more than the
+    // used space (Coverage::excess): by how much, and that each size is as
+    // measured.
+    static std::string excessSentence(std::int64_t excess);
 
     // How much of the latest snapshot's used space the top level measures:
     // the figures the map's coverage line and the diagnostic report give.

@@ -27,6 +27,50 @@ bool hasFullDiskAccess(const StorageSnapshot& snapshot)
     return snapshot.coverage.enabledTiers.contains(AccessTier::fullDiskAccess);
 }
 
+// How well the file system sized the backup snapshots found: every tool's
+// exactly (or none found), one only as a lower bound, one not at all, or
+// one left for the administrator helper, which was not reached.
+enum class SnapshotSizing { exact, atLeast, unknown, needsHelper };
+
+SnapshotSizing snapshotSizing(const std::optional<LocalSnapshotInfo>& snapshots)
+{
+    if (!snapshots) {
+        return SnapshotSizing::exact;
+    }
+    struct Sized {
+        std::int64_t count = 0;
+        std::optional<std::int64_t> bytes;
+        bool partial = false;
+        std::optional<SystemPlaceProblem> problem;
+    };
+    std::vector<Sized> found;
+    for (const auto* tool : {&snapshots->timeshift, &snapshots->snapper}) {
+        if (*tool) {
+            found.push_back(
+                {(*tool)->count, (*tool)->bytes, (*tool)->bytesArePartial, (*tool)->sizeProblem});
+        }
+    }
+    if (found.empty() && !snapshots->tools.empty()) {
+        // A reading made before the tools were sized apart: by kind.
+        found.push_back(
+            {saturatingAdd(static_cast<std::int64_t>(snapshots->timeMachineSnapshotDates.size()),
+                           snapshots->systemUpdateSnapshotCount),
+             snapshots->backupSnapshotBytes, snapshots->backupSnapshotBytesArePartial,
+             snapshots->sizeProblem});
+    }
+    SnapshotSizing sizing = SnapshotSizing::exact;
+    for (const Sized& tool : found) {
+        if (tool.count < 1 || (tool.bytes && !tool.partial)) {
+            continue;
+        }
+        if (tool.problem == SystemPlaceProblem::needsHelper) {
+            return SnapshotSizing::needsHelper;
+        }
+        sizing = std::max(sizing, tool.bytes ? SnapshotSizing::atLeast : SnapshotSizing::unknown);
+    }
+    return sizing;
+}
+
 } // namespace
 
 bool hasUnreadableTopFolder(const StorageSnapshot& snapshot)
@@ -136,14 +180,21 @@ std::string DiskMap::changeSentence(const MapBlock& block) const
 
 DiskMap::Unmeasured DiskMap::unmeasured() const
 {
-    if (!m_isDrive && m_engine.foldersPending.contains(m_latest.id)) {
+    static const std::set<std::int64_t> none;
+    return unmeasured(m_latest, m_isDrive ? none : m_engine.foldersPending);
+}
+
+DiskMap::Unmeasured DiskMap::unmeasured(const StorageSnapshot& latest,
+                                        const std::set<std::int64_t>& foldersPending)
+{
+    if (foldersPending.contains(latest.id)) {
         return Unmeasured::foldersPending;
     }
-    if (hasUnreadableTopPath(m_latest)) {
+    if (hasUnreadableTopPath(latest)) {
         return Unmeasured::unreadableFolders;
     }
-    if (m_latest.system && m_latest.system->places) {
-        const SystemFacts& facts = *m_latest.system;
+    if (latest.system && latest.system->places) {
+        const SystemFacts& facts = *latest.system;
         std::vector<const SystemPlaceFigure*> figures;
         for (const auto& [id, figure] : *facts.places) {
             figures.push_back(&figure);
@@ -157,8 +208,15 @@ DiskMap::Unmeasured DiskMap::unmeasured() const
                        (!figure->bytes || (!wholly && figure->isPartial));
             });
         };
-        if (has(SystemPlaceProblem::needsHelper, false)) {
+        const SnapshotSizing snapshots = snapshotSizing(facts.localSnapshots);
+        if (has(SystemPlaceProblem::needsHelper, false) ||
+            snapshots == SnapshotSizing::needsHelper) {
             return Unmeasured::needsHelper;
+        }
+        // Snapshots of no known size hold their whole space here, which is
+        // seldom little: named before places missing whole.
+        if (snapshots == SnapshotSizing::unknown) {
+            return Unmeasured::unsizedSnapshots;
         }
         // A place nothing of which could be read is missing whole; one read
         // all but some items misses what they hold, which may be little:
@@ -166,11 +224,70 @@ DiskMap::Unmeasured DiskMap::unmeasured() const
         if (has(SystemPlaceProblem::unreadable, true)) {
             return Unmeasured::unreadablePlaces;
         }
+        if (snapshots == SnapshotSizing::atLeast) {
+            return Unmeasured::partlySizedSnapshots;
+        }
         if (has(SystemPlaceProblem::unreadable, false)) {
             return Unmeasured::outsideHomeOrUnreadItems;
         }
     }
     return Unmeasured::outsideHome;
+}
+
+std::string DiskMap::notMeasuredSentence(std::optional<Unmeasured> reason)
+{
+    constexpr std::string_view comment =
+        "What the part not measured yet holds, beside the groups on Home and System Data";
+    if (!reason) {
+        return localized("Space in use that none of the places Korvane measures holds yet.",
+                         comment);
+    }
+    switch (*reason) {
+    case Unmeasured::foldersPending:
+        return localized("Space in use Korvane hasn't measured yet: it's still measuring your "
+                         "folders.",
+                         comment);
+    case Unmeasured::unreadableFolders:
+        return localized("Space in use that none of the places Korvane measures holds yet, such "
+                         "as folders Korvane couldn't read.",
+                         comment);
+    case Unmeasured::needsHelper:
+        return localized("Space in use that none of the places Korvane measures holds yet, such "
+                         "as system folders only the administrator helper can read.",
+                         comment);
+    case Unmeasured::unsizedSnapshots:
+        return localized("Space in use that none of the places Korvane measures holds yet, such "
+                         "as backup snapshots, whose size btrfs doesn't keep while its quotas are "
+                         "off.",
+                         comment);
+    case Unmeasured::unreadablePlaces:
+        return localized("Space in use that none of the places Korvane measures holds yet, such "
+                         "as system folders Korvane couldn't read.",
+                         comment);
+    case Unmeasured::partlySizedSnapshots:
+        return localized("Space in use that none of the places Korvane measures holds yet, such "
+                         "as what backup snapshots share with each other beyond the least btrfs "
+                         "counts for them.",
+                         comment);
+    case Unmeasured::outsideHome:
+        return localized("Space in use outside your home folder that none of the places Korvane "
+                         "measures holds yet.",
+                         comment);
+    case Unmeasured::outsideHomeOrUnreadItems:
+        return localized("Space in use that none of the places Korvane measures holds yet, such "
+                         "as the parts of the system's folders Korvane couldn't read.",
+                         comment);
+    }
+    return {};
+}
+
+std::string DiskMap::excessSentence(std::int64_t excess)
+{
+    return localized("The measured sizes add up to %@ more than the space in use: files changed "
+                     "while Korvane measured them. Each size is shown as measured.",
+                     "Storage map coverage: the measured sizes exceed the used space, read before "
+                     "them",
+                     {ByteFormat::string(excess)});
 }
 
 std::string DiskMap::greyBlockSentence(const std::string& size) const
@@ -189,6 +306,22 @@ std::string DiskMap::greyBlockSentence(const std::string& size) const
             "map.sentence.unreadablePlaces",
             "Not measured yet: %@. Korvane couldn't read all of the system's folders.",
             "Storage map: the grey block when some system folders couldn't be read", {size});
+    }
+    if (reason == Unmeasured::unsizedSnapshots) {
+        return localizedWithKey(
+            "map.sentence.unsizedSnapshots",
+            "Not measured yet: %@. Backup snapshots are in it, whose size btrfs doesn't keep "
+            "while its quotas are off (sudo btrfs quota enable /).",
+            "Storage map: the grey block when backup snapshots of no known size lie in it", {size});
+    }
+    if (reason == Unmeasured::partlySizedSnapshots) {
+        return localizedWithKey(
+            "map.sentence.partlySizedSnapshots",
+            "Not measured yet: %@. Backup snapshots share space with each other that btrfs "
+            "counts only in a quota group holding just them, so what they hold beyond the least "
+            "it counts is in it.",
+            "Storage map: the grey block when backup snapshots are sized only as a lower bound",
+            {size});
     }
     if (reason == Unmeasured::outsideHomeOrUnreadItems) {
         return localizedWithKey(

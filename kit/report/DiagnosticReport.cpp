@@ -6,6 +6,7 @@
 #include "records/OperationRecord.h"
 #include "report/PrivacyReportExporter.h"
 #include "report/ReportDate.h"
+#include "safety/ManagedPlaces.h"
 #include "support/EnumText.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
@@ -143,6 +144,10 @@ void coverageSection(const ReportInput& input, std::vector<std::string>& lines)
                                                "Diagnostic report: the space the storage map "
                                                "hasn't measured",
                                                {ByteFormat::string(measured->notMeasured)})));
+                // What it holds, by the map's own reason.
+                if (measured->reason) {
+                    lines.push_back(item(DiskMap::notMeasuredSentence(measured->reason)));
+                }
             }
             if (measured->excess >= 1) {
                 lines.push_back(item(localized(
@@ -151,14 +156,27 @@ void coverageSection(const ReportInput& input, std::vector<std::string>& lines)
                     {ByteFormat::string(measured->excess)})));
             }
         }
-        if (!coverage->skippedForAccess.empty()) {
-            lines.push_back(item(localized("Not measured (permission): %@",
-                                           "Diagnostic report; the placeholder is a list of rule ids",
-                                           {TextLanguage::nameList(coverage->skippedForAccess)})));
+        // A recipe whose places the system places measured whole (the
+        // administrator helper read them) is measured, as the map counts it.
+        std::vector<std::string> skipped;
+        std::ranges::copy_if(
+            coverage->skippedForAccess, std::back_inserter(skipped),
+            [&](const std::string& id) { return !input.placeMeasured.contains(id); });
+        if (!skipped.empty()) {
+            lines.push_back(
+                item(localized("Not measured (permission): %@",
+                               "Diagnostic report; the placeholder is a list of rule ids",
+                               {TextLanguage::nameList(skipped)})));
         }
     }
     lines.push_back(permissionLine("Full Disk Access: %@", input.permissions.fullDiskAccess));
-    lines.push_back(permissionLine("Downloads access: %@", input.permissions.downloadsAccess));
+    // As Privacy & Access, Settings and the set-up sheet say it: "Included"
+    // while Full Disk Access holds it.
+    lines.push_back(
+        item(localized("Downloads access: %@",
+                       "Diagnostic report; the placeholder is a permission status, e.g. "
+                       "Allowed",
+                       {downloadsAccessTitle(input.permissions)})));
     lines.push_back(permissionLine("Notifications: %@", input.permissions.notifications));
     lines.emplace_back();
 }
@@ -187,6 +205,36 @@ std::string findingLocation(const StorageFinding& finding, const PrivacyRedactor
     return redactor.displayPath(context.expand(first).value_or(first));
 }
 
+// The safety of a finding, and who keeps what it holds when another
+// program does (Android Studio's system images): what Largest Files and the
+// removers mark by the same rule of managed places.
+std::string findingSafety(const StorageFinding& finding, const PrivacyRedactor& redactor)
+{
+    const std::string level = title(finding.safety.level);
+    if (redactor.homePath.empty()) {
+        return level;
+    }
+    std::vector<std::string> paths;
+    for (const FindingItem& found : finding.items) {
+        paths.push_back(found.url);
+    }
+    if (paths.empty()) {
+        const PathContext context{.home = redactor.homePath, .temporaryDirectory = "/tmp"};
+        for (const std::string& path : finding.rule.pathsOfThisSystem()) {
+            paths.push_back(context.expand(path).value_or(path));
+        }
+    }
+    for (const std::string& path : paths) {
+        if (const auto place = ManagedPlaces::owningInHome(path, redactor.homePath)) {
+            return localized("%@, kept by %@",
+                             "Diagnostic report: a finding's safety and the program that keeps "
+                             "what it holds",
+                             {level, ManagedPlaces::ownerName(place->owner)});
+        }
+    }
+    return level;
+}
+
 void findingsSection(const ReportInput& input, const PrivacyRedactor& redactor,
                      std::vector<std::string>& lines)
 {
@@ -207,12 +255,18 @@ void findingsSection(const ReportInput& input, const PrivacyRedactor& redactor,
     const std::size_t count = std::min(input.findings.size(), findingLimit);
     for (std::size_t index = 0; index < count; ++index) {
         const StorageFinding& finding = input.findings[index];
-        lines.push_back("| " + tableCell(finding.title) + " (" +
-                        tableCell(findingLocation(finding, redactor)) + ") | " +
-                        tableCell(title(finding.category)) + " | " +
-                        ByteFormat::string(finding.allocatedBytes()) + " | " +
-                        tableCell(title(finding.safety.level)) + " | " + tableCell(finding.rule.id) +
-                        " v" + std::to_string(finding.rule.version) + " |");
+        // What the system places measured of a recipe that could not read
+        // its places itself, as the map counts it.
+        std::int64_t allocated = finding.allocatedBytes();
+        if (const auto placed = input.placeMeasured.find(finding.rule.id);
+            placed != input.placeMeasured.end() && allocated < 1) {
+            allocated = placed->second;
+        }
+        lines.push_back(
+            "| " + tableCell(finding.title) + " (" + tableCell(findingLocation(finding, redactor)) +
+            ") | " + tableCell(title(finding.category)) + " | " + ByteFormat::string(allocated) +
+            " | " + tableCell(findingSafety(finding, redactor)) + " | " +
+            tableCell(finding.rule.id) + " v" + std::to_string(finding.rule.version) + " |");
     }
     lines.emplace_back();
 }
@@ -374,39 +428,53 @@ std::string PrivacyReportExporter::systemDataPartSize(
     std::optional<SystemDataBreakdown::MissingTotal> missingTotal) const
 {
     constexpr std::string_view comment = "Diagnostic report: a part of System Data's size";
-    if (part.snapshotCount) {
-        return localized("%lld snapshots, size unknown",
-                         "Diagnostic report: a number of backup snapshots, whose size macOS doesn't give",
-                         {*part.snapshotCount});
-    }
     if (!part.bytes) {
+        if (part.snapshotCount) {
+            return localized("%lld snapshots, size unknown",
+                             "Diagnostic report: a number of backup snapshots, whose size macOS "
+                             "doesn't give",
+                             {*part.snapshotCount});
+        }
         if (part.id == SystemDataBreakdown::PartID::notExplained &&
             missingTotal == SystemDataBreakdown::MissingTotal::notMeasuredYet) {
             return localized("not measured yet", comment);
         }
         return localized("size unknown", comment);
     }
+    // The size as the System Data page shows it: a lower bound where part
+    // of it could not be read.
+    std::string size = ByteFormat::total(*part.bytes, !part.isPartial);
+    if (part.snapshotCount) {
+        size = localizedPlural("%2$@ (%1$lld snapshot)", "%2$@ (%1$lld snapshots)",
+                               *part.snapshotCount,
+                               "Diagnostic report: the size of backup snapshots and how many "
+                               "there are",
+                               {size});
+    }
     if (part.couldntCheck) {
         return localized("%@ (couldn't check at the last scan)",
-                         "Diagnostic report: the last size Korvane had", {ByteFormat::string(*part.bytes)});
+                         "Diagnostic report: the last size Korvane had", {size});
     }
-    return ByteFormat::string(*part.bytes);
+    return size;
 }
 
-std::vector<std::string> PrivacyReportExporter::systemDataLines(const SystemDataBreakdown& breakdown) const
+std::vector<std::string>
+PrivacyReportExporter::systemDataLines(const SystemDataBreakdown& breakdown,
+                                       std::int64_t excess) const
 {
     std::vector<std::string> lines;
     lines.push_back(
         heading(localized("System Data", "What macOS calls System Data in its storage settings")));
     if (breakdown.total) {
-        // System Data as Home and the map show it (where the system's places
-        // were measured, its named parts: the rest is in the coverage lines).
-        const std::string size = ByteFormat::string(
-            breakdown.partsExceedTotal ? *breakdown.total : breakdown.shownTotal());
-        lines.push_back(item(breakdown.partsExceedTotal
-                                 ? localized("Total: %@, but its parts add up to more",
-                                             "Diagnostic report: System Data's total", {size})
-                                 : localized("Total: %@", "Diagnostic report: System Data's total", {size})));
+        // System Data as Home, the map and the System Data page show it (where
+        // the system's places were measured, its named parts: the rest is in
+        // the coverage lines); when the measured figures exceed the used
+        // space, the map's sentence says by how much.
+        lines.push_back(item(localized("Total: %@", "Diagnostic report: System Data's total",
+                                       {ByteFormat::string(breakdown.shownTotal())})));
+        if (excess >= 1) {
+            lines.push_back(item(DiskMap::excessSentence(excess)));
+        }
     } else if (breakdown.missingTotal == SystemDataBreakdown::MissingTotal::needsFullDiskAccess) {
         lines.push_back(item(localized("Total: can't be worked out (needs Full Disk Access)", "")));
     } else if (breakdown.missingTotal == SystemDataBreakdown::MissingTotal::needsDownloadsAccess) {
@@ -489,7 +557,8 @@ std::string PrivacyReportExporter::diagnosticReport(const ReportInput& input) co
     coverageSection(input, lines);
     changeSection(input, lines);
     if (input.systemData) {
-        for (std::string& line : systemDataLines(*input.systemData)) {
+        const std::int64_t excess = input.measured ? input.measured->excess : 0;
+        for (std::string& line : systemDataLines(*input.systemData, excess)) {
             lines.push_back(std::move(line));
         }
         lines.emplace_back();

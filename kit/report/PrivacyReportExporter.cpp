@@ -144,11 +144,19 @@ PrivacyReportExporter::privacyExport(const ReportInput& input) const
         payload["generatedAt"] = dateJson(input.generatedAt);
         payload["appVersion"] = toJson(input.appVersion);
         payload["rulesetVersion"] = toJson(input.rulesetVersion);
-        payload["macOS"] = toJson(input.system.osVersion);
+        // A system that names a distribution has no macOS version: it is
+        // named as the System section of the report names it, and its disk
+        // is the one that holds the home, not a startup disk.
+        const bool macOS = input.system.hasMacOSVersion();
+        if (macOS) {
+            payload["macOS"] = toJson(input.system.osVersion);
+        } else {
+            payload["system"] = toJson(input.system.displayVersion());
+        }
         payload["build"] = toJson(input.system.osBuild);
         if (input.volume) {
             VolumeStats volume = *input.volume;
-            volume.name = "Startup disk";
+            volume.name = macOS ? "Startup disk" : "Data disk";
             payload["volume"] = toJson(volume);
         }
         if (input.coverage) {

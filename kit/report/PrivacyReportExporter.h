@@ -35,8 +35,10 @@ struct PrivacyReportExporter {
     PrivacyRedactor redactor;
 
     // The UTF-8 bytes of the privacy export of `input`: "generatedAt",
-    // "appVersion", "rulesetVersion", "macOS", "build", "volume" (named
-    // "Startup disk"; left out without a volume), "coverageLevel" ("full",
+    // "appVersion", "rulesetVersion", "macOS" (on a system that names a
+    // distribution "system" instead, its name and version as the report's
+    // System section gives it), "build", "volume" (named "Startup disk", on
+    // a distribution "Data disk"; left out without a volume), "coverageLevel" ("full",
     // "extended" or "limited"; left out without coverage) and one entry per
     // finding ("rule", "ruleVersion", "title", "category", "allocatedBytes",
     // "logicalBytes", "safety", "status"). Fails only when a date cannot be
@@ -66,13 +68,19 @@ struct PrivacyReportExporter {
     std::string diagnosticReport(const ReportInput& input) const;
 
     // The System Data section without the empty line after it: heading,
-    // total, one line per part inside System Data, and the parts counted
-    // separately as one list line when there are any.
-    std::vector<std::string> systemDataLines(const SystemDataBreakdown& breakdown) const;
-    // The size text of one part: its snapshot count ("3 snapshots, size
-    // unknown"), "not measured yet" (the unexplained rest of a breakdown
-    // never measured), "size unknown", the size with "(couldn't check at the
-    // last scan)", or the size.
+    // total (the figure every page shows, SystemDataBreakdown::shownTotal(),
+    // and, when the measured figures add up to `excess` more than the used
+    // space, the storage map's sentence saying so), one line per part inside
+    // System Data, and the parts counted separately as one list line when
+    // there are any.
+    std::vector<std::string> systemDataLines(const SystemDataBreakdown& breakdown,
+                                             std::int64_t excess = 0) const;
+    // The size text of one part, as the System Data page shows it: unknown,
+    // its snapshot count ("3 snapshots, size unknown"), "not measured yet"
+    // (the unexplained rest of a breakdown never measured) or "size
+    // unknown"; known, the size ("At least 2.7 GB" where part of it could
+    // not be read), with the snapshot count ("At least 2.7 GB (3
+    // snapshots)") and "(couldn't check at the last scan)".
     std::string systemDataPartSize(const SystemDataBreakdown::Part& part,
                                    std::optional<SystemDataBreakdown::MissingTotal> missingTotal) const;
     // The sentence of an event in Recent events: a folder change with a size

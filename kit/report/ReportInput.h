@@ -21,6 +21,7 @@
 #include "timeline/HeroSummary.h"
 #include "timeline/SystemDataBreakdown.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,11 @@ struct ReportInput {
     // The System Data parts of the newest snapshot; none without a snapshot.
     // Set after creation by whoever fills the rest.
     std::optional<SystemDataBreakdown> systemData;
+    // The recipes of the newest snapshot skipped for lack of access whose
+    // places the system places measured whole instead, with those places'
+    // bytes (StorageBreakdown::placeMeasuredRecipes): measured, as the map
+    // counts them.
+    std::map<std::string, std::int64_t> placeMeasured;
 };
 
 } // namespace korvane

@@ -13,7 +13,9 @@ ShareCardData ShareCardData::make(const SystemDataBreakdown& breakdown,
                                   const PrivacyRedactor& /*redactor*/)
 {
     using PartID = SystemDataBreakdown::PartID;
-    const bool exact = breakdown.total && !breakdown.partsExceedTotal;
+    // Parts above the total are figures read while the disk was written to:
+    // still the figure every page shows, not a lower bound.
+    const bool exact = breakdown.total.has_value();
     const std::int64_t size = breakdown.shownTotal();
 
     std::vector<Row> candidates;

@@ -30,10 +30,11 @@ struct ShareCardData {
 
     static constexpr std::size_t maximumRows = 4;
 
-    // The card of `breakdown`. The size is the breakdown's total when it has
-    // one that its parts do not exceed (an exact card), else the sum of the
-    // sized parts inside System Data other than the unexplained rest ("at
-    // least"). The rows are those parts with a size above 0, largest first,
+    // The card of `breakdown`. The size is the figure every page shows
+    // (SystemDataBreakdown::shownTotal()): exact when the breakdown has a
+    // total, also one its parts exceed; else the sum of the sized parts
+    // inside System Data other than the unexplained rest ("at least"). The
+    // rows are those parts with a size above 0, largest first,
     // parts of equal size in the breakdown's order. The parts counted
     // separately play no part; neither does the redactor, which the card's
     // texts never need.

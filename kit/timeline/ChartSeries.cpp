@@ -52,15 +52,23 @@ std::vector<SeriesPoint> series(const TimelineEngine& engine,
         sample.push_back(&kept.back());
     }
 
+    // App data as System Data's breakdown of each snapshot works it out
+    // over the history before it, so that a point's System Data is the
+    // figure every page shows for that snapshot.
+    const std::map<Date, std::int64_t> appData =
+        SystemDataBreakdown::appDataSizes(sortedSnapshots.view(), engine);
     std::vector<SeriesPoint> points;
     points.reserve(sample.size());
     for (const StorageSnapshot* snapshot : sample) {
-        points.push_back(point(engine, *snapshot));
+        const auto size = appData.find(snapshot->date);
+        points.push_back(point(engine, *snapshot,
+                               size == appData.end() ? std::nullopt : std::optional(size->second)));
     }
     return points;
 }
 
-SeriesPoint point(const TimelineEngine& engine, const StorageSnapshot& snapshot)
+SeriesPoint point(const TimelineEngine& engine, const StorageSnapshot& snapshot,
+                  std::optional<std::int64_t> appData)
 {
     SeriesPoint result;
     result.date = snapshot.date;
@@ -84,16 +92,26 @@ SeriesPoint point(const TimelineEngine& engine, const StorageSnapshot& snapshot)
     const auto systemData = result.groupBytes.find(DisplayGroup::systemData);
     result.systemDataBytes = systemData == result.groupBytes.end() ? 0 : systemData->second;
     if (snapshot.system) {
+        // System Data as every page shows it, never cut to what the
+        // remainder holds: taken out of the remainder as far as it goes,
+        // the rest is what the figures exceed the used space by.
         const std::int64_t known =
-            SystemDataBreakdown::parts(snapshot, std::nullopt, engine).shownTotal();
+            SystemDataBreakdown::parts(snapshot, appData, engine).shownTotal();
         const std::int64_t extra =
-            std::min(std::max<std::int64_t>(0, saturatingSubtract(known, result.systemDataBytes)),
-                     unclassified);
+            std::max<std::int64_t>(0, saturatingSubtract(known, result.systemDataBytes));
+        const std::int64_t taken = std::min(extra, unclassified);
         result.systemDataBytes = saturatingAdd(result.systemDataBytes, extra);
         result.groupBytes[DisplayGroup::systemData] = result.systemDataBytes;
-        unclassified -= extra; // extra lies in 0...unclassified
+        unclassified -= taken; // taken lies in 0...unclassified
         result.countsAllOfSystemData = true;
     }
+    std::int64_t shown = 0;
+    for (const auto& [group, bytes] : result.groupBytes) {
+        if (group != DisplayGroup::unclassified) {
+            shown = saturatingAdd(shown, bytes);
+        }
+    }
+    result.excessBytes = std::max<std::int64_t>(0, saturatingSubtract(shown, result.usedBytes));
 
     const std::set<std::string> skipped(snapshot.coverage.skippedForAccess.begin(),
                                         snapshot.coverage.skippedForAccess.end());

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,12 +32,16 @@ std::vector<SeriesPoint> series(const TimelineEngine& engine,
                                 Date now, std::int64_t maxPoints);
 
 // One snapshot's point. The unclassified group is the used space no
-// measurement explains; with system facts, the System Data that the
-// snapshot's own breakdown knows of beyond its recipes is moved from that
-// remainder into the System Data group, never more than the remainder holds.
+// measurement explains; with system facts, System Data is the snapshot's
+// breakdown's shown total (with `appData` as its app-data size, none: the
+// sum of its recipes), its part beyond the recipes taken out of that
+// remainder as far as the remainder goes and never cut to fit it: what the
+// groups then add up to beyond the used space is the point's excess.
 // Places skipped for access whose earlier size was carried forward are
-// counted as not checked. Sums saturate.
-SeriesPoint point(const TimelineEngine& engine, const StorageSnapshot& snapshot);
+// counted as not checked. Sums saturate. The series gives each point the
+// app-data size System Data's breakdown works out over the history.
+SeriesPoint point(const TimelineEngine& engine, const StorageSnapshot& snapshot,
+                  std::optional<std::int64_t> appData = std::nullopt);
 
 // The sizes of the engine's pinned folders in `folders`, leaving out those
 // under an unreadable top-level folder.

@@ -22,6 +22,10 @@ struct SeriesPoint {
     std::int64_t notCheckedBytes = 0;
     std::map<std::string, std::int64_t> folderBytes; // measured bytes per folder path
     bool countsAllOfSystemData = false;              // the snapshot carries system facts
+    // What the groups other than unclassified add up to beyond usedBytes, 0
+    // when they fit (a disk written to while it was walked): every group
+    // keeps its measured size, as the storage map keeps its blocks.
+    std::int64_t excessBytes = 0;
 
     const Date& id() const { return date; }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ranges>
+#include <set>
 
 namespace korvane {
 
@@ -62,6 +63,71 @@ StorageBreakdown StorageBreakdown::of(const StorageSnapshot& snapshot)
         breakdown.gamesArePartial = facts->gameFolders->isPartial || !facts->gameFolders->bytes;
     }
     return breakdown;
+}
+
+std::map<std::string, std::int64_t>
+StorageBreakdown::placeMeasuredRecipes(const StorageSnapshot& snapshot,
+                                       const std::map<std::string, ClassificationRule>& rules)
+{
+    std::map<std::string, std::int64_t> measured;
+    if (!snapshot.system || !snapshot.system->places) {
+        return measured;
+    }
+    const auto& figures = *snapshot.system->places;
+    // The innermost place holding `path` (the place itself or a path inside
+    // it), when it counts its folder whole and was measured whole; none
+    // otherwise. (A place of its own kind, such as the rotated logs of
+    // /var/log, counts only part of its folder.)
+    const auto holder = [&](std::string_view path) -> const SystemPlaces::Place* {
+        const SystemPlaces::Place* innermost = nullptr;
+        for (const SystemPlaces::Place& place : SystemPlaces::places) {
+            if (place.path.empty() || place.path.front() != '/' || place.path == "/") {
+                continue;
+            }
+            const bool inside = path == place.path ||
+                                (path.starts_with(place.path) && path.size() > place.path.size() &&
+                                 path[place.path.size()] == '/');
+            if (inside && (!innermost || place.path.size() > innermost->path.size())) {
+                innermost = &place;
+            }
+        }
+        if (!innermost || innermost->method != SystemPlaces::Method::folder) {
+            return nullptr;
+        }
+        const auto figure = figures.find(std::string(innermost->id));
+        return figure != figures.end() && figure->second.bytes && !figure->second.isPartial
+                   ? innermost
+                   : nullptr;
+    };
+    for (const std::string& id : snapshot.coverage.skippedForAccess) {
+        const auto rule = rules.find(id);
+        if (rule == rules.end()) {
+            continue;
+        }
+        std::set<const SystemPlaces::Place*> holders;
+        bool whole = true;
+        bool any = false;
+        for (const std::string& path : rule->second.pathsOfThisSystem()) {
+            if (path.empty() || path.front() != '/') {
+                continue; // the home's own, read with the user's rights
+            }
+            any = true;
+            if (const SystemPlaces::Place* place = holder(path)) {
+                holders.insert(place);
+            } else {
+                whole = false;
+            }
+        }
+        if (!any || !whole) {
+            continue;
+        }
+        std::int64_t bytes = 0;
+        for (const SystemPlaces::Place* place : holders) {
+            bytes = saturatingAdd(bytes, *figures.at(std::string(place->id)).bytes);
+        }
+        measured[id] = bytes;
+    }
+    return measured;
 }
 
 std::int64_t StorageBreakdown::bytes(DisplayGroup group) const

@@ -12,6 +12,7 @@
 // System Data itself is what the rest leaves: SystemDataBreakdown works it
 // out from this breakdown. Pure function of the snapshot; any thread.
 
+#include "recipes/ClassificationRule.h"
 #include "records/StorageSnapshot.h"
 #include "vocabulary/DisplayGroup.h"
 #include "vocabulary/StorageCategory.h"
@@ -52,6 +53,17 @@ struct StorageBreakdown {
 
     // The breakdown of `snapshot`.
     static StorageBreakdown of(const StorageSnapshot& snapshot);
+
+    // The recipes of `snapshot` skipped for lack of access whose places
+    // outside the home the system places measured whole instead (Docker's
+    // /var/lib/docker, which only root can read, sized by the
+    // administrator helper): each with the bytes of those places, which the
+    // breakdown counts in the recipe's group. A recipe keeps no entry when
+    // any of its places outside the home lies in no place measured whole.
+    // `rules` are the recipes by id (any not among them is left out).
+    static std::map<std::string, std::int64_t>
+    placeMeasuredRecipes(const StorageSnapshot& snapshot,
+                         const std::map<std::string, ClassificationRule>& rules);
 
     // The bytes of `group` (0 without an entry).
     std::int64_t bytes(DisplayGroup group) const;

@@ -106,7 +106,13 @@ TEST(MapPresentationTest, coverageSumsTheHiddenSpaceAndExplainsIt)
         {Unmeasured::foldersPending, "Korvane is still measuring your folders."},
         {Unmeasured::needsHelper,
          "only the administrator helper can read all of the system's folders."},
+        {Unmeasured::unsizedSnapshots,
+         "backup snapshots are in it, whose size btrfs doesn't keep while its quotas are off "
+         "(sudo btrfs quota enable /)."},
         {Unmeasured::unreadablePlaces, "Korvane couldn't read all of the system's folders."},
+        {Unmeasured::partlySizedSnapshots,
+         "it holds what backup snapshots share with each other beyond the least btrfs counts "
+         "for them."},
         {Unmeasured::outsideHome,
          "it lies outside your home folder, in none of the places Korvane measures."},
         {Unmeasured::outsideHomeOrUnreadItems,

@@ -211,6 +211,27 @@ TEST(homeStorage, withThePlacesSystemDataIsItsPartsAndTheRestIsNotMeasuredYet)
     EXPECT_EQ(storage->parts[3].shown, "16 GB");
     EXPECT_EQ(shownSum(*storage), storage->usedBytes);
 
+    // Its explanation names what the map says it holds: system folders
+    // only root can read only while the helper wasn't reached.
+    using Unmeasured = DiskMap::Unmeasured;
+    const std::pair<std::optional<Unmeasured>, bool> reasons[] = {
+        {Unmeasured::needsHelper, true},
+        {Unmeasured::unsizedSnapshots, false},
+        {Unmeasured::partlySizedSnapshots, false},
+        {Unmeasured::outsideHomeOrUnreadItems, false},
+        {std::nullopt, false},
+    };
+    for (const auto& [reason, helper] : reasons) {
+        const auto explained =
+            HomePresentation::storage(volume(100 * GB, 40 * GB), groups(0, 4 * GB, 0, 5 * GB, 0),
+                                      {}, breakdown, 3 * GB, reason);
+        ASSERT_TRUE(explained);
+        const std::string text = explained->parts[3].explanation.value_or("");
+        EXPECT_TRUE(text.starts_with(DiskMap::notMeasuredSentence(reason))) << text;
+        EXPECT_TRUE(text.ends_with("Explore Storage says why.")) << text;
+        EXPECT_EQ(text.find("administrator helper") != std::string::npos, helper) << text;
+    }
+
     // Parts beyond the total leave nothing unmeasured to show.
     breakdown.partsExceedTotal = true;
     const auto over = HomePresentation::storage(

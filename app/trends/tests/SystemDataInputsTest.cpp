@@ -1,7 +1,12 @@
 #include "trends/SystemDataInputs.h"
 
 #include "../../window/tests/DemoModel.h"
+#include "TrendsFixtures.h"
+#include "map/MapModel.h"
+#include "report/PrivacyReportExporter.h"
 #include "testing/HistoryBuilders.h"
+#include "text/ByteFormat.h"
+#include "timeline/ChartSeries.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +141,69 @@ TEST(SystemDataInputsTest, theNextDayTheSameModelGivesTheNextDaysTexts)
     EXPECT_EQ(*nextDay, *expected);
     EXPECT_EQ(SystemDataInputs::partPage(*model, PartID::appData),
               SystemDataInputs::partPage(*fresh, PartID::appData));
+}
+
+// A disk written to while it was walked (writtenDuringTheWalk): Home, the
+// map, the System Data page, the report and the history's chart give one
+// System Data figure, each keeping every size as measured, and the page and
+// the report say by how much the figures exceed the used space in the map's
+// own sentence.
+TEST(SystemDataInputsTest, measuredFiguresAboveTheUsedSpaceGiveOneSystemDataFigure)
+{
+    testing::DemoModel demo;
+    AppModel& model = *demo.model;
+    model.setLatestScan(std::nullopt);
+    const Date now = model.services().now();
+    const StorageSnapshot snapshot = trendstest::writtenDuringTheWalk(now);
+    model.setSnapshots({snapshot});
+
+    const SystemDataBreakdown breakdown = model.systemDataBreakdown(snapshot);
+    ASSERT_TRUE(breakdown.total);
+    ASSERT_TRUE(breakdown.partsExceedTotal);
+    const std::int64_t figure = breakdown.shownTotal();
+    EXPECT_EQ(figure, 22 * GB);
+
+    // The map: the block as measured, and the excess in its coverage.
+    const auto level = startupDiskMap(model).currentLevel(model);
+    ASSERT_TRUE(level && level->map);
+    const auto block =
+        std::ranges::find(level->blocks, std::string("group.systemData"), &MapBlock::id);
+    ASSERT_NE(block, level->blocks.end());
+    EXPECT_EQ(block->bytes, figure);
+    const DiskMap::Coverage coverage = level->map->coverage();
+    ASSERT_GE(coverage.excess, 1);
+    EXPECT_EQ(model.startupDiskCoverage(), coverage);
+
+    // Home.
+    const auto& home = model.homeStorage({});
+    ASSERT_TRUE(home);
+    const auto part = std::ranges::find(home->parts, std::optional(DisplayGroup::systemData),
+                                        &HomePresentation::Storage::Part::group);
+    ASSERT_NE(part, home->parts.end());
+    EXPECT_EQ(part->bytes, figure);
+
+    // The System Data page: Home's figure, and the map's sentence.
+    const auto page = SystemDataInputs::page(model);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->total, part->shown);
+    EXPECT_EQ(page->note, DiskMap::excessSentence(coverage.excess));
+
+    // The report: the same figure and sentence.
+    const std::string report = PrivacyReportExporter{model.services().redactor}.diagnosticReport(
+        model.diagnosticReportInput());
+    EXPECT_NE(report.find("\n- Total: " + ByteFormat::string(figure) + "\n- " +
+                          DiskMap::excessSentence(coverage.excess) + "\n"),
+              std::string::npos)
+        << report;
+
+    // The history's chart: System Data as shown, not cut to what the rest
+    // of the used space holds, with the excess carried.
+    const auto points =
+        series(model.makeTimelineEngine(), model.snapshots(), TimeRange::all, now, 180);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points.back().systemDataBytes, figure);
+    EXPECT_EQ(points.back().groupBytes.at(DisplayGroup::developer), 135 * GB);
+    EXPECT_EQ(points.back().excessBytes, 135 * GB + figure - 150 * GB);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "trends/SystemDataPresentation.h"
 
+#include "text/ByteFormat.h"
+
 #include <gtest/gtest.h>
 
 namespace korvane::app::system_data_presentation_test {
@@ -60,14 +62,23 @@ TEST(SystemDataPresentationTest, totalNotesAndBar)
     EXPECT_EQ(shade(PartID::notExplained, shown), Shade::grey);
     EXPECT_EQ(shade(PartID::spotlight, shown), std::nullopt);
 
-    // Parts above the total: a lower bound and the one note.
+    // Parts above the total (figures read while the disk was written to):
+    // the figure every page shows, never a lower bound, and the storage
+    // map's sentence of the excess in place of any other note.
     breakdown.partsExceedTotal = true;
     breakdown.trashIsPartial = true;
-    shown = pageOf(breakdown, 1, {});
-    EXPECT_EQ(shown.total, "At least 9 GB");
-    ASSERT_TRUE(shown.note);
-    EXPECT_TRUE(shown.note->starts_with("These parts add up to more"));
+    Context exceeded;
+    exceeded.excessBytes = 1'500'000'000;
+    shown = pageOf(breakdown, 1, exceeded);
+    EXPECT_EQ(shown.total, "9 GB");
+    EXPECT_EQ(shown.total, ByteFormat::string(breakdown.shownTotal()));
+    EXPECT_EQ(shown.note, DiskMap::excessSentence(1'500'000'000));
+    EXPECT_TRUE(shown.note->starts_with("The measured sizes add up to 1.5 GB more than the space "
+                                        "in use"))
+        << *shown.note;
     ASSERT_TRUE(shown.purgeable);
+    EXPECT_EQ(page(breakdown, {}, 0, exceeded, testNow, "9.1 GB").total, "9.1 GB")
+        << "the home page's figure";
     breakdown.partsExceedTotal = false;
     breakdown.total.reset();
     breakdown.inside = {part(PartID::notExplained, 5)};
@@ -94,6 +105,26 @@ TEST(SystemDataPresentationTest, withThePlacesTheRestIsNotMeasuredAndNotSystemDa
     EXPECT_EQ(shown.inside[2].size, "4 GB");
     EXPECT_TRUE(shown.inside[2].explanation.find("isn't counted in System Data") !=
                 std::string::npos);
+    // What it holds, as the map's reason says: system folders only while
+    // the helper wasn't reached, backup snapshots btrfs can't size, or no
+    // example at all.
+    using Unmeasured = DiskMap::Unmeasured;
+    const std::pair<std::optional<Unmeasured>, const char*> reasons[] = {
+        {Unmeasured::needsHelper, "such as system folders only the administrator helper can read"},
+        {Unmeasured::unsizedSnapshots, "such as backup snapshots, whose size btrfs doesn't keep "
+                                       "while its quotas are off"},
+        {Unmeasured::outsideHome, "outside your home folder"},
+    };
+    for (const auto& [reason, text] : reasons) {
+        Context context;
+        context.unmeasured = reason;
+        const std::string explanation = pageOf(breakdown, 0, context).inside[2].explanation;
+        EXPECT_TRUE(explanation.starts_with(DiskMap::notMeasuredSentence(reason))) << explanation;
+        EXPECT_NE(explanation.find(text), std::string::npos) << explanation;
+        if (reason != Unmeasured::needsHelper) {
+            EXPECT_EQ(explanation.find("administrator helper"), std::string::npos) << explanation;
+        }
+    }
     std::vector<PartID> order;
     for (const Segment& s : shown.bar)
         order.push_back(s.id);
@@ -387,11 +418,11 @@ TEST(SystemDataPresentationTest, changesOnThePageAndItsLines)
     EXPECT_EQ(shown.inside[0].change, "Grew 4 GB today");
     EXPECT_EQ(shown.inside[1].change, std::nullopt);
 
-    // An untrustworthy total speaks only of what can be seen, without the
-    // home page's headline.
+    // Parts above the total: the home page's figure still, and the change
+    // speaks only of what can be seen, without the home page's headline.
     breakdown.partsExceedTotal = true;
     shown = page(breakdown, changes, 0, {}, testNow, "7.1 GB", "+4.1 GB");
-    EXPECT_EQ(shown.total, "At least 6 GB"); // what is known, not the home page's figure
+    EXPECT_EQ(shown.total, "7.1 GB");
     ASSERT_TRUE(shown.change);
     EXPECT_TRUE(shown.change->starts_with("What Korvane can see: up 4 GB ")) << *shown.change;
 }

@@ -3,6 +3,7 @@
 #include "trends/SystemDataView.h"
 
 #include "../../window/tests/DemoModel.h"
+#include "TrendsFixtures.h"
 #include "testing/Patience.h"
 #include "trends/SystemDataPresentation.h"
 
@@ -106,6 +107,39 @@ TEST_F(SystemDataViewTest, theReasonsShownFollowThePagesFigures)
     EXPECT_FALSE(std::ranges::any_of(texts, [](const std::string& text) {
         return text.find("doesn't say how much") != std::string::npos;
     }));
+}
+
+// Figures read while the disk was written to: the page shows Home's System
+// Data figure and, as its notice, the storage map's sentence of by how much
+// the measured figures exceed the used space.
+TEST_F(SystemDataViewTest, theShownFigureAndNoticeFollowTheModel)
+{
+    model.setLatestScan(std::nullopt);
+    model.setSnapshots({trendstest::writtenDuringTheWalk(model.services().now())});
+    const auto coverage = model.startupDiskCoverage();
+    ASSERT_TRUE(coverage);
+    ASSERT_GE(coverage->excess, 1);
+    const std::string sentence = DiskMap::excessSentence(coverage->excess);
+    const auto& home = model.homeStorage({});
+    ASSERT_TRUE(home);
+    const auto part = std::ranges::find(home->parts, std::optional(DisplayGroup::systemData),
+                                        &HomePresentation::Storage::Part::group);
+    ASSERT_NE(part, home->parts.end());
+    const auto shows = [&](const std::string& text) {
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().toStdString() == text)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto* total = page->findChild<QLabel*>("systemData.total");
+            return total && total->text().toStdString() == part->shown && shows(sentence);
+        },
+        korvane::testing::patienceMs));
+    ASSERT_TRUE(page->page());
+    EXPECT_EQ(page->page()->total, part->shown);
+    EXPECT_EQ(page->page()->note, sentence);
 }
 
 } // namespace

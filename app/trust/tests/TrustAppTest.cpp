@@ -390,6 +390,30 @@ TEST_F(TrustPageTest, theMenuCommandOpensTheExportSheetOnTheReportTab)
     EXPECT_EQ(m_page->exportSheet()->findChild<ExportSheet*>()->tab(), 0);
 }
 
+// Opening the report asks the administrator helper afresh: the report says
+// how it is, never that nobody asked.
+TEST_F(TrustPageTest, theReportSaysTheHelpersStateAsItIsWhenOpened)
+{
+    ASSERT_NE(m_page, nullptr);
+    model().setHelperAvailability(std::nullopt);
+    emit model().diagnosticExportRequested();
+    ASSERT_NE(m_page->exportSheet(), nullptr);
+    auto* sheet = m_page->exportSheet()->findChild<ExportSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    auto* shown = sheet->findChild<QPlainTextEdit*>("export.reportText");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().helperAvailability().has_value(); }, 300'000));
+    const std::vector<std::string> lines = model().diagnosticAppStateLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[1], "Administrator helper: not checked");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return shown->toPlainText().toStdString().find("- " + lines[1] + "\n") !=
+                   std::string::npos;
+        },
+        300'000))
+        << shown->toPlainText().toStdString();
+}
+
 // The open sheet's report is the report of the model as it is now, whatever
 // part of it changed: the helper's state, a clean-up recorded, a history
 // failure.

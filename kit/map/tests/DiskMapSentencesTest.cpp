@@ -157,6 +157,47 @@ TEST(DiskMapSentencesTest, theGreyBlockSaysWhyItIsGrey)
     }
 }
 
+// With the helper reached, backup snapshots btrfs gives no size of, or
+// only the least they hold, are what the grey block holds: it says so,
+// and blames neither the helper nor folders outside the home.
+TEST(DiskMapSentencesTest, theGreyBlockNamesTheSnapshotsItHolds)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> bytes;
+        bool partial;
+        SystemPlaceProblem problem;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"quotas off", std::nullopt, false, SystemPlaceProblem::quotasOff,
+         "Backup snapshots are in it, whose size btrfs doesn't keep while its quotas are off"},
+        {"shared with each other", 2 * GB, true, SystemPlaceProblem::sharedBetweenSnapshots,
+         "what they hold beyond the least it counts is in it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StorageSnapshot latest = snapshot(latestDate, 500 * GB, {}, 42);
+        latest.coverage.enabledTiers = {AccessTier::standard, AccessTier::fullDiskAccess};
+        latest.folders = folders({{"Documents", 10 * GB}});
+        SystemFacts facts;
+        facts.places = std::map<std::string, SystemPlaceFigure>{
+            {"system.usr", SystemPlaceFigure{10 * GB, false, {}, {}}}};
+        LocalSnapshotInfo local;
+        local.tools = {"timeshift"};
+        local.timeshift = LocalSnapshotInfo::ToolSnapshots{
+            .count = 3, .bytes = c.bytes, .bytesArePartial = c.partial, .sizeProblem = c.problem};
+        facts.localSnapshots = local;
+        latest.system = facts;
+        const DiskMap diskMap(latest, {}, TimelineEngine(), groupTitle, ruleTitle, std::nullopt);
+        const std::string sentence = diskMap.greyBlockSentence("9 GB");
+        EXPECT_TRUE(sentence.starts_with("Not measured yet: 9 GB. ")) << sentence;
+        EXPECT_NE(sentence.find(c.says), std::string::npos) << sentence;
+        EXPECT_EQ(sentence.find("administrator helper"), std::string::npos) << sentence;
+        EXPECT_EQ(sentence.find("outside your home"), std::string::npos) << sentence;
+    }
+}
+
 TEST(DiskMapSentencesTest, textsAreLookedUpByTheirKeys)
 {
     // A catalogue that knows the map's texts only by their keys.

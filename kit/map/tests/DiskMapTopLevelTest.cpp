@@ -541,7 +541,22 @@ TEST(DiskMapTopLevelTest, gamesOutsideTheHomeAreABlockAndTheHatchedBlockSaysTheT
         std::optional<SystemPlaceFigure> gameFolders;
         bool pending;
         Unmeasured reason;
+        std::optional<LocalSnapshotInfo> snapshots = std::nullopt;
     };
+    // snapper's snapshots as the helper read them: with quotas off btrfs
+    // gives no size; with a quota group over more than them, at least
+    // what they alone hold; without the helper, nothing at all.
+    const auto snapper = [](std::optional<std::int64_t> bytes, bool partial,
+                            std::optional<SystemPlaceProblem> problem) {
+        LocalSnapshotInfo info;
+        info.tools = {"snapper"};
+        info.snapper = LocalSnapshotInfo::ToolSnapshots{
+            .count = 12, .bytes = bytes, .bytesArePartial = partial, .sizeProblem = problem};
+        return info;
+    };
+    const LocalSnapshotInfo quotasOff = snapper(std::nullopt, false, SystemPlaceProblem::quotasOff);
+    const LocalSnapshotInfo shared =
+        snapper(2 * GB, true, SystemPlaceProblem::sharedBetweenSnapshots);
     const Case cases[] = {
         {"everything read", std::nullopt, std::nullopt, false, Unmeasured::outsideHome},
         {"a place read all but some items", readButSome, std::nullopt, false,
@@ -555,6 +570,18 @@ TEST(DiskMapTopLevelTest, gamesOutsideTheHomeAreABlockAndTheHatchedBlockSaysTheT
         {"a place only root can read", forTheHelper, readButSome, false, Unmeasured::needsHelper},
         {"the folders still measured", forTheHelper, std::nullopt, true,
          Unmeasured::foldersPending},
+        {"snapshots btrfs can't size, the helper reached", std::nullopt, readButSome, false,
+         Unmeasured::unsizedSnapshots, quotasOff},
+        {"snapshots btrfs can't size, a place nothing of which was read", unread, std::nullopt,
+         false, Unmeasured::unsizedSnapshots, quotasOff},
+        {"snapshots sized at least", std::nullopt, readButSome, false,
+         Unmeasured::partlySizedSnapshots, shared},
+        {"snapshots sized at least, a place nothing of which was read", unread, std::nullopt, false,
+         Unmeasured::unreadablePlaces, shared},
+        {"snapshots sized exactly", std::nullopt, std::nullopt, false, Unmeasured::outsideHome,
+         snapper(3 * GB, false, std::nullopt)},
+        {"snapshots the helper wasn't there to list", std::nullopt, std::nullopt, false,
+         Unmeasured::needsHelper, snapper(std::nullopt, false, SystemPlaceProblem::needsHelper)},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -566,12 +593,15 @@ TEST(DiskMapTopLevelTest, gamesOutsideTheHomeAreABlockAndTheHatchedBlockSaysTheT
         if (test.gameFolders) {
             changed.system->gameFolders = *test.gameFolders;
         }
+        changed.system->localSnapshots = test.snapshots;
         TimelineEngine engine;
         if (test.pending) {
             engine.foldersPending = {7};
         }
         const DiskMap diskMap(changed, {}, engine, groupTitle, ruleTitle, std::nullopt);
         EXPECT_EQ(diskMap.unmeasured(), test.reason);
+        EXPECT_EQ(DiskMap::unmeasured(changed, engine.foldersPending), test.reason)
+            << "Home reads the map's rule";
     }
 }
 

@@ -1,6 +1,6 @@
 #include "report/PrivacyReportExporter.h"
-
 #include "testing/HistoryBuilders.h"
+#include "text/ByteFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +116,75 @@ TEST(DiagnosticReport, beforeTheFirstScan)
         "",
     };
     EXPECT_EQ(linesOf(report), expected) << report;
+}
+
+// The findings table reads what the pages read: Docker's storage, which
+// its recipe could not read, at the size the administrator helper gave for
+// its place (and not among the places not measured); Android Studio's
+// system images as kept by Android Studio, as Largest Files marks them.
+TEST(DiagnosticReport, findingsReadTheFiguresAndRulesOfThePages)
+{
+    ReportInput input = emptyInput();
+    StorageFinding docker = finding("docker.engine", "Docker images and containers",
+                                    {"/var/lib/docker", "~/.local/share/docker"});
+    docker.measurement.allocatedBytes = 0;
+    StorageFinding images =
+        finding("android.system-images", "Android system images",
+                {"~/Library/Android/sdk/system-images/*", "~/Android/Sdk/system-images/*"});
+    images.safety.level = SafetyLevel::recoverable;
+    StorageFinding pip = finding("pip.cache", "pip cache", {"~/.cache/pip"});
+    input.findings = {docker, images, pip};
+    input.placeMeasured = {{"docker.engine", 9'780'000'000}};
+    ScanCoverage coverage;
+    coverage.enabledTiers = {AccessTier::standard};
+    coverage.skippedForAccess = {"docker.engine", "libvirt.images"};
+    input.coverage = coverage;
+    const std::vector<std::string> lines =
+        linesOf(PrivacyReportExporter{alice}.diagnosticReport(input));
+    const auto row = [&](std::string_view id) -> std::string {
+        for (const std::string& line : lines) {
+            if (line.find("| " + std::string(id) + " v") != std::string::npos) {
+                return line;
+            }
+        }
+        return {};
+    };
+    EXPECT_NE(row("docker.engine").find("| " + ByteFormat::string(9'780'000'000) + " |"),
+              std::string::npos)
+        << row("docker.engine");
+    EXPECT_NE(row("android.system-images").find("| Recoverable, kept by Android Studio |"),
+              std::string::npos)
+        << row("android.system-images");
+    EXPECT_NE(row("pip.cache").find("| 2 GB | Safe |"), std::string::npos) << row("pip.cache");
+    EXPECT_NE(std::ranges::find(lines, "- Not measured (permission): libvirt.images"), lines.end());
+}
+
+// The Downloads folder's access reads as every page says it: "Included"
+// while Full Disk Access holds it, else its own status.
+TEST(DiagnosticReport, downloadsAccessReadsAsThePagesSayIt)
+{
+    struct Case {
+        PermissionStatus fullDiskAccess;
+        PermissionStatus downloads;
+    };
+    const Case cases[] = {
+        {PermissionStatus::granted, PermissionStatus::notRequested},
+        {PermissionStatus::notGranted, PermissionStatus::granted},
+        {PermissionStatus::unknown, PermissionStatus::notRequested},
+    };
+    for (const Case& c : cases) {
+        ReportInput input = emptyInput();
+        input.permissions.fullDiskAccess = c.fullDiskAccess;
+        input.permissions.downloadsAccess = c.downloads;
+        const auto lines = linesOf(PrivacyReportExporter{alice}.diagnosticReport(input));
+        const std::string expected =
+            "- Downloads access: " + downloadsAccessTitle(input.permissions);
+        EXPECT_NE(std::ranges::find(lines, expected), lines.end()) << expected;
+    }
+    ReportInput included = emptyInput();
+    included.permissions.fullDiskAccess = PermissionStatus::granted;
+    const auto lines = linesOf(PrivacyReportExporter{alice}.diagnosticReport(included));
+    EXPECT_NE(std::ranges::find(lines, "- Downloads access: Included"), lines.end());
 }
 
 // A full input with personal details in every place a text can come from:
@@ -308,6 +377,12 @@ TEST(DiagnosticReport, spaceAndCoverageAreHomesAndTheMapsFigures)
          {"- Used: 600 bytes", "- Measured: 1 byte of the 200 bytes in use (1%)",
           "- Not measured yet: 199 bytes"},
          {}},
+        {"the map's reason, the helper reached",
+         {"d", 1000, 400, 400, 0, {}},
+         Coverage{.used = 200, .notMeasured = 50, .reason = DiskMap::Unmeasured::unsizedSnapshots},
+         {"- Not measured yet: 50 bytes",
+          "- " + DiskMap::notMeasuredSentence(DiskMap::Unmeasured::unsizedSnapshots)},
+         {"administrator helper"}},
         {"reserved for root",
          reserved,
          Coverage{.used = 550, .notMeasured = 55},
@@ -348,12 +423,30 @@ TEST(DiagnosticReport, systemDataLines)
     snapshots.snapshotCount = 3;
     SystemDataBreakdown::Part stale{PartID::spotlight, 2 * GB};
     stale.couldntCheck = true;
-    breakdown.inside = {snapshots, stale, {PartID::swapAndSleep, std::nullopt}, {PartID::notExplained, std::nullopt}};
+    // Each size as the System Data page shows it: snapper's snapshots at
+    // least what btrfs counts for them, Timeshift's of no known size.
+    SystemDataBreakdown::Part snapper{PartID::snapperSnapshots, 4'500'000'000};
+    snapper.snapshotCount = 12;
+    snapper.isPartial = true;
+    SystemDataBreakdown::Part timeshift{PartID::timeshiftSnapshots, std::nullopt};
+    timeshift.snapshotCount = 1;
+    SystemDataBreakdown::Part logs{PartID::logsCachesAndTemporary, 1 * GB};
+    logs.isPartial = true;
+    breakdown.inside = {snapshots,
+                        snapper,
+                        timeshift,
+                        logs,
+                        stale,
+                        {PartID::swapAndSleep, std::nullopt},
+                        {PartID::notExplained, std::nullopt}};
     EXPECT_EQ(exporter.systemDataLines(breakdown),
               (std::vector<std::string>{
                   "## System Data",
                   "- Total: can't be worked out (needs access to Downloads)",
-                  "- " + title(PartID::timeMachineSnapshots) + ": 3 snapshots, size unknown",
+                  "- " + title(PartID::timeMachineSnapshots) + ": 5 GB (3 snapshots)",
+                  "- " + title(PartID::snapperSnapshots) + ": At least 4.5 GB (12 snapshots)",
+                  "- " + title(PartID::timeshiftSnapshots) + ": 1 snapshots, size unknown",
+                  "- " + title(PartID::logsCachesAndTemporary) + ": At least 1 GB",
                   "- " + title(PartID::spotlight) + ": 2 GB (couldn't check at the last scan)",
                   "- " + title(PartID::swapAndSleep) + ": size unknown",
                   "- " + title(PartID::notExplained) + ": size unknown",
@@ -366,10 +459,19 @@ TEST(DiagnosticReport, systemDataLines)
     EXPECT_EQ(exporter.systemDataPartSize({PartID::spotlight, std::nullopt}, Missing::notMeasuredYet),
               "size unknown");
 
+    // Parts above the total (a disk written to while it was walked): the
+    // figure every page shows, and the map's sentence with its excess.
     SystemDataBreakdown total;
     total.total = 9 * GB;
+    total.inside = {{PartID::appData, 10 * GB}};
     total.partsExceedTotal = true;
-    EXPECT_EQ(exporter.systemDataLines(total)[1], "- Total: 9 GB, but its parts add up to more");
+    EXPECT_EQ(exporter.systemDataLines(total, 1 * GB),
+              (std::vector<std::string>{"## System Data",
+                                        "- Total: " + ByteFormat::string(total.shownTotal()),
+                                        "- " + DiskMap::excessSentence(1 * GB),
+                                        "- " + title(PartID::appData) + ": 10 GB"}));
+    EXPECT_EQ(exporter.systemDataLines(total)[1], "- Total: 10 GB");
+    total.inside.clear();
     total.separately = {{PartID::deviceBackups, 1 * GB}};
     EXPECT_EQ(exporter.systemDataLines(total).back(),
               "- Counted separately by the system: " + title(PartID::deviceBackups) + " 1 GB");

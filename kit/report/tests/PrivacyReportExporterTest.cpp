@@ -202,6 +202,16 @@ TEST(PrivacyReportExporter, privacyExportSummarisesTheInput)
     EXPECT_EQ(json["build"], "bookworm");
     EXPECT_EQ(json["volume"]["name"], "Startup disk");
     EXPECT_FALSE(json.contains("coverageLevel"));
+    // A distribution is named as the report's System section names it, and
+    // its disk is the one that holds the home.
+    ReportInput debian = input;
+    debian.system.distributionName = "Debian GNU/Linux";
+    const Json linux = parsed(*PrivacyReportExporter{alice}.privacyExport(debian));
+    EXPECT_FALSE(linux.contains("macOS"));
+    EXPECT_EQ(linux["system"], "Debian GNU/Linux 12");
+    EXPECT_EQ(linux["system"], debian.system.displayVersion());
+    EXPECT_EQ(linux["build"], "bookworm");
+    EXPECT_EQ(linux["volume"]["name"], "Data disk");
     EXPECT_EQ(json["findings"], Json::array({Json{{"rule", "pip.cache"},
                                                   {"ruleVersion", 3},
                                                   {"title", "pip cache of <user>"},

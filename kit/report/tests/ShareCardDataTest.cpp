@@ -56,20 +56,24 @@ TEST(ShareCardData, exactTotalGivesTheFourLargestPartsAndTheRest)
                                   "Measured locally with Korvane.");
 }
 
-TEST(ShareCardData, withoutATrustedTotalTheNamedPartsAreALowerBound)
+TEST(ShareCardData, withoutATotalTheNamedPartsAreALowerBound)
 {
-    SystemDataBreakdown exceeded = sixParts();
-    exceeded.partsExceedTotal = true;
     SystemDataBreakdown noTotal = sixParts();
     noTotal.total.reset();
     noTotal.missingTotal = SystemDataBreakdown::MissingTotal::needsFullDiskAccess;
-    for (const SystemDataBreakdown& breakdown : {exceeded, noTotal}) {
-        const ShareCardData card = ShareCardData::make(breakdown, PrivacyRedactor{});
-        EXPECT_EQ(card.headline, "Korvane found at least 57 GB of System Data");
-        EXPECT_EQ(card.totalBytes, 57 * GB);
-        EXPECT_EQ(card.rows, largestFour);
-        EXPECT_EQ(card.otherBytes, 1 * GB);
-    }
+    const ShareCardData card = ShareCardData::make(noTotal, PrivacyRedactor{});
+    EXPECT_EQ(card.headline, "Korvane found at least 57 GB of System Data");
+    EXPECT_EQ(card.totalBytes, 57 * GB);
+    EXPECT_EQ(card.rows, largestFour);
+    EXPECT_EQ(card.otherBytes, 1 * GB);
+
+    // Parts above the total were read while the disk was written to: the
+    // card says the figure every page shows, with no "at least".
+    SystemDataBreakdown exceeded = sixParts();
+    exceeded.partsExceedTotal = true;
+    const ShareCardData shown = ShareCardData::make(exceeded, PrivacyRedactor{});
+    EXPECT_EQ(shown.headline, "Korvane found 57 GB of System Data");
+    EXPECT_EQ(shown.totalBytes, exceeded.shownTotal());
 }
 
 TEST(ShareCardData, unsizedEmptyAndUnexplainedPartsAreNeverRows)

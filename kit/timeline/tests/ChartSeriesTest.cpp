@@ -116,12 +116,16 @@ TEST(ChartSeriesTest, systemFactsMoveKnownSystemDataOutOfTheRemainder)
         std::int64_t spotlight;
         std::int64_t systemData;
         std::int64_t unclassified;
+        std::int64_t excess;
     };
-    // 10 GB of caches measured, 5 GB of the used space unexplained.
+    // 10 GB of caches measured, 5 GB of the used space unexplained. System
+    // Data is what its breakdown shows, never cut to the remainder: what it
+    // holds beyond is carried as the excess.
     const Case cases[] = {
-        {"more known than the remainder holds", 20 * GB, 15 * GB, 0},
-        {"less known than the remainder", 2 * GB, 12 * GB, 3 * GB},
-        {"nothing known beyond the recipes", 0, 10 * GB, 5 * GB},
+        {"more known than the remainder holds", 20 * GB, 30 * GB, 0, 15 * GB},
+        {"exactly the remainder", 5 * GB, 15 * GB, 0, 0},
+        {"less known than the remainder", 2 * GB, 12 * GB, 3 * GB, 0},
+        {"nothing known beyond the recipes", 0, 10 * GB, 5 * GB, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +137,38 @@ TEST(ChartSeriesTest, systemFactsMoveKnownSystemDataOutOfTheRemainder)
         EXPECT_EQ(p.systemDataBytes, c.systemData);
         EXPECT_EQ(p.groupBytes.at(DisplayGroup::systemData), c.systemData);
         EXPECT_EQ(p.groupBytes.at(DisplayGroup::unclassified), c.unclassified);
+        EXPECT_EQ(p.excessBytes, c.excess);
+        EXPECT_EQ(p.systemDataBytes,
+                  SystemDataBreakdown::parts(value, std::nullopt, engine).shownTotal());
         EXPECT_TRUE(p.countsAllOfSystemData);
+    }
+}
+
+// App data measured once and then carried forward, while the Library's
+// application-data root grows 1 GB a day: each point's System Data is what
+// the breakdown of its snapshot shows over the history before it, as on
+// every page, not the carried recipes alone.
+TEST(ChartSeriesTest, systemDataIsTheFigureThePagesShowForEachSnapshot)
+{
+    const TimelineEngine withAppData(std::vector<ClassificationRule>{
+        rule("appdata", StorageCategory::applicationData, {"~/Library/Application Support/Foo"})});
+    std::vector<StorageSnapshot> snapshots;
+    for (int i = 0; i < 4; ++i) {
+        StorageSnapshot value =
+            snapshot(start + i * day, 500 * GB,
+                     {measurement("appdata", StorageCategory::applicationData, 10 * GB, i > 0)});
+        value.folders = folders({{"Library/Application Support", (50 + i) * GB}});
+        value.system = SystemFacts{};
+        snapshots.push_back(value);
+    }
+    const auto points = series(withAppData, snapshots, TimeRange::all, at(start + 4 * day), 180);
+    ASSERT_EQ(points.size(), 4u);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(i);
+        const SystemDataBreakdown shown =
+            SystemDataBreakdown::make(snapshots[i], snapshots, withAppData);
+        EXPECT_EQ(points[i].systemDataBytes, shown.shownTotal());
+        EXPECT_EQ(points[i].systemDataBytes, (10 + static_cast<std::int64_t>(i)) * GB);
     }
 }
 

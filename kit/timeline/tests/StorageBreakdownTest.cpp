@@ -86,6 +86,41 @@ TEST(StorageBreakdownTest, helperSizedContainersLandInTheirGroupOnEveryReader)
     EXPECT_EQ(chart.groupBytes.at(DisplayGroup::developer), 7 * GB);
 }
 
+// A recipe that could not read its places outside the home is measured
+// where the system places measured those places whole: Docker's storage by
+// the helper's figure for /var/lib/docker, libvirt's images inside its
+// place. One whose place was read only in part, or that names a place no
+// figure holds, stays not measured.
+TEST(StorageBreakdownTest, recipesTheSystemPlacesMeasuredInstead)
+{
+    StorageSnapshot value = helperSizedSnapshot();
+    value.system->places->emplace("logs.journal",
+                                  SystemPlaceFigure{1 * GB, true, SystemPlaceProblem::unreadable});
+    // The rotated logs' figure counts only the rotated files of /var/log.
+    value.system->places->emplace("logs.rotated", sized(1 * GB));
+    value.coverage.skippedForAccess = {"docker.engine", "libvirt.images", "journal",
+                                       "backups",       "syslog",         "unknown"};
+    std::map<std::string, ClassificationRule> rules;
+    for (ClassificationRule made : {
+             rule("docker.engine", StorageCategory::containersAndVMs,
+                  {"/var/lib/docker", "~/.local/share/docker"}),
+             rule("libvirt.images", StorageCategory::containersAndVMs,
+                  {"/var/lib/libvirt/images/*", "~/.local/share/libvirt/images/*"}),
+             rule("journal", StorageCategory::logs, {"/var/log/journal"}),
+             rule("syslog", StorageCategory::logs, {"/var/log/syslog"}),
+             rule("backups", StorageCategory::deviceBackups, {"/var/backups", "/var/lib/docker"}),
+             rule("podman.user", StorageCategory::containersAndVMs, {"/var/lib/containers"}),
+         }) {
+        rules.emplace(made.id, made);
+    }
+    EXPECT_EQ(StorageBreakdown::placeMeasuredRecipes(value, rules),
+              (std::map<std::string, std::int64_t>{{"docker.engine", 27 * GB},
+                                                   {"libvirt.images", 13'200'000'000}}));
+    value.system->places.reset();
+    EXPECT_TRUE(StorageBreakdown::placeMeasuredRecipes(value, rules).empty())
+        << "without the places nothing measured them";
+}
+
 // The same snapshot as the history keeps it, and as older layouts kept it:
 // every stored form reads back to the same breakdown, and a snapshot from
 // before the places (or before the games were set apart) reads as its own
