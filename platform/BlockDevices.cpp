@@ -290,4 +290,19 @@ BlockDeviceFacts blockDeviceFacts(std::uint64_t device, const BlockDeviceRoots& 
     return facts;
 }
 
+BlockDeviceFacts mountedDeviceFacts(const MountPoint& mount, const BlockDeviceRoots& roots)
+{
+    if (major(static_cast<dev_t>(mount.device)) != 0) {
+        return blockDeviceFacts(mount.device, roots);
+    }
+    if (!mount.source.starts_with("/dev/") || mount.source == "/dev/root") {
+        return {};
+    }
+    struct stat status {};
+    if (::stat(mount.source.c_str(), &status) != 0 || !S_ISBLK(status.st_mode)) {
+        return {};
+    }
+    return blockDeviceFacts(static_cast<std::uint64_t>(status.st_rdev), roots);
+}
+
 } // namespace korvane::platform

@@ -47,6 +47,15 @@ struct BlockDeviceRoots {
 // names no block device (network and memory file systems) gives no facts.
 BlockDeviceFacts blockDeviceFacts(std::uint64_t device, const BlockDeviceRoots& roots = {});
 
+// The facts of the block device behind the mounted file system `mount`:
+// blockDeviceFacts() of its device number where that names a block device;
+// where the number is one of the kernel's own (major 0) though a disk is
+// mounted (btrfs, which gives its mounts a number of their own), those of
+// the block device its source names ("/dev/loop0", "/dev/mapper/home",
+// links followed). No facts for a source outside /dev, for "/dev/root" and
+// for a node that is no block device.
+BlockDeviceFacts mountedDeviceFacts(const MountPoint& mount, const BlockDeviceRoots& roots = {});
+
 // Whether the block device that a mounted file system's device number
 // `device` names is no longer there, though the mount may stay (a disk
 // switched off or pulled out without being unmounted): sysfs no longer lists

@@ -20,8 +20,8 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -221,13 +221,14 @@ struct WalkAborted {};
 class SharedWalk {
 public:
     SharedWalk(const EntryMount& rootMount, std::int64_t checkInterval, int threads,
-               std::stop_token stop)
+               bool entersSubvolumes, std::stop_token stop)
         : rootMount(rootMount)
+        , entersSubvolumes(entersSubvolumes)
         , checkInterval(checkInterval)
         , threads(static_cast<std::size_t>(threads))
-        , readingThreads(threads > 1 ? static_cast<std::size_t>(std::min(
-                                           threads * readingThreadsPerThread,
-                                           std::max(threads, maximumReadingThreads)))
+        , readingThreads(threads > 1 ? static_cast<std::size_t>(
+                                           std::min(threads * readingThreadsPerThread,
+                                                    std::max(threads, maximumReadingThreads)))
                                      : 1)
         , batch(batchFor(checkInterval))
         , sharingFrom(std::min<std::int64_t>(checkInterval, entriesBeforeSharing))
@@ -383,11 +384,12 @@ public:
         updateWants();
     }
 
-    const EntryMount rootMount; // the starting folder's: the walk stays in its mount
+    const EntryMount rootMount;  // the starting folder's: the walk stays in its mount
+    const bool entersSubvolumes; // plain subvolumes are walked (see DirectoryWalker.h)
     const std::int64_t checkInterval;
     const std::size_t threads;        // while the cache answers
     const std::size_t readingThreads; // while the walk waits on the device
-    const std::int64_t batch;      // entries a thread counts before adding them up
+    const std::int64_t batch;         // entries a thread counts before adding them up
     // Work is shared (and threads started) only once the walk has met this
     // many entries, so that small trees never pay for a thread.
     const std::int64_t sharingFrom;
@@ -613,6 +615,16 @@ private:
         std::size_t nextChild = 0;
     };
 
+    // What a folder of the walk is to the entries in it: the starting
+    // folder's mount, with the folder's own device (inside a subvolume, the
+    // subvolume's).
+    EntryMount holderOf(std::size_t folder) const
+    {
+        EntryMount holder = m_shared.rootMount;
+        holder.device = m_folders[folder].identity.device;
+        return holder;
+    }
+
     // Opens `child` of folder `parent` and checks it is still a folder of
     // the walk's mount that is not being walked already; -1 when not,
     // counting what could not be read. When `parentDone`, the parent's
@@ -646,11 +658,11 @@ private:
         }
         // A mount is never entered: another file system (mounted there since
         // it was listed) or a folder bound there, of this file system or not;
-        // nor is a subvolume. A folder already being walked is not walked
-        // again either.
+        // nor is a subvolume other than a plain one. A folder already being
+        // walked is not walked again either.
         identity = FolderIdentity{opened->device, opened->inode};
-        if (opened->beginsMountBelow(m_shared.rootMount) ||
-            opened->beginsSubvolumeBelow(m_shared.rootMount) || m_onStack.contains(identity)) {
+        if (!opened->walksWith(holderOf(parent), m_shared.entersSubvolumes ? fd : -1) ||
+            m_onStack.contains(identity)) {
             ::close(fd);
             return -1;
         }
@@ -865,12 +877,22 @@ private:
         // file system, or a file or folder bound here from elsewhere, whose
         // device is the walk's own when it comes from the same file system.
         // Counted here, a bound file would be counted twice (and met as
-        // its own duplicate). A subvolume is left to its own figures, as
-        // `du -x` leaves it. A device of its own makes nothing else another
-        // mount: an overlay's file reports its layer's device.
+        // its own duplicate). A plain subvolume is part of the tree, as its
+        // files are the user's like any other (`du` counts them); a snapshot
+        // is left to its own figures, as it shares its blocks with others. A
+        // device of its own makes nothing else another mount: an overlay's
+        // file reports its layer's device.
         const EntryMount mount = EntryMount::of(status);
-        const bool anotherMount = mount.beginsMountBelow(m_shared.rootMount) ||
-                                  mount.beginsSubvolumeBelow(m_shared.rootMount);
+        const EntryMount holder = holderOf(index);
+        bool anotherMount = mount.beginsMountBelow(m_shared.rootMount);
+        if (!anotherMount && mount.beginsSubvolumeBelow(holder)) {
+            const int subvolume =
+                m_shared.entersSubvolumes ? ::openat(fd, name, folderOpenFlags) : -1;
+            anotherMount = !mount.walksWith(holder, subvolume);
+            if (subvolume >= 0) {
+                ::close(subvolume);
+            }
+        }
         const std::string_view nameView(name);
         try {
             m_task.visitor->visit(WalkEntry(fileStatus, anotherMount, nameView, *this, index));
@@ -909,7 +931,7 @@ private:
     std::int64_t m_pendingEntries = 0; // met, not yet added to the shared count
     bool m_wantsFolders = false;
     bool m_wantsLinks = true;
-    bool m_watchesDevice = false;      // see watchDevice()
+    bool m_watchesDevice = false;       // see watchDevice()
     std::int64_t m_deviceBytesRead = 0; // by this thread, at the last look
 };
 
@@ -1022,7 +1044,8 @@ std::expected<WalkSummary, WalkError> DirectoryWalker::walkAt(int folderFd, cons
     root.path = path;
     root.identity = {opened->device, opened->inode};
     root.visitor = &visitor;
-    internal::SharedWalk shared(*opened, m_checkInterval, m_threadCount, std::move(stop));
+    internal::SharedWalk shared(*opened, m_checkInterval, m_threadCount, m_entersSubvolumes,
+                                std::move(stop));
     shared.run(root);
     return WalkSummary{shared.entryCount(), root.unreadable};
 }

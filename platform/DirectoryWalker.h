@@ -16,10 +16,11 @@
 // holds whatever the device says: a file or folder of the same file system
 // bound to a second place is marked, so its content is met once, in its own
 // place; and a file with a device number of its own is the walk's like any
-// other (an overlay's files report the device of their layer). A subvolume
-// (a btrfs folder with a device number of its own, no mount) is marked and
-// not entered the same way: it has figures of its own, and a snapshot shares
-// its blocks with others.
+// other (an overlay's files report the device of their layer). A plain
+// subvolume (a btrfs folder with a device number of its own, no mount, made
+// empty: see isPlainSubvolume in EntryMount.h) is part of the tree and
+// walked like any folder, as `du` walks it; a snapshot is marked and not
+// entered: it shares its blocks with others and has figures of its own.
 // A measurement of a folder is the space that folder's file system gives it;
 // the contents of a drive, a network share or a pseudo file system mounted
 // inside belong to that file system's own measurement, and would otherwise
@@ -97,9 +98,9 @@ class WalkEntry {
 public:
     const FileStatus& status() const { return *m_status; }
     // The root of another mount than the starting folder's (a file system
-    // mounted there, or a file or folder bound there), or of a subvolume. Not
-    // to be measured: its content belongs to that file system or subvolume,
-    // or is met in its own place.
+    // mounted there, or a file or folder bound there), or of a subvolume
+    // other than a plain one (a snapshot). Not to be measured: its content
+    // belongs to that file system or snapshot, or is met in its own place.
     bool isOnAnotherMount() const { return m_isOnAnotherMount; }
     std::string_view name() const { return m_name; }
     // The entry's path: the starting path, the folders on the way and the
@@ -187,6 +188,11 @@ public:
     // The threads this process may run on, at most 8.
     static int defaultThreadCount();
 
+    // Whether plain subvolumes are walked as part of the tree (the default);
+    // when not, every subvolume is marked and left out, as a snapshot is,
+    // for a caller that measures each subvolume on its own.
+    void setEntersSubvolumes(bool enters) { m_entersSubvolumes = enters; }
+
     // Walks the folder at `path` (a symbolic link there is not followed).
     // Nothing below the starting folder fails the walk: unreadable entries and
     // folders are counted in the summary and the walk goes on. At a checkpoint
@@ -209,6 +215,7 @@ public:
 private:
     std::int64_t m_checkInterval;
     int m_threadCount;
+    bool m_entersSubvolumes = true;
 };
 
 } // namespace korvane::platform

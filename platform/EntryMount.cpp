@@ -1,7 +1,10 @@
 #include "platform/EntryMount.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/btrfs.h>
+#include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 
 namespace korvane::platform {
@@ -36,6 +39,26 @@ bool EntryMount::beginsMountBelow(const EntryMount& holder) const
 bool EntryMount::beginsSubvolumeBelow(const EntryMount& holder) const
 {
     return S_ISDIR(mode) && device != holder.device && !beginsMountBelow(holder);
+}
+
+bool EntryMount::walksWith(const EntryMount& holder, int opened) const
+{
+    if (beginsMountBelow(holder)) {
+        return false;
+    }
+    return !beginsSubvolumeBelow(holder) || (opened >= 0 && isPlainSubvolume(opened));
+}
+
+bool isPlainSubvolume(int folderFd)
+{
+    // Readable by any user who can open the subvolume (Linux 4.18 and
+    // later); a snapshot keeps the UUID of the subvolume it was made from.
+    btrfs_ioctl_get_subvol_info_args info{};
+    // Some kernels answer a success with a positive number.
+    if (::ioctl(folderFd, BTRFS_IOC_GET_SUBVOL_INFO, &info) < 0) {
+        return false;
+    }
+    return std::ranges::all_of(info.parent_uuid, [](__u8 byte) { return byte == 0; });
 }
 
 std::expected<EntryMount, int> entryMount(int folder, const std::string& name)

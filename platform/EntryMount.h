@@ -56,14 +56,28 @@ struct EntryMount {
     // Whether this entry, found in the folder `holder`, is the top of a
     // subvolume: a folder of the holder's mount with a device number of its
     // own (btrfs gives each subvolume one). It begins no mount: a deletion or
-    // a move of what holds it goes through it like any folder. A measurement
-    // leaves it to its own figures, as `du -x` does: snapshots are
-    // subvolumes that share their blocks, so walked, each would count them
-    // again. Only a folder is one: an overlay's file reports the device of
-    // its layer without being anything of the kind, and its folders report
-    // the overlay's own.
+    // a move of what holds it goes through it like any folder, and so does
+    // a walk when it is a plain subvolume (see isPlainSubvolume). Only a
+    // folder is one: an overlay's file reports the device of its layer
+    // without being anything of the kind, and its folders report the
+    // overlay's own.
     bool beginsSubvolumeBelow(const EntryMount& holder) const;
+
+    // Whether this entry, found in the folder `holder`, belongs to the
+    // holder's tree for a walk: it begins no mount below the holder, and is
+    // either no subvolume or a plain one. `opened` is the entry opened as a
+    // folder (asked only when it begins a subvolume); -1 when it is not open,
+    // and then a subvolume is left out.
+    bool walksWith(const EntryMount& holder, int opened) const;
 };
+
+// Whether the open folder `folderFd`, the top of a btrfs subvolume, is a
+// plain one: made empty (as users make one for a project or for disk
+// images), whose files are its own. A snapshot (made from another
+// subvolume, whose blocks it shares, so that walking each would count them
+// again) is not, nor is a subvolume whose record cannot be read: snapshots
+// have figures of their own (the file system's quota groups).
+bool isPlainSubvolume(int folderFd);
 
 // statx of `name` in the open folder `folder` without following a final
 // symbolic link (a mount on the name is entered, as every path lookup does);

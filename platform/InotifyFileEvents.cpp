@@ -284,7 +284,8 @@ private:
 
     // Watches `top` and every folder below it in the mount `mount` (another
     // mount below is another file system's, or met in its own place, and a
-    // subvolume has figures of its own: see EntryMount.h). With `lockEach`
+    // snapshot has figures of its own; a plain subvolume is followed: see
+    // EntryMount.h). With `lockEach`
     // the journal is locked around each new watch, so the reader can take in
     // events between them; otherwise the caller holds the lock throughout.
     // `seen` collects the watches of this walk: a folder met twice (through
@@ -298,6 +299,7 @@ private:
         struct Frame {
             Directory listing;
             std::string path;
+            std::uint64_t device = 0; // the folder's own (a subvolume's inside one)
         };
         std::vector<Frame> stack;
 
@@ -317,8 +319,11 @@ private:
                 if (!listing) {
                     return Step::unwatchable;
                 }
+                struct stat status {};
+                const std::uint64_t device =
+                    ::fstat(folder.get(), &status) == 0 ? status.st_dev : mount.device;
                 static_cast<void>(folder.release());
-                stack.push_back(Frame{std::move(listing), std::move(path)});
+                stack.push_back(Frame{std::move(listing), std::move(path), device});
             }
             return step;
         };
@@ -373,8 +378,12 @@ private:
                 }
                 continue; // gone, a symbolic link, or not ours to read
             }
+            // A plain subvolume is followed like any folder (a walk measures
+            // it as one); a snapshot is not (see EntryMount.h).
+            EntryMount holder = mount;
+            holder.device = frame.device;
             if (const auto opened = entryMount(fd, "");
-                !opened || !opened->liesInMountOf(mount) || opened->beginsSubvolumeBelow(mount)) {
+                !opened || !opened->liesInMountOf(mount) || !opened->walksWith(holder, fd)) {
                 ::close(fd);
                 continue;
             }

@@ -59,6 +59,23 @@ std::int64_t duFilesBytes(const fs::path& path)
     return bytes;
 }
 
+std::int64_t duBytes(const fs::path& path)
+{
+    const auto output = platform::ProcessToolRunner().run(
+        {"/usr/bin/du", {"-sB1", "--", path.string()}, {}}, korvane::testing::patience);
+    if (!output || !output->succeeded()) {
+        throw std::runtime_error("du did not run");
+    }
+    // "<bytes>\t<path>\n"
+    const std::string& text = output->standardOutput;
+    std::int64_t bytes = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes);
+    if (error != std::errc() || end == text.data() || *end != '\t') {
+        throw std::runtime_error("unexpected du output: " + text);
+    }
+    return bytes;
+}
+
 bool allocateFile(const fs::path& path, std::int64_t bytes)
 {
     std::error_code error;

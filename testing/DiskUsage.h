@@ -14,6 +14,13 @@ namespace korvane::testing {
 // can't be run or answers in an unexpected form.
 std::int64_t duFilesBytes(const std::filesystem::path& path);
 
+// What `du -sB1` reports for `path`: the allocated bytes of everything at or
+// below it, the folders' own blocks included, each hard-linked file once
+// (a btrfs subvolume inside counted like any folder, and so is a mount
+// inside: give it a tree without one). Throws std::runtime_error when du
+// can't be run or answers in an unexpected form.
+std::int64_t duBytes(const std::filesystem::path& path);
+
 // Makes a file of `bytes` bytes at `path` (its folders too) whose blocks are
 // all allocated (posix_fallocate), so that du counts the size at once; an
 // existing file is replaced. Whether it was made.

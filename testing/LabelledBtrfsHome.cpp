@@ -29,4 +29,15 @@ std::string makeLabelledBtrfsHome(const std::string& image, const std::string& h
                : "could not make the labelled btrfs home: " + script;
 }
 
+std::string makeBtrfsHomeVolume(const std::string& image, const std::string& home)
+{
+    const std::string script = "set -e; truncate -s 300M '" + image + "'; mkfs.btrfs -q -L '" +
+                               std::string(LabelledBtrfsHome::label) + "' '" + image +
+                               "'; mkdir -p '" + home + "'; mount -o loop '" + image + "' '" +
+                               home + "'; btrfs subvolume create '" + home + "/Archive'";
+    return std::system(("(" + script + ") >/dev/null 2>&1").c_str()) == 0
+               ? std::string()
+               : "could not make the btrfs home volume: " + script;
+}
+
 } // namespace korvane::testing

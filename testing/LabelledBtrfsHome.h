@@ -36,4 +36,15 @@ struct LabelledBtrfsHome {
 std::string makeLabelledBtrfsHome(const std::string& image, const std::string& home,
                                   const std::string& labels);
 
+// A home that is a btrfs volume of its own, mounted whole at `home` (its top
+// level is the home, as a disk given to /home holds it), labelled as above,
+// holding a subvolume the user made, not mounted anywhere:
+//
+//   <top level>                  at `home`
+//     Archive/                   a subvolume (empty)
+//
+// Made in a new image file `image` (300 MiB), in a private mount namespace
+// as root; "" when that worked, else what failed.
+std::string makeBtrfsHomeVolume(const std::string& image, const std::string& home);
+
 } // namespace korvane::testing

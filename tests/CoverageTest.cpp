@@ -4,9 +4,10 @@
 // downloads, container storage, other folders and another account's home)
 // and a home with hidden folders and hard links. The used space is df's, the
 // reserve its own figure, and the storage map's top level names every file
-// of the disk once, with du's sizes: only the folders' own blocks are left
-// unmeasured, and the map says why.
+// of the disk once, with du's sizes: only the own blocks of the folders
+// outside the home are left unmeasured, and the map says why.
 
+#include "WholeScan.h"
 #include "helper-core/SystemPlaces.h"
 #include "map/DiskMap.h"
 #include "platform/XdgTrash.h"
@@ -15,10 +16,10 @@
 #include "scan/ScannerEnvironment.h"
 #include "system/SystemDataPlaces.h"
 #include "testing/ChildProcess.h"
+#include "testing/DiskUsage.h"
 #include "testing/TempDir.h"
 #include "timeline/HomeFolders.h"
 #include "timeline/SnapshotBuilder.h"
-#include "WholeScan.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -222,7 +224,17 @@ TEST(CoverageTest, aWholeScanOfAFixtureMachineNamesEveryFileOnceAndTheReserveApa
                     named += block.bytes;
                 }
             }
-            const std::int64_t files = duFiles({machine});
+            // Every file, and the home's folders' own blocks, which the
+            // home's folder records count as du does (those outside the
+            // home, sized by their files, are left unmeasured).
+            std::int64_t homeFolderBlocks = 0;
+            for (const auto& entry : fs::recursive_directory_iterator(home)) {
+                struct stat status {};
+                if (::lstat(entry.path().c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+                    homeFolderBlocks += status.st_blocks * 512;
+                }
+            }
+            const std::int64_t files = duFiles({machine}) + homeFolderBlocks;
             out << "named " << named << " of du's " << files << "\n";
             const std::int64_t hidden = bytesOf(blocks, "hidden");
             out << "unmeasured " << (hidden == snapshot->usedBytes() - files) << " "
@@ -234,8 +246,11 @@ TEST(CoverageTest, aWholeScanOfAFixtureMachineNamesEveryFileOnceAndTheReserveApa
             expect("system", {machine / "usr", machine / "etc", machine / "opt",
                               machine / "boot/vmlinuz-6.1.0-18-amd64"});
             expect("apps", {home / "Applications/Tool.AppImage"});
-            expect("trash", {home / ".local/share/Trash"});
-            expect("folder.Documents", {home / "Documents"});
+            const auto expectWhole = [&](const std::string& id, const fs::path& path) {
+                out << id << " " << (bytesOf(blocks, id) == testing::duBytes(path)) << "\n";
+            };
+            expectWhole("trash", home / ".local/share/Trash");
+            expectWhole("folder.Documents", home / "Documents");
             expect("elsewhere./srv", {machine / "srv"});
             expect("elsewhere./work", {machine / "work"});
             expect("elsewhere./home", {machine / "home/bob"});

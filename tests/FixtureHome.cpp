@@ -25,8 +25,9 @@ std::int64_t independentCount(const fs::path& path)
     std::set<std::pair<dev_t, ino_t>> seen;
     std::int64_t total = 0;
     auto count = [&](const struct stat& status) {
-        if (S_ISREG(status.st_mode) &&
-            (status.st_nlink < 2 || seen.insert({status.st_dev, status.st_ino}).second)) {
+        if ((S_ISREG(status.st_mode) &&
+             (status.st_nlink < 2 || seen.insert({status.st_dev, status.st_ino}).second)) ||
+            (S_ISDIR(status.st_mode) && status.st_dev == top.st_dev)) {
             total += static_cast<std::int64_t>(status.st_blocks) * 512;
         }
     };
@@ -74,8 +75,9 @@ void FixtureHome::writeSystem(std::string_view relative, std::string_view bytes)
 
 PathValidator FixtureHome::validator(const PathContext& context) const
 {
-    return PathValidator(context, ::geteuid(),
-                         std::make_shared<platform::XdgTrash>(platform::XdgTrash::liveEnvironment()));
+    return PathValidator(
+        context, ::geteuid(),
+        std::make_shared<platform::XdgTrash>(platform::XdgTrash::liveEnvironment()));
 }
 
 FixtureHome::Planned FixtureHome::scanAndPlan(bool fixtureSystemRoot, std::optional<Date> now) const

@@ -25,8 +25,9 @@
 
 namespace korvane::testing {
 
-// The allocated bytes of the regular files at or below `path` on its file
-// system, each hard-linked file once: counted without the kit's sizer.
+// The allocated bytes of the regular files and folders at or below `path` on
+// its file system (the folders' own blocks as du counts them), each
+// hard-linked file once: counted without the kit's sizer.
 std::int64_t independentCount(const std::filesystem::path& path);
 
 class FixtureHome {

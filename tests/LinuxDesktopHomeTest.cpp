@@ -271,7 +271,7 @@ TEST(LinuxDesktopHomeTest, theirToolsPlacesAreNamedByTheirRecipesWithTheSizeDuGi
         std::int64_t du = 0;
         for (const FindingItem& item : result->items) {
             found.push_back(item.url);
-            du += testing::duFilesBytes(item.url);
+            du += testing::duBytes(item.url);
         }
         std::ranges::sort(found);
         std::vector<std::string> sortedPlaces = places;

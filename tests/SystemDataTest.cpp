@@ -17,6 +17,7 @@
 #include "system/SystemDataPlaces.h"
 #include "testing/BtrfsDesktop.h"
 #include "testing/ChildProcess.h"
+#include "testing/DiskUsage.h"
 #include "testing/TempDir.h"
 #include "timeline/SnapshotBuilder.h"
 #include "WholeScan.h"
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvane::system_data_test {
@@ -50,7 +52,8 @@ void allocate(const fs::path& path, std::int64_t bytes)
 }
 
 // What du gives for the files at or below the paths (each file once, on its
-// file system); folders' own blocks, which no size here counts, left out.
+// file system); folders' own blocks left out, as the system places count
+// only files.
 std::int64_t du(const std::vector<fs::path>& paths)
 {
     std::string command = "find";
@@ -200,11 +203,21 @@ TEST_F(SystemDataFixture, aWholeScanNamesEveryPlaceByPartWithDusSizesAndSystemDa
     const std::int64_t index = du({home / ".local/share/baloo"});
     const std::int64_t userFlatpak = du({home / ".local/share/flatpak"});
     // Named by other figures: GNOME Boxes' images and Podman's storage are
-    // containers', Steam's downloads and shader caches its recipes'.
+    // containers', Steam's downloads and shader caches its recipes' (whose
+    // items count their folders' own blocks too, as du does).
     const std::int64_t namedElsewhere =
-        du({home / ".local/share/gnome-boxes", home / ".local/share/containers",
-            home / ".local/share/Steam/steamapps/downloading",
-            home / ".local/share/Steam/steamapps/shadercache"});
+        du({home / ".local/share/gnome-boxes", home / ".local/share/containers"}) +
+        testing::duBytes(home / ".local/share/Steam/steamapps/downloading/570") +
+        testing::duBytes(home / ".local/share/Steam/steamapps/shadercache/570");
+    // The hidden folders' own blocks, which their folder records count (as
+    // du does) and the places inside them, sized by their files, do not.
+    std::int64_t hiddenFolderBlocks = 0;
+    for (const char* folder : {".config", ".config/app", ".local", ".var", ".var/app",
+                               ".var/app/org.example.App", ".var/app/org.example.App/data"}) {
+        struct stat status {};
+        ASSERT_EQ(::lstat((home / folder).c_str(), &status), 0) << folder;
+        hiddenFolderBlocks += status.st_blocks * 512;
+    }
 
     EXPECT_EQ(part(PartID::updateDownloads) - recipeBytes(PartID::updateDownloads),
               du({root / "var/cache/apt/archives"}));
@@ -214,7 +227,7 @@ TEST_F(SystemDataFixture, aWholeScanNamesEveryPlaceByPartWithDusSizesAndSystemDa
     EXPECT_EQ(
         part(PartID::appData) - recipeBytes(PartID::appData),
         du({home / ".config", home / ".local/share", home / ".var/app/org.example.App/data"}) -
-            trash - index - userFlatpak - namedElsewhere);
+            trash - index - userFlatpak - namedElsewhere + hiddenFolderBlocks);
     EXPECT_EQ(part(PartID::spotlight), index);
     EXPECT_EQ(part(PartID::swapAndSleep), du({root / "swapfile"}));
     EXPECT_EQ(part(PartID::startupAndUpdates),
@@ -239,7 +252,7 @@ TEST_F(SystemDataFixture, aWholeScanNamesEveryPlaceByPartWithDusSizesAndSystemDa
     // containers places name none of it again.
     const auto containers = figureOfGroup(*facts.places, SystemPlaces::Group::containersAndVMs);
     EXPECT_EQ(containers ? containers->bytes.value_or(0) : 0, 0);
-    EXPECT_EQ(snapshot->allocated("docker.engine"), du({root / "var/lib/docker"}));
+    EXPECT_EQ(snapshot->allocated("docker.engine"), testing::duBytes(root / "var/lib/docker"));
     ASSERT_TRUE(breakdown.total) << "missing: " << rawValue(*breakdown.missingTotal);
     const auto* rest = breakdown.part(PartID::notExplained);
     if (!breakdown.partsExceedTotal) {

@@ -49,8 +49,9 @@ std::optional<FolderStatus> folderStatus(const std::string& path)
 const platform::MountPoint* mountAt(const std::vector<platform::MountPoint>& mounts,
                                     const std::string& path)
 {
-    const auto found = std::find_if(mounts.rbegin(), mounts.rend(),
-                                     [&](const platform::MountPoint& mount) { return mount.path == path; });
+    const auto found =
+        std::find_if(mounts.rbegin(), mounts.rend(),
+                     [&](const platform::MountPoint& mount) { return mount.path == path; });
     return found == mounts.rend() ? nullptr : &*found;
 }
 
@@ -140,7 +141,10 @@ void addSubvolumeSizes(FolderSizes& sizes, const std::vector<BtrfsSubvolume>& su
             sizes.bytes[subvolume.key] = *figure;
             continue;
         }
-        const auto measured = sizer.measure(subvolume.folder, stop);
+        // Each subvolume is named apart: none is walked within another.
+        DirectorySizer own = sizer;
+        own.entersSubvolumes = false;
+        const auto measured = own.measure(subvolume.folder, stop);
         if (!measured) {
             // Unknown, never 0: what could not be read is said so.
             if (std::ranges::find(sizes.unreadable, subvolume.key) == sizes.unreadable.end()) {

@@ -1,7 +1,7 @@
 #include "drives/LinuxVolumeSystem.h"
 
-#include "platform/FileSystemCapacity.h"
 #include "platform/EntryMount.h"
+#include "platform/FileSystemCapacity.h"
 #include "platform/MountTable.h"
 #include "platform/TextFile.h"
 #include "support/PathNesting.h"
@@ -150,7 +150,7 @@ VolumeValues LinuxVolumeSystem::valuesOf(const MountPoint& mount,
     values.identifier = fmt::format("{}:{}", major(static_cast<dev_t>(mount.device)),
                                     minor(static_cast<dev_t>(mount.device)));
     if (*values.isLocal) {
-        const auto device = platform::blockDeviceFacts(mount.device, m_sources.devices);
+        const auto device = platform::mountedDeviceFacts(mount, m_sources.devices);
         values.uuid = device.uuid;
         values.localizedName = device.label;
         if (device.isLoop) {

@@ -72,18 +72,29 @@ public:
     {
         const platform::FileStatus& status = entry.status();
         const std::string_view top = entry.topFolder();
-        if (top.empty() && status.kind == platform::FileKind::directory) {
-            if (!entry.isOnAnotherMount() && !entry.name().starts_with('.')) {
-                subfolderNamed(entry.name());
-            }
+        const bool isFolder = status.kind == platform::FileKind::directory;
+        if (entry.isOnAnotherMount() ||
+            (!isFolder && status.kind != platform::FileKind::regularFile)) {
             return;
         }
-        if (status.kind == platform::FileKind::symbolicLink || entry.isOnAnotherMount() ||
-            (!top.empty() && status.kind != platform::FileKind::regularFile)) {
+        // A folder's own blocks count in the tree that holds it, as `du`
+        // counts them: a visible subfolder's in its own size.
+        if (top.empty() && isFolder && !entry.name().starts_with('.')) {
+            Subfolder& subfolder = subfolderNamed(entry.name());
+            subfolder.bytes = saturatingAdd(subfolder.bytes, status.allocatedBytes);
             return;
         }
         // Hidden subfolders' trees go with the files lying directly here.
         const std::string_view tree = top.starts_with('.') ? std::string_view() : top;
+        if (isFolder) {
+            if (tree.empty()) {
+                files = saturatingAdd(files, status.allocatedBytes);
+            } else {
+                Subfolder& subfolder = subfolderNamed(tree);
+                subfolder.bytes = saturatingAdd(subfolder.bytes, status.allocatedBytes);
+            }
+            return;
+        }
         if (!countsOnceIn(tree, status)) {
             return;
         }
@@ -174,6 +185,7 @@ std::expected<MeasuredFolder, SizerError> MapFolderMeasurer::measure(const std::
     if (!homeMount) {
         return std::unexpected(SizerError::notFound);
     }
+    platform::EntryMount holder = *homeMount; // the folder on the way
     for (std::size_t i = 0; i < components->size(); ++i) {
         const bool last = i + 1 == components->size();
         // The folder to list is opened for reading; those on the way only as
@@ -185,13 +197,22 @@ std::expected<MeasuredFolder, SizerError> MapFolderMeasurer::measure(const std::
             return std::unexpected(last && denied ? SizerError::accessDenied
                                                   : SizerError::notFound);
         }
-        // Only a folder in the home's mount: another mount or a subvolume
-        // on the way is measured as its own (see platform/EntryMount.h).
+        // Only a folder in the home's mount: another mount or a snapshot on
+        // the way is measured as its own; a plain subvolume is the home's
+        // (see platform/EntryMount.h).
         const auto opened = platform::entryMount(next.get(), "");
-        if (!opened || !S_ISDIR(opened->mode) || !opened->liesInMountOf(*homeMount) ||
-            opened->beginsSubvolumeBelow(*homeMount)) {
+        if (!opened || !S_ISDIR(opened->mode) || !opened->liesInMountOf(*homeMount)) {
             return std::unexpected(SizerError::notFound);
         }
+        platform::UniqueFd readable;
+        if (opened->beginsSubvolumeBelow(holder)) {
+            readable =
+                platform::UniqueFd(::openat(next.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
+        if (!opened->walksWith(holder, readable.get())) {
+            return std::unexpected(SizerError::notFound);
+        }
+        holder = *opened;
         folder = std::move(next);
     }
 

@@ -14,6 +14,9 @@ Json JsonCodec<RuleMeasurement>::encode(const RuleMeasurement& value)
         {"subjects", toJson(value.subjects)},
     };
     setOptional(json, "cloudOnlyBytes", value.cloudOnlyBytes);
+    if (value.foundIn) {
+        json["foundIn"] = toJson(value.foundIn->bytes());
+    }
     return json;
 }
 
@@ -32,6 +35,9 @@ RuleMeasurement JsonCodec<RuleMeasurement>::decode(const JsonDecoder& decoder)
     value.isCarriedForward = decoder.required<bool>("isCarriedForward");
     value.subjects = decoder.required<SharedTextList>("subjects");
     value.cloudOnlyBytes = optionalByteCount(decoder, "cloudOnlyBytes");
+    if (auto places = optionalByteCounts(decoder, "foundIn")) {
+        value.foundIn = ItemPlaces(std::move(*places));
+    }
     return value;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/ItemPlaces.h"
 #include "support/Json.h"
 #include "support/SharedText.h"
 #include "support/SharedTextList.h"
@@ -29,12 +30,17 @@ struct RuleMeasurement {
     std::int64_t itemCount = 0;
     SharedTextList subjects;                    // as the recipe's scan result named them
     std::optional<std::int64_t> cloudOnlyBytes; // absent when the scan did not report them
+    // Where the measured items lie in the home; absent when the scan did not
+    // say (a record of an older release, a scan without a home), present and
+    // empty when nothing measured lies in the home.
+    std::optional<ItemPlaces> foundIn;
 
     bool operator==(const RuleMeasurement&) const = default;
 };
 
 // Every key required but "cloudOnlyBytes", which is omitted when absent (and
-// written when 0). Byte counts and the item count must be at least 0.
+// written when 0), and "foundIn" (an object of home-relative path → byte
+// count), omitted when absent. Byte counts and the item count must be at least 0.
 template <> struct JsonCodec<RuleMeasurement> {
     static Json encode(const RuleMeasurement& value);
     static RuleMeasurement decode(const JsonDecoder& decoder);

@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <future>
 #include <map>
-#include <string>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +35,10 @@ struct ScanResult {
     SystemInfo system;
     std::set<AccessTier> enabledTiers;
     std::vector<RuleScanResult> ruleResults; // one per recipe of the request
+    // The home folder the recipes' places were expanded in (as "~" was
+    // written); empty when unknown, and then no measurement says where in
+    // the home its items lie.
+    std::string home;
     std::optional<LocalSnapshotInfo> localSnapshots;
     std::optional<StartupVolumes> startupVolumes;
     std::optional<std::int64_t> trashBytes; // absent when the Trash was not measured

@@ -425,6 +425,7 @@ ScanResult FileSystemScanner::run(const ScanRequest& request,
         ScanResult result;
         result.kind = request.kind;
         result.startedAt = startedAt;
+        result.home = m_environment.context.home;
         for (const ClassificationRule& rule : request.rules) {
             if (const auto found = results.find(rule.id); found != results.end()) {
                 result.ruleResults.push_back(found->second);

@@ -77,6 +77,16 @@ struct TreeSize {
             saturatingSubtract(saturatingAdd(bytes, tree.bytes), hardLinks.absorb(tree.hardLinks));
     }
 
+    // The folder's own blocks (its list of entries), which `du` counts
+    // with what the folder holds; nothing when its status cannot be read.
+    void addOwnBlocks(const std::string& folder)
+    {
+        struct stat status {};
+        if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            bytes = saturatingAdd(bytes, platform::allocatedBytesOf(status));
+        }
+    }
+
     // A regular file lying directly in the folder.
     void addFile(const struct stat& status)
     {
@@ -227,7 +237,8 @@ private:
     // The link status of `path`, unless it begins another mount than the
     // root's (see platform/EntryMount.h): a file system mounted there, or a
     // folder or file bound there, whose bytes are that file system's or met
-    // in their own place; or a subvolume, which has figures of its own.
+    // in their own place; or a snapshot, which has figures of its own. A
+    // plain subvolume is the home's like any folder.
     std::optional<struct stat> statusInRootMount(const std::string& path) const
     {
         struct stat status {};
@@ -235,8 +246,15 @@ private:
             return std::nullopt;
         }
         const auto mount = platform::entryMount(AT_FDCWD, path);
-        if (!mount || mount->beginsMountBelow(m_rootMount) ||
-            mount->beginsSubvolumeBelow(m_rootMount)) {
+        if (!mount) {
+            return std::nullopt;
+        }
+        platform::UniqueFd opened;
+        if (mount->beginsSubvolumeBelow(m_rootMount)) {
+            opened = platform::UniqueFd(
+                ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        }
+        if (!mount->walksWith(m_rootMount, opened.get())) {
             return std::nullopt;
         }
         return status;
@@ -255,14 +273,13 @@ private:
     // Whether `key` is or lies in a top folder that is a subvolume.
     bool isInSubvolume(const std::string& key) const
     {
-        return std::ranges::any_of(m_subvolumes, [&](const std::string& top) {
-            return key == top || isBelow(key, top);
-        });
+        return std::ranges::any_of(
+            m_subvolumes, [&](const std::string& top) { return key == top || isBelow(key, top); });
     }
 
-    // A folder that is the top of a subvolume in the root's mount (btrfs):
-    // no part, as it has figures of its own, but what lies in it is the
-    // home's, so a folder pinned inside it is measured.
+    // A folder that is the top of a snapshot in the root's mount (btrfs): no
+    // part, as it has figures of its own, but what lies in it is the home's,
+    // so a folder pinned inside it is measured.
     bool isSubvolumeOfRoot(const std::string& path) const
     {
         const auto mount = platform::entryMount(AT_FDCWD, path);
@@ -322,9 +339,8 @@ private:
 
     static bool isAppDataRoot(std::string_view key)
     {
-        return std::ranges::any_of(FolderSizes::appDataRoots, [&](const auto& root) {
-            return root.root == key;
-        });
+        return std::ranges::any_of(FolderSizes::appDataRoots,
+                                   [&](const auto& root) { return root.root == key; });
     }
 
     void decideChangeMode(const std::optional<FolderChangeLogPosition>& current)
@@ -538,6 +554,7 @@ private:
         };
         std::vector<Remembered> remembered;
         TreeSize total;
+        total.addOwnBlocks(folder);
         std::int64_t cloud = 0;
         bool marked = false;
 
@@ -636,6 +653,7 @@ private:
         }
 
         TreeSize total;
+        total.addOwnBlocks(folder);
         std::int64_t cloud = 0;
         for (const std::string& name : *names) {
             const auto found = statusInRootMount(joinedPath(folder, name));
@@ -693,8 +711,8 @@ private:
             }
             if (!m_parts.empty() || !m_subvolumes.empty()) {
                 const bool inPart =
-                    std::ranges::any_of(
-                        m_parts, [&](const Part& part) { return isBelow(key, part.key); }) ||
+                    std::ranges::any_of(m_parts,
+                                        [&](const Part& part) { return isBelow(key, part.key); }) ||
                     isInSubvolume(key);
                 const bool inUnreadable = std::ranges::any_of(
                     m_out.unreadable, [&](const std::string& bad) { return isBelow(key, bad); });
@@ -741,7 +759,7 @@ private:
 
     std::vector<FileIdentity> m_setApart; // what owner.setApart names, where it really lies
     std::vector<Part> m_parts;
-    std::vector<std::string> m_subvolumes; // top folders that are subvolumes of the root
+    std::vector<std::string> m_subvolumes; // top folders that are snapshots in the root's mount
     bool m_incremental = false;
     bool m_sameTiers = false;
     std::set<std::string> m_recursiveChanges;

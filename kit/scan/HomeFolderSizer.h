@@ -29,7 +29,7 @@
 //   sub-parts       folders up to four levels below a Library part's child,
 //                   kept only under folders of at least partsFrom bytes.
 // A part's size is its children's sizes plus the files lying directly in it,
-// and the roots it holds.
+// its own blocks, and the roots it holds: what `du` counts for it.
 //
 // In a home, "Desktop" and "Documents" need the fullDiskAccess tier,
 // "Downloads" the downloads tier, "Library/Application Support" and the base
@@ -37,8 +37,9 @@
 // enabled is listed as unreadable and not measured. A drive has no access
 // table and no Library parts.
 //
-// Only folders on the root's file system are parts or children, and never
-// the folders set apart (the home Trash). Symbolic links are never followed.
+// Only folders on the root's file system are parts or children (a plain
+// btrfs subvolume among them, a snapshot never), and never the folders set
+// apart (the home Trash). Symbolic links are never followed.
 
 #include "records/FolderSizes.h"
 #include "sizing/DirectorySizer.h"

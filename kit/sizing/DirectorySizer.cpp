@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace korvane {
 
@@ -67,10 +68,24 @@ public:
         }
     }
 
+    // Counts the blocks of a folder of the tree itself: its entries' list,
+    // at least a block on most file systems (none on btrfs, which keeps it
+    // in the tree's metadata).
+    void countFolder(const FileStatus& status)
+    {
+        m_measurement.allocatedBytes =
+            saturatingAdd(m_measurement.allocatedBytes, status.allocatedBytes);
+    }
+
     void visit(const platform::WalkEntry& entry) override
     {
-        if (entry.status().kind == FileKind::regularFile && !entry.isOnAnotherMount()) {
+        if (entry.isOnAnotherMount()) {
+            return;
+        }
+        if (entry.status().kind == FileKind::regularFile) {
             countFile(entry.status(), [&entry] { return entry.path(); });
+        } else if (entry.status().kind == FileKind::directory) {
+            countFolder(entry.status());
         }
     }
 
@@ -171,6 +186,7 @@ DirectorySizer::measure(const std::string& path, LinkedFileBytes& hardLinks, std
         hardLinks = tally.takeHardLinks();
         return tally.measurement();
     case FileKind::directory:
+        tally.countFolder(*status);
         break;
     }
     const auto summary = walker().walk(path, tally, std::move(stop));
@@ -187,6 +203,10 @@ DirectorySizer::measureFolder(int folderFd, const std::string& path, std::stop_t
                               const std::function<void(std::int64_t)>& progress) const
 {
     Tally tally(*this, progress);
+    struct stat status {};
+    if (::fstat(folderFd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        tally.countFolder(platform::fileStatusOf(status));
+    }
     const auto summary = walker().walkAt(folderFd, path, tally, std::move(stop));
     if (!summary) {
         return std::unexpected(sizerError(summary.error()));
@@ -197,8 +217,11 @@ DirectorySizer::measureFolder(int folderFd, const std::string& path, std::stop_t
 
 platform::DirectoryWalker DirectorySizer::walker() const
 {
-    return threadCount > 0 ? platform::DirectoryWalker(cancellationCheckInterval, threadCount)
-                           : platform::DirectoryWalker(cancellationCheckInterval);
+    platform::DirectoryWalker walker =
+        threadCount > 0 ? platform::DirectoryWalker(cancellationCheckInterval, threadCount)
+                        : platform::DirectoryWalker(cancellationCheckInterval);
+    walker.setEntersSubvolumes(entersSubvolumes);
+    return walker;
 }
 
 } // namespace korvane

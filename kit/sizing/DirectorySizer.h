@@ -52,6 +52,11 @@ struct DirectorySizer {
     // number.
     int threadCount = 0;
 
+    // Whether a plain btrfs subvolume in the tree is measured with it (see
+    // platform/DirectoryWalker.h); false leaves every subvolume out, for a
+    // caller that names each subvolume apart.
+    bool entersSubvolumes = true;
+
     // Given each folder of a measured tree, open, before it is listed (the
     // measured folder first); from any of the walk's threads, one call at a
     // time per thread. Empty: not called. The home-folder measurement uses it
@@ -63,7 +68,9 @@ struct DirectorySizer {
     // - a regular file: that file alone;
     // - a folder: every regular file below it on its file system, each hard
     //   linked file (more than one link) once per (device, inode), the rest
-    //   counted in hardLinksSkipped. Folders themselves are not counted.
+    //   counted in hardLinksSkipped, and the allocated blocks of the folder
+    //   and of each folder below it (at least 4 KiB each on ext4), as `du`
+    //   counts them; itemCount and logicalBytes stay the files'.
     // Fails with notFound when nothing is at `path` or its status cannot be
     // read, accessDenied when permission is refused for it or, for a folder,
     // for listing it. Below the folder nothing fails: unreadable entries and

@@ -41,8 +41,8 @@ std::optional<platform::MountPoint> mountHoldingPath(const std::string& mountInf
 // `labelsFolder` that is the device the table lists for it (a file system
 // mounted from "/dev/root", which names no file), or that leads to what it
 // is mounted from (a btrfs mount lists a device of its own, not its disk's).
-std::optional<std::string> labelOfMount(const std::string& labelsFolder,
-                                        const std::optional<platform::MountPoint>& mount)
+std::optional<std::string> linkedLabelOfMount(const std::string& labelsFolder,
+                                              const std::optional<platform::MountPoint>& mount)
 {
     if (!mount) {
         return std::nullopt;
@@ -63,6 +63,21 @@ std::optional<std::string> labelOfMount(const std::string& labelsFolder,
         }
     }
     return std::nullopt;
+}
+
+// The label of the file system mounted as `mount`: a link of the labels
+// folder to it, else what udev (or its links) record for the block device
+// behind it (on btrfs, the one its source names).
+std::optional<std::string> labelOfMount(const VolumeInspector::Sources& sources,
+                                        const std::optional<platform::MountPoint>& mount)
+{
+    if (auto linked = linkedLabelOfMount(sources.labelsFolder, mount)) {
+        return linked;
+    }
+    if (!mount) {
+        return std::nullopt;
+    }
+    return platform::mountedDeviceFacts(*mount, sources.devices).label;
 }
 
 // A capacity of the listing: a finite number from 0 to the largest 64-bit
@@ -159,7 +174,7 @@ std::expected<VolumeStats, VolumeError> VolumeInspector::stats(const std::string
     if (mount && !mount->fileSystemType.empty()) {
         stats.formatDescription = mount->fileSystemType;
     }
-    stats.name = labelOfMount(m_sources.labelsFolder, mount).value_or(startupDiskName());
+    stats.name = labelOfMount(m_sources, mount).value_or(startupDiskName());
     return stats;
 }
 
@@ -185,7 +200,7 @@ std::optional<std::string> VolumeInspector::startupDevice() const
 
 std::optional<std::string> VolumeInspector::volumeLabel(const std::string& path) const
 {
-    return labelOfMount(m_sources.labelsFolder, mountHoldingPath(m_sources.mountInfo, path));
+    return labelOfMount(m_sources, mountHoldingPath(m_sources.mountInfo, path));
 }
 
 std::optional<StartupVolumes> VolumeInspector::startupVolumes(std::string_view apfsList,

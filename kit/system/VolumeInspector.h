@@ -15,14 +15,17 @@
 //   id (platform/EntryMount.h), never the one with its device number: on
 //   btrfs a path reports its subvolume's device, which no mount lists; where
 //   the kernel gives no mount id the volume has no format and no label;
-// - the name is the file system's label when it has one, else the localised
-//   "Startup Disk"; the format is the file-system type ("ext4", "btrfs");
+// - the name is the file system's label when it has one (a link of the
+//   labels folder to the mount's device, or udev's record of the block
+//   device the mount's source names: a btrfs mount's device number is none),
+//   else the localised "Startup Disk"; the format is the file-system type ("ext4", "btrfs");
 // - there are no APFS containers: startupVolumes() reads the listing that
 //   diskutil would print, and the caller, which runs diskutil through the
 //   tool runner, finds it missing here and carries no startup volumes.
 //
 // Stateless apart from the paths it reads; may be called from any thread.
 
+#include "platform/BlockDevices.h"
 #include "platform/FileSystemCapacity.h"
 #include "records/StartupVolumes.h"
 #include "system/VolumeInspecting.h"
@@ -49,6 +52,9 @@ public:
         // The capacity of the file system holding a path, or the errno of the
         // failure; empty: statvfs.
         std::function<std::expected<Capacity, int>(const std::string& path)> capacity;
+        // Where the block devices' records are read: a label no link of
+        // labelsFolder names is the one udev keeps for the device.
+        platform::BlockDeviceRoots devices;
     };
 
     VolumeInspector() = default;

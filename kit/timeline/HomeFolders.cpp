@@ -5,14 +5,13 @@
 #include "timeline/internal/FolderPath.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace korvane::HomeFolders {
 
 namespace {
 
-const std::vector<std::vector<std::string>>* placesOf(const TimelineEngine::RuleFolders::Places& table,
-                                                      const std::string& id)
+const std::vector<std::vector<std::string>>*
+placesOf(const TimelineEngine::RuleFolders::Places& table, const std::string& id)
 {
     const auto found = table.find(id);
     return found == table.end() ? nullptr : &found->second;
@@ -67,55 +66,69 @@ Bytes recipeBytes(const Bytes& sizes, const StorageSnapshot& snapshot,
                   const TimelineEngine::RuleFolders& places,
                   const std::optional<std::set<std::string>>& recipes)
 {
-    std::set<std::string> ids;
-    for (const auto* table : {&places.locations, &places.views}) {
-        for (const auto& [id, paths] : *table) {
-            ids.insert(id);
+    // The roots each folder leaves to themselves, found once.
+    std::map<std::string_view, std::vector<std::string_view>> rootsBelow;
+    for (const auto& [path, bytes] : sizes) {
+        auto& roots = rootsBelow[path];
+        for (const auto& row : FolderSizes::appDataRoots) {
+            if (row.root.size() > path.size() && row.root.starts_with(path) &&
+                row.root[path.size()] == '/') {
+                roots.push_back(row.root);
+            }
         }
     }
     Bytes result;
-    for (const std::string& id : ids) {
-        if (recipes && !recipes->contains(id)) {
+    const auto add = [&result](const std::string& path, std::int64_t bytes) {
+        auto& total = result[path];
+        total = saturatingAdd(total, bytes);
+    };
+    for (const auto& [id, measurement] : snapshot.measurements) {
+        if ((recipes && !recipes->contains(std::string(id))) || measurement.allocatedBytes <= 0) {
             continue;
         }
-        const auto measurement = snapshot.measurements.find(id);
-        if (measurement == snapshot.measurements.end() || measurement->second.allocatedBytes <= 0) {
+        if (measurement.foundIn) {
+            for (const auto& [path, bytes] : sizes) {
+                std::optional<std::int64_t> inside = measurement.foundIn->bytesIn(path);
+                for (std::string_view root : rootsBelow[path]) {
+                    if (inside) {
+                        inside = saturatingSubtract(*inside,
+                                                    measurement.foundIn->bytesIn(root).value_or(0));
+                    }
+                }
+                if (inside && *inside > 0) {
+                    add(path, *inside);
+                }
+            }
             continue;
         }
-        const auto* locations = placesOf(places.locations, id);
-        const auto* views = placesOf(places.views, id);
+        const auto* locations = placesOf(places.locations, std::string(id));
+        const auto* views = placesOf(places.views, std::string(id));
         const auto reaches = [&](const std::string& path) {
             for (const auto* table : {locations, views}) {
                 if (table == nullptr) {
                     continue;
                 }
                 for (const std::vector<std::string>& pattern : *table) {
-                    if (!insideRootBelow(pattern, path) &&
-                        leadsTo(path, std::span(&pattern, 1))) {
+                    if (!insideRootBelow(pattern, path) && leadsTo(path, std::span(&pattern, 1))) {
                         return true;
                     }
                 }
             }
             return false;
         };
-        const double measured = static_cast<double>(measurement->second.allocatedBytes);
-        std::vector<std::pair<const std::string*, std::int64_t>> candidates;
-        std::int64_t weight = 0;
+        const std::string* only = nullptr;
+        bool several = false;
         for (const auto& [path, bytes] : sizes) {
-            if (reaches(path)) {
-                candidates.emplace_back(&path, bytes);
-                weight = saturatingAdd(weight, bytes);
+            if (bytes > 0 && reaches(path)) {
+                several = only != nullptr;
+                only = &path;
+                if (several) {
+                    break;
+                }
             }
         }
-        if (weight <= 0) {
-            continue;
-        }
-        for (const auto& [path, bytes] : candidates) {
-            // Rounded half away from zero, as std::round does.
-            const double share =
-                std::round(static_cast<double>(bytes) * measured / static_cast<double>(weight));
-            auto& total = result[*path];
-            total = saturatingAdd(total, clampedInteger<std::int64_t>(share));
+        if (only != nullptr && !several) {
+            add(*only, measurement.allocatedBytes);
         }
     }
     return result;
@@ -164,9 +177,9 @@ Bytes ownBytes(const Bytes& sizes, const StorageSnapshot& snapshot,
     };
     Bytes result;
     for (const auto& [path, bytes] : sizes) {
-        const std::int64_t own = saturatingSubtract(
-            saturatingSubtract(bytes, valueIn(named, path)), valueIn(placed, path));
-        result.emplace(path, std::max<std::int64_t>(0, own));
+        const std::int64_t own = saturatingSubtract(saturatingSubtract(bytes, valueIn(named, path)),
+                                                    valueIn(placed, path));
+        result.emplace(path, own);
     }
     return result;
 }

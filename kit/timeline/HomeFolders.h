@@ -48,11 +48,17 @@ Role roleOf(std::string_view topFolder);
 bool leadsTo(std::string_view path, std::span<const std::vector<std::string>> patterns);
 
 // For each folder of `sizes`, the bytes recipes measured inside it in
-// `snapshot`: each recipe with home places in `places` (its locations and its
-// views), measured above 0 bytes and among `recipes` when given, shares its
-// allocated bytes among the folders of `sizes` on the way to its places, in
-// proportion to their sizes, each share rounded half away from zero. A folder
-// no recipe reaches has no entry.
+// `snapshot`: of each recipe measured above 0 bytes (and among `recipes` when
+// given), the bytes its items lie with in the folder (its measurement's
+// foundIn), less those inside an application data root deeper than the
+// folder (".local/share" in ".local"), which the sizer measures as a part of
+// its own. Nothing is spread: a folder that holds none of a recipe's items
+// gets none of its bytes, whatever the recipe's patterns could reach; a
+// folder inside a place whose items were stored together gets none of them.
+// A measurement that does not say where its items lie (a record of an older
+// release) gives its allocated bytes to the one folder of `sizes` above 0
+// bytes on the way to its places in `places` (its locations and its views),
+// and nothing when several are. A folder no recipe reaches has no entry.
 Bytes recipeBytes(const Bytes& sizes, const StorageSnapshot& snapshot,
                   const TimelineEngine::RuleFolders& places,
                   const std::optional<std::set<std::string>>& recipes);
@@ -69,7 +75,10 @@ std::string folderHolding(std::string_view path);
 // without places gives none.
 Bytes placeBytes(const Bytes& sizes, const StorageSnapshot& snapshot);
 
-// Each size less its recipeBytes and placeBytes, never below 0.
+// Each size less its recipeBytes and placeBytes. Never clamped: a folder
+// measured smaller than what was found inside it (its files changed between
+// the two readings) is below 0 by that much, so that a sum of own bytes with
+// the recipes' bytes gives back the folders' sizes.
 Bytes ownBytes(const Bytes& sizes, const StorageSnapshot& snapshot,
                const TimelineEngine::RuleFolders& places,
                const std::optional<std::set<std::string>>& recipes);

@@ -11,7 +11,7 @@ bool isStoredAsRecipeSize(ProbeKind probe)
            probe != ProbeKind::unclassifiedRemainder;
 }
 
-RuleMeasurement measured(const RuleScanResult& result)
+RuleMeasurement measured(const RuleScanResult& result, const std::string& home)
 {
     const ClassificationRule& rule = result.rule;
     const bool isPresent = result.status != MeasurementStatus::notPresent;
@@ -32,6 +32,11 @@ RuleMeasurement measured(const RuleScanResult& result)
     const auto& cloudOnly = result.measurement.cloudOnlyBytes;
     if (isPresent && cloudOnly && *cloudOnly > 0) {
         measurement.cloudOnlyBytes = cloudOnly;
+    }
+    // Where the bytes lie, so that each home folder gives up exactly what
+    // the recipe found inside it.
+    if (!home.empty()) {
+        measurement.foundIn = isPresent ? ItemPlaces::of(result.items, home) : ItemPlaces();
     }
     return measurement;
 }
@@ -84,7 +89,7 @@ std::optional<StorageSnapshot> SnapshotBuilder::snapshot(const ScanResult& scan,
         case MeasurementStatus::measured:
         case MeasurementStatus::partial:
         case MeasurementStatus::notPresent:
-            snapshot.measurements.insert_or_assign(result.rule.id, measured(result));
+            snapshot.measurements.insert_or_assign(result.rule.id, measured(result, scan.home));
             break;
         case MeasurementStatus::accessDenied:
         case MeasurementStatus::skippedForAccess:

@@ -23,7 +23,9 @@ struct SnapshotBuilder {
     // measure keeps `previous`'s measurement, marked carried forward: always
     // when it was skipped for lack of access, otherwise only when `previous`
     // is less than `carryForwardSpan` seconds older than the scan's end.
-    // Subjects are stored only for recipes whose subjects are public. Of two
+    // Subjects are stored only for recipes whose subjects are public. A
+    // measured recipe says where in the scan's home its items lie (foundIn)
+    // when the scan names its home. Of two
     // results for one recipe the later wins. None when the scan has no volume
     // figures. `previous` may be null.
     static std::optional<StorageSnapshot>

@@ -90,6 +90,29 @@ std::int64_t du(const std::vector<fs::path>& paths)
     return sum;
 }
 
+// The own blocks of the folders at or below each path, which the home's
+// folder records, the recipes and the Trash count (as du does) and the
+// system places, sized by their files, do not.
+std::int64_t folderBlocks(const std::vector<fs::path>& paths, bool below = true)
+{
+    std::int64_t sum = 0;
+    const auto add = [&sum](const fs::path& folder) {
+        struct stat status {};
+        if (::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            sum += status.st_blocks * 512;
+        }
+    };
+    for (const fs::path& path : paths) {
+        add(path);
+        if (below && fs::is_directory(path)) {
+            for (const auto& entry : fs::recursive_directory_iterator(path)) {
+                add(entry.path());
+            }
+        }
+    }
+    return sum;
+}
+
 // A Trash item as a file manager leaves it: the file under files/ and its
 // record under info/.
 bool trashed(const fs::path& trash, const std::string& name, const std::string& from,
@@ -303,20 +326,41 @@ std::optional<Machine> measuredMachine(std::string& failure)
             const fs::path share = home / ".local/share";
             const fs::path steam = share / "Steam/steamapps";
             std::ostringstream out;
+            // The folders' own blocks that the figures count: Podman's
+            // storage and Steam's items (recipes'), the caches' and the
+            // hidden folders' own (their folder records'), the Trashes and
+            // Documents. Application data's places count files, less what
+            // recipes found inside them as recipes count it (Steam's items'
+            // folders, counted once, in Steam's part).
+            const fs::path otherTrash = m / (".Trash-" + std::to_string(account));
+            const std::int64_t podmanFolders = folderBlocks({share / "containers/storage"});
+            const std::int64_t steamFolders =
+                folderBlocks({steam / "downloading/570", steam / "shadercache/570"});
+            const std::int64_t cacheFolders =
+                folderBlocks({home / ".cache", home / ".cache/tracker3"}, false);
+            const std::int64_t hiddenFolders = folderBlocks(
+                {home / ".config", home / ".config/app", home / ".local", home / ".local/bin"},
+                false);
+            const std::int64_t trashFolders = folderBlocks({share / "Trash", otherTrash});
+            const std::int64_t documentFolders = folderBlocks({home / "Documents"});
             out << "docker " << docker << "\nlibvirt " << libvirt << "\ngame "
                 << du({m / "srv/games/SteamLibrary/steamapps/common"}) << "\nsrv "
-                << du({m / "srv"}) << "\ntrash "
-                << du({share / "Trash", m / (".Trash-" + std::to_string(account))}) << "\ndisk "
-                << du({m}) << "\nsystem " << du({m / "usr", m / "etc", m / "boot"})
-                << "\nboxesAndPodman " << du({share / "gnome-boxes", share / "containers"})
+                << du({m / "srv"}) << "\ntrash " << du({share / "Trash", otherTrash}) + trashFolders
+                << "\ndisk "
+                << du({m}) + podmanFolders + cacheFolders + hiddenFolders + trashFolders +
+                       documentFolders
+                << "\nsystem " << du({m / "usr", m / "etc", m / "boot"}) << "\nboxesAndPodman "
+                << du({share / "gnome-boxes", share / "containers"}) + podmanFolders
                 << "\nsearchIndex " << du({share / "baloo", home / ".cache/tracker3"})
                 << "\nuserFlatpak " << du({share / "flatpak"}) << "\nsteamCaches "
-                << du({steam / "downloading", steam / "shadercache"}) << "\nappData "
+                << du({steam / "downloading", steam / "shadercache"}) + steamFolders + cacheFolders
+                << "\nappData "
                 << du({home / ".local", home / ".config"}) -
                        du({share / "gnome-boxes", share / "containers", share / "baloo",
                            share / "flatpak", share / "Trash", steam / "downloading",
-                           steam / "shadercache"})
-                << "\ndocuments " << du({home / "Documents"}) << "\n";
+                           steam / "shadercache"}) +
+                       hiddenFolders - steamFolders
+                << "\ndocuments " << du({home / "Documents"}) + documentFolders << "\n";
             // The account's scans: a whole scan, then, after the clean-up, a
             // scan that leaves the application-data recipes to carry their
             // sizes forward, as a quick scan does.
@@ -368,8 +412,10 @@ std::optional<Machine> measuredMachine(std::string& failure)
             if (!scans || scans->starts_with("failed") || scans->starts_with("could not")) {
                 return "failed scanning as the account: " + scans.value_or("died");
             }
-            out << "trashAfter " << du({share / "Trash", m / (".Trash-" + std::to_string(account))})
-                << "\ndocumentsAfter " << du({home / "Documents"}) << "\n"
+            out << "trashAfter "
+                << du({share / "Trash", otherTrash}) + folderBlocks({share / "Trash", otherTrash})
+                << "\ndocumentsAfter "
+                << du({home / "Documents"}) + folderBlocks({home / "Documents"}) << "\n"
                 << *scans;
             return out.str();
         });

@@ -39,17 +39,18 @@ void writeFile(const fs::path& path, std::size_t bytes)
     std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
 }
 
-// Allocated bytes of the files of a tree as the disk counts them (the sizer
-// counts what files hold, not the folders' own entries), links not
-// followed, each inode once: the independent count the map must agree with.
+// Allocated bytes of a tree as du counts them (its files and the folders'
+// own blocks), links not followed, each file once: the independent count the
+// map must agree with.
 std::int64_t allocatedBytes(const fs::path& root)
 {
     std::set<std::pair<dev_t, ino_t>> seen;
     std::int64_t total = 0;
     auto add = [&](const fs::path& path) {
         struct stat status {};
-        if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-            seen.insert({status.st_dev, status.st_ino}).second)
+        if (::lstat(path.c_str(), &status) == 0 &&
+            (S_ISDIR(status.st_mode) ||
+             (S_ISREG(status.st_mode) && seen.insert({status.st_dev, status.st_ino}).second)))
             total += static_cast<std::int64_t>(status.st_blocks) * 512;
     };
     add(root);

@@ -144,13 +144,13 @@ TEST(ApplicationScannerTest, scansFixtureRoots)
     EXPECT_LT(two - result.applications.data(), ten - result.applications.data());
 
     for (const InstalledApplication& application : result.applications) {
-        EXPECT_EQ(application.applicationBytes, testing::duFilesBytes(application.path)) << application.path;
+        EXPECT_EQ(application.applicationBytes, testing::duBytes(application.path)) << application.path;
     }
 
     ASSERT_EQ(plain->dataItems.size(), 4U);
     EXPECT_EQ(plain->dataItems[0].kind, ApplicationDataKind::cache);
     EXPECT_EQ(plain->dataItems[0].allocatedBytes,
-              testing::duFilesBytes(dir / "home/Library/Caches/org.plain.app"));
+              testing::duBytes(dir / "home/Library/Caches/org.plain.app"));
     EXPECT_EQ(plain->dataItems[0].logicalBytes, 50000);
     EXPECT_EQ(plain->dataItems[1].kind, ApplicationDataKind::preferences);
     EXPECT_EQ(plain->dataItems[1].logicalBytes, 5);

@@ -312,12 +312,12 @@ TEST(PackagedApplicationsTest, theScannerListsPackagedApplicationsWithTheirSizes
     EXPECT_EQ(gimp->name, "GNU Image Manipulation Program");
     EXPECT_EQ(gimp->version, "2.10.38");
     EXPECT_EQ(gimp->path, (dir / system / "app/org.gimp.GIMP").string());
-    EXPECT_EQ(gimp->applicationBytes, testing::duFilesBytes(gimp->path));
+    EXPECT_EQ(gimp->applicationBytes, testing::duBytes(gimp->path));
     EXPECT_EQ(gimp->package, (PackageSource{Manager::flatpak, "org.gimp.GIMP", false}));
     EXPECT_TRUE(gimp->isSystemApplication);
-    EXPECT_EQ(gimp->cacheBytes(), testing::duFilesBytes(home + "/.var/app/org.gimp.GIMP/cache"));
+    EXPECT_EQ(gimp->cacheBytes(), testing::duBytes(home + "/.var/app/org.gimp.GIMP/cache"));
     EXPECT_EQ(gimp->nonCacheDataBytes(),
-              testing::duFilesBytes(home + "/.var/app/org.gimp.GIMP/config"));
+              testing::duBytes(home + "/.var/app/org.gimp.GIMP/config"));
 
     const InstalledApplication* notes = named("org.example.Notes");
     ASSERT_NE(notes, nullptr);
@@ -327,9 +327,9 @@ TEST(PackagedApplicationsTest, theScannerListsPackagedApplicationsWithTheirSizes
     ASSERT_NE(firefox, nullptr);
     EXPECT_EQ(firefox->version, "128.0");
     EXPECT_EQ(firefox->applicationBytes,
-              testing::duFilesBytes(dir / "system/var/lib/snapd/snaps/firefox_4793.snap") +
-                  testing::duFilesBytes(dir / "system/var/lib/snapd/snaps/firefox_4650.snap"));
-    EXPECT_EQ(firefox->nonCacheDataBytes(), testing::duFilesBytes(home + "/snap/firefox"));
+              testing::duBytes(dir / "system/var/lib/snapd/snaps/firefox_4793.snap") +
+                  testing::duBytes(dir / "system/var/lib/snapd/snaps/firefox_4650.snap"));
+    EXPECT_EQ(firefox->nonCacheDataBytes(), testing::duBytes(home + "/snap/firefox"));
     EXPECT_EQ(firefox->package, (PackageSource{Manager::snap, "firefox"}));
 
     const InstalledApplication* calculator = named("org.gnome.Calculator");

@@ -8,7 +8,13 @@ namespace {
 using namespace maptest;
 using Bytes = DiskMap::FolderBytes;
 
-TEST(DiskMapAccountingTest, recipesShareTheirBytesAmongTheFoldersOnTheWayByTheirSize)
+RuleMeasurement foundIn(RuleMeasurement value, ItemPlaces::Bytes places)
+{
+    value.foundIn = ItemPlaces(std::move(places));
+    return value;
+}
+
+TEST(DiskMapAccountingTest, recipesBytesComeOffTheFoldersHoldingTheirItems)
 {
     const std::vector<ClassificationRule> rules{
         rule("exports", StorageCategory::userFiles, {"~/Movies/Exports", "~/Pictures/Exports"}),
@@ -17,35 +23,47 @@ TEST(DiskMapAccountingTest, recipesShareTheirBytesAmongTheFoldersOnTheWayByTheir
         rule("nowhere", StorageCategory::userFiles, {"~/Zero/x"}),
         rule("aged", StorageCategory::userFiles, {"~/Downloads"}, ProbeKind::agedChildren),
     };
-    const StorageSnapshot latest =
+    StorageSnapshot latest =
         snapshot(start, 500 * GB,
-                 {measurement("exports", StorageCategory::userFiles, 4 * GB),
-                  measurement("odd", StorageCategory::userFiles, 5),
-                  measurement("empty", StorageCategory::userFiles, 0),
-                  measurement("nowhere", StorageCategory::userFiles, 7 * GB),
-                  measurement("aged", StorageCategory::userFiles, 3 * GB)});
-    const DiskMap diskMap = map(latest, std::nullopt, rules);
-    const Bytes sizes{{"Movies", 6 * GB},    {"Pictures", 2 * GB}, {"A", 1}, {"B", 1}, {"Zero", 0},
+                 {foundIn(measurement("exports", StorageCategory::userFiles, 4 * GB),
+                          {{"Movies/Exports", 3'500 * MB}, {"Pictures/Exports", 500 * MB}}),
+                  foundIn(measurement("odd", StorageCategory::userFiles, 5), {{"B/x", 5}}),
+                  foundIn(measurement("empty", StorageCategory::userFiles, 0), {}),
+                  foundIn(measurement("nowhere", StorageCategory::userFiles, 7 * GB), {}),
+                  foundIn(measurement("aged", StorageCategory::userFiles, 3 * GB),
+                          {{"Downloads/old.iso", 3 * GB}})});
+    const Bytes sizes{{"Movies", 6 * GB},    {"Pictures", 2 * GB}, {"A", 1}, {"B", 5}, {"Zero", 0},
                       {"Downloads", 2 * GB}, {"Documents", 9 * GB}};
 
-    // 4 GB over 6 GB and 2 GB: 3 GB and 1 GB. 5 bytes over two folders of
-    // 1 byte: 2.5 each, rounded away from zero. The views of agedChildren
-    // recipes count like their places.
-    EXPECT_EQ(
-        diskMap.recipeBytesByFolder(sizes, latest, std::nullopt),
-        (Bytes{
-            {"Movies", 3 * GB}, {"Pictures", 1 * GB}, {"A", 3}, {"B", 3}, {"Downloads", 3 * GB}}));
-    EXPECT_EQ(diskMap.folderSizesNetOfRecipes(sizes, latest, std::nullopt),
-              (Bytes{{"Movies", 3 * GB},
-                     {"Pictures", 1 * GB},
-                     {"A", 0},
-                     {"B", 0},
-                     {"Zero", 0},
-                     {"Downloads", 0},
-                     {"Documents", 9 * GB}}));
-    // Only the recipes of the set given count.
-    EXPECT_EQ(diskMap.recipeBytesByFolder(sizes, latest, std::set<std::string>{"odd"}),
-              (Bytes{{"A", 3}, {"B", 3}}));
+    // Each folder gives up what was found in it, not a share by its size;
+    // Downloads, measured before the recipe found more there, stays at 0 on
+    // the map.
+    {
+        const DiskMap diskMap = map(latest, std::nullopt, rules);
+        EXPECT_EQ(
+            diskMap.recipeBytesByFolder(sizes, latest, std::nullopt),
+            (Bytes{
+                {"Movies", 3'500 * MB}, {"Pictures", 500 * MB}, {"B", 5}, {"Downloads", 3 * GB}}));
+        EXPECT_EQ(diskMap.folderSizesNetOfRecipes(sizes, latest, std::nullopt),
+                  (Bytes{{"Movies", 2'500 * MB},
+                         {"Pictures", 1'500 * MB},
+                         {"A", 1},
+                         {"B", 0},
+                         {"Zero", 0},
+                         {"Downloads", 0},
+                         {"Documents", 9 * GB}}));
+        // Only the recipes of the set given count.
+        EXPECT_EQ(diskMap.recipeBytesByFolder(sizes, latest, std::set<std::string>{"odd"}),
+                  (Bytes{{"B", 5}}));
+    }
+    // A record that does not say where the items lie: only a recipe whose
+    // places lead to one folder gives it its bytes.
+    for (auto& [id, measured] : latest.measurements) {
+        measured.foundIn.reset();
+    }
+    const DiskMap older = map(latest, std::nullopt, rules);
+    EXPECT_EQ(older.recipeBytesByFolder(sizes, latest, std::nullopt),
+              (Bytes{{"Downloads", 3 * GB}}));
 }
 
 TEST(DiskMapAccountingTest, topFoldersLeaveOutLibraryAndUnreadableFoldersAndTheirUnreadableParts)

@@ -27,13 +27,14 @@ std::int64_t allocated(const fs::path& path)
     return static_cast<std::int64_t>(status.st_blocks) * 512;
 }
 
-// Allocated bytes of every regular file below `root`, as an independent
-// count of what a subfolder's tree holds.
+// Allocated bytes of every regular file and folder at or below `root`, as
+// an independent count of what a subfolder's tree holds (`du -s`, the
+// folders' own blocks included).
 std::int64_t allocatedTree(const fs::path& root)
 {
-    std::int64_t total = 0;
+    std::int64_t total = allocated(root);
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file() && !entry.is_symlink()) {
+        if (!entry.is_symlink() && (entry.is_regular_file() || entry.is_directory())) {
             total += allocated(entry.path());
         }
     }
@@ -135,9 +136,12 @@ TEST_P(MapFolderMeasurerTest, aHardLinkedFileCountsOnceInEachTreeThatHoldsIt)
     ASSERT_TRUE(measured.has_value());
     const std::int64_t a = allocated(music / "a.mp3");
     const std::int64_t y = allocated(music / "B/y");
-    EXPECT_EQ(measured->folders, (std::map<std::string, std::int64_t>{
-                                     {"Music/A", a}, {"Music/B", y}, {"Music/C", y}}));
-    EXPECT_EQ(measured->files, a);
+    // Each folder's own blocks count in the tree that holds it.
+    EXPECT_EQ(measured->folders,
+              (std::map<std::string, std::int64_t>{{"Music/A", a + allocated(music / "A")},
+                                                   {"Music/B", y + allocated(music / "B")},
+                                                   {"Music/C", y + allocated(music / "C")}}));
+    EXPECT_EQ(measured->files, a + allocated(music / ".hidden"));
     ASSERT_EQ(measured->fileSizes.size(), 1U) << "one file, listed under one of its names";
     EXPECT_EQ(measured->fileSizes.begin()->second, a);
 }

@@ -112,6 +112,7 @@ TEST(StorageSnapshotTest, jsonRoundTrip)
     cloud.cloudOnlyBytes = 0;
     cloud.subjects = {"Desktop", "Documents"};
     cloud.isCarriedForward = true;
+    cloud.foundIn = ItemPlaces({{"Documents/\xFF odd", 600}, {".cache/x", 300}});
     StorageSnapshot bare = snapshotOf({cloud, measurement("logs", Category::logs, "system", 50)});
     bare.measurements.emplace("\xFF odd id", measurement("\xFF odd id", Category::logs, "x", 1));
 
@@ -121,6 +122,10 @@ TEST(StorageSnapshotTest, jsonRoundTrip)
     EXPECT_FALSE(json.contains("system"));
     EXPECT_EQ(json["measurements"]["cloud"]["cloudOnlyBytes"], 0) << "0 is written, not left out";
     EXPECT_FALSE(json["measurements"]["logs"].contains("cloudOnlyBytes"));
+    EXPECT_FALSE(json["measurements"]["logs"].contains("foundIn")) << "absent, not empty";
+    StorageSnapshot nothingInHome = bare;
+    nothingInHome.measurements.at("logs").foundIn = ItemPlaces();
+    EXPECT_EQ(roundTrip(nothingInHome), nothingInHome) << "present and empty stays so";
     EXPECT_EQ(scantest::keysOf(json),
               (std::vector<std::string>{"coverage", "date", "id", "kind", "measurements", "osBuild",
                                         "osVersion", "volume"}));
@@ -162,6 +167,8 @@ TEST(StorageSnapshotTest, decodingIsStrict)
     EXPECT_EQ(nested->codingPath, "measurements.logs.category");
     EXPECT_TRUE(errorDecoding<RuleMeasurement>(scantest::with(logs, "allocatedBytes", -50).dump()));
     EXPECT_TRUE(errorDecoding<RuleMeasurement>(scantest::with(logs, "subjects", "Desktop").dump()));
+    EXPECT_TRUE(errorDecoding<RuleMeasurement>(
+        scantest::with(logs, "foundIn", {{".cache", -1}}).dump()));
 }
 
 } // namespace

@@ -106,8 +106,8 @@ TEST_F(TrashedItemDeleterTest, captureStoresTheStandardizedItemAndRefusesLinksAn
 }
 
 // A folder that grew after it was measured for the plan is captured with
-// what it holds now: every regular file once (a hard link counted once), the
-// folders themselves and links not counted, as every size Korvane shows.
+// what it holds now: every regular file once (a hard link counted once) and
+// the folders' own blocks, links not counted, as every size Korvane shows.
 //
 //   folder/big.bin       300 KB
 //   folder/inner/a.bin   20 KB, folder/inner/a-link.bin a hard link to it
@@ -120,7 +120,8 @@ TEST_F(TrashedItemDeleterTest, captureMeasuresAFolderAsItNowIs)
                          m_dir / "Trash/files/folder/inner/a-link.bin");
     fs::create_symlink("/", m_dir / "Trash/files/folder/inner/up");
     std::int64_t expected = 0;
-    for (const char* name : {"folder/big.bin", "folder/inner/a.bin"}) {
+    // Its files and its folders' own blocks, as du counts them.
+    for (const char* name : {"folder/big.bin", "folder/inner/a.bin", "folder", "folder/inner"}) {
         struct stat status {};
         ASSERT_EQ(::lstat((m_files + "/" + name).c_str(), &status), 0);
         expected += static_cast<std::int64_t>(status.st_blocks) * 512;

@@ -8,6 +8,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 namespace korvane::file_system_scanner_run_test {
 namespace {
@@ -655,10 +656,15 @@ TEST(FileSystemScannerRunTest, nestedAndSharedPlacesAreCountedOnceInAWholeScan)
     EXPECT_EQ(result.result("browser-cache")->measurement.allocatedBytes,
               size("Library/Caches/Browser/Cache"));
     EXPECT_EQ(result.result("tool")->measurement.allocatedBytes, size("Library/Caches/Tool"));
-    EXPECT_EQ(result.classifiedBytes(), size("Library/Caches"));
+    // The places are the folders in Library/Caches: its own blocks are no
+    // recipe's.
+    struct stat cachesFolder {};
+    ASSERT_EQ(::lstat(fixture.homePath("Library/Caches").c_str(), &cachesFolder), 0);
+    const std::int64_t inCaches = size("Library/Caches") - cachesFolder.st_blocks * 512;
+    EXPECT_EQ(result.classifiedBytes(), inCaches);
     // Progress counts what each recipe measured before the subtraction.
     EXPECT_EQ(progress.updates.back().bytesMeasured,
-              size("Library/Caches") + size("Library/Caches/Browser/Cache"));
+              inCaches + size("Library/Caches/Browser/Cache"));
 }
 
 TEST(FileSystemScannerRunTest, aRecipeIdTwiceListsTheLaterStoredResultAtBothPlaces)

@@ -8,6 +8,7 @@
 #include "testing/DiskUsage.h"
 #include "testing/LabelledBtrfsHome.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
@@ -52,10 +53,17 @@ struct HomeFixture : ScanFixture {
         return testing::allocatedBytes(homePath(relative));
     }
 
-    // The size of the files lying directly in a folder.
-    std::int64_t filesIn(std::string_view relative) const
+    // The blocks of a folder itself, which du counts with what it holds.
+    std::int64_t ownBlocks(std::string_view relative) const
     {
-        std::int64_t total = 0;
+        struct stat status {};
+        return ::lstat(homePath(relative).c_str(), &status) == 0 ? status.st_blocks * 512 : -1;
+    }
+
+    // What lies directly in a folder: its files, and its own blocks.
+    std::int64_t directlyIn(std::string_view relative) const
+    {
+        std::int64_t total = ownBlocks(relative);
         for (const auto& entry : fs::directory_iterator(homePath(relative))) {
             if (entry.is_regular_file() && !entry.is_symlink()) {
                 total += testing::allocatedBytes(entry.path().string());
@@ -168,8 +176,11 @@ TEST(HomeFolderSizerTest, theTrashIsSetApartWhateverPathNamesIt)
     sizer.appName = {};
     sizer.setApart = {fixture.homePath(".local/share/Trash")};
     const FolderSizes sizes = sizer.measure(std::nullopt, {}, allTiers);
-    EXPECT_EQ(sizes.bytes.at(".local/share"), fixture.size(".local/share/app"));
-    EXPECT_EQ(sizes.bytes.at(".local"), fixture.size(".local/share/app"));
+    EXPECT_EQ(sizes.bytes.at(".local/share"),
+              fixture.size(".local/share/app") + fixture.ownBlocks(".local/share"));
+    EXPECT_EQ(sizes.bytes.at(".local"), fixture.size(".local/share/app") +
+                                            fixture.ownBlocks(".local/share") +
+                                            fixture.ownBlocks(".local"));
     for (const auto& [path, bytes] : sizes.bytes) {
         EXPECT_EQ(path.find("Trash"), std::string::npos) << path;
     }
@@ -185,22 +196,25 @@ TEST(HomeFolderSizerTest, aPartIsItsChildrenAndTheFilesDirectlyInIt)
     EXPECT_EQ(sizes.bytes.at("Documents/Other"), fixture.size("Documents/Other"));
     EXPECT_EQ(sizes.bytes.at("Documents"), fixture.size("Documents/Projects") +
                                                fixture.size("Documents/Other") +
-                                               fixture.filesIn("Documents"));
+                                               fixture.directlyIn("Documents"));
     EXPECT_FALSE(sizes.bytes.contains("Documents/link"));
     EXPECT_FALSE(sizes.bytes.contains("Documents/Projects/src")) << "children are one unit";
     EXPECT_EQ(sizes.bytes.at("Library/Containers/com.example.app"),
               fixture.size("Library/Containers/com.example.app"));
     // The base folders of a Linux home are measured as the Library's parts
     // are, a hard-linked file once.
-    EXPECT_EQ(sizes.bytes.at(".local/share/Steam"), fixture.size(".local/share/Steam/data"));
-    EXPECT_EQ(sizes.bytes.at(".local/share"), fixture.size(".local/share/Steam/data"));
+    const std::int64_t steam =
+        fixture.size(".local/share/Steam/data") + fixture.ownBlocks(".local/share/Steam");
+    EXPECT_EQ(sizes.bytes.at(".local/share/Steam"), steam);
+    EXPECT_EQ(sizes.bytes.at(".local/share"), steam + fixture.ownBlocks(".local/share"));
     EXPECT_EQ(sizes.bytes.at(".config/app"), fixture.size(".config/app"));
     // Hidden folders are measured too; a part that holds roots counts them
     // as well (the hard-linked file once), so no folder is smaller than one
     // inside it.
     EXPECT_EQ(sizes.bytes.at(".mozilla"), fixture.size(".mozilla"));
-    EXPECT_EQ(sizes.bytes.at(".local"),
-              fixture.size(".local/bin") + fixture.size(".local/share/Steam/data"));
+    EXPECT_EQ(sizes.bytes.at(".local"), fixture.size(".local/bin") + steam +
+                                            fixture.ownBlocks(".local/share") +
+                                            fixture.ownBlocks(".local"));
     EXPECT_EQ(sizes.bytes.at(".local/bin"), fixture.size(".local/bin"));
     for (const auto& [path, bytes] : sizes.bytes) {
         for (std::string above = path; above.find('/') != std::string::npos;) {
@@ -305,7 +319,7 @@ TEST(HomeFolderSizerTest, unchangedFoldersKeepTheirSizesAndChangedOnesAreMeasure
         // Files directly in a part are always read afresh.
         EXPECT_EQ(second.bytes.at("Documents"), second.bytes.at("Documents/Projects") +
                                                     second.bytes.at("Documents/Other") +
-                                                    fixture.filesIn("Documents"));
+                                                    fixture.directlyIn("Documents"));
     }
 }
 
@@ -386,11 +400,13 @@ TEST(HomeFolderSizerTest, somePreviousRecordsAreNeverReused)
 std::int64_t treeBytes(const std::string& folder)
 {
     std::set<std::pair<dev_t, ino_t>> seen;
-    std::int64_t total = 0;
+    struct stat top {};
+    std::int64_t total = ::lstat(folder.c_str(), &top) == 0 ? top.st_blocks * 512 : 0;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         struct stat status {};
-        if (::lstat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-            seen.insert({status.st_dev, status.st_ino}).second) {
+        if (::lstat(entry.path().c_str(), &status) == 0 &&
+            (S_ISDIR(status.st_mode) ||
+             (S_ISREG(status.st_mode) && seen.insert({status.st_dev, status.st_ino}).second))) {
             total += status.st_blocks * 512;
         }
     }
@@ -515,8 +531,13 @@ TEST(HomeFolderSizerTest, anUnreadableFolderDeepInALibraryChildMarksTheChild)
     }
     ::chmod(fixture.homePath("Library/Containers/com.example.app/Data/locked").c_str(), 0);
     ::chmod(fixture.homePath("Music/closed/locked").c_str(), 0);
-    const std::int64_t readable =
+    // The file that can be read, and the own blocks of the folders that
+    // can be listed (the child is marked unreadable for the rest).
+    std::int64_t readable =
         testing::allocatedBytes(fixture.homePath("Library/Containers/com.example.app/Data/file"));
+    for (const char* folder : {"", "/Data"}) {
+        readable += fixture.ownBlocks(std::string("Library/Containers/com.example.app") + folder);
+    }
 
     const auto result = testing::runWithoutPrivileges([&] {
         const FolderSizes sizes = fixture.sizer().measure(std::nullopt, {}, allTiers);
@@ -570,7 +591,7 @@ TEST(HomeFolderSizerTest, pinnedFoldersAreMeasuredOnlyInsideTheReadableParts)
     EXPECT_TRUE(sizes.ids->contains("Documents/Projects/src"));
     EXPECT_EQ(sizes.bytes.at("Documents"), fixture.size("Documents/Projects") +
                                                fixture.size("Documents/Other") +
-                                               fixture.filesIn("Documents"))
+                                               fixture.directlyIn("Documents"))
         << "pinned sizes are not added to a part";
     for (const char* refused : {"Desktop/x", "Library/Caches/app", "Music/up/root", "/etc"}) {
         EXPECT_FALSE(sizes.bytes.contains(refused)) << refused;
@@ -593,21 +614,32 @@ TEST(HomeFolderSizerTest, aFolderPinnedInASubvolumeOfTheHomeIsMeasured)
                 return false;
             fixture.writeHomeFile("Projects/app/build.bin", 3'000'000);
             fixture.writeHomeFile("Scratch/notes/n.txt", 100'000);
-            return true;
+            // A snapshot of it beside it shares its blocks: no part.
+            return std::system(("btrfs subvolume snapshot -r '" + home + "/Projects' '" + home +
+                                "/Projects-copy' >/dev/null")
+                                   .c_str()) == 0;
         },
         [&] {
-            const FolderSizes sizes =
-                fixture.sizer().measure(std::nullopt, {"Projects/app", "Scratch/notes"}, allTiers);
-            std::string out = sizes.bytes.contains("Projects") ? "Projects is a part\n" : "";
+            const FolderSizes sizes = fixture.sizer().measure(
+                std::nullopt, {"Projects/app", "Scratch/notes", "Projects-copy/app"}, allTiers);
+            std::string out;
+            for (const char* part : {"Projects", "Projects-copy"}) {
+                if (sizes.bytes.contains(part)) {
+                    out += std::string(part) + " is a part of " +
+                           (sizes.bytes.at(part) == testing::duBytes(home + "/" + part) ? "du"
+                                                                                        : "off") +
+                           "\n";
+                }
+            }
             for (const std::string& key : sizes.pinned.value_or(std::vector<std::string>{}))
                 out += key + " " +
                        (sizes.bytes.at(key) == testing::duFilesBytes(home + "/" + key) ? "du"
-                                                                                          : "off") +
+                                                                                       : "off") +
                        "\n";
             return out;
         });
     ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
-    EXPECT_EQ(*seen, "Projects/app du\n");
+    EXPECT_EQ(*seen, "Projects is a part of du\nProjects/app du\nProjects-copy/app du\n");
 }
 
 TEST(HomeFolderSizerTest, pinnableKeys)

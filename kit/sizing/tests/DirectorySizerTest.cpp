@@ -3,9 +3,12 @@
 #include "sizing/FileIdentity.h"
 #include "support/CancellationError.h"
 #include "testing/ChildProcess.h"
+#include "testing/DiskUsage.h"
+#include "testing/LabelledBtrfsHome.h"
 #include "testing/LayeredOverlay.h"
 #include "testing/TempDir.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -21,14 +24,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An independent count of what a folder holds: every regular file below it on
-// its own file system, found with std::filesystem and lstat, each (device,
-// inode) once.
+// An independent count of what a folder holds, as `du -x` counts it: every
+// regular file below it on its own file system, found with std::filesystem
+// and lstat, each (device, inode) once, and the blocks of the folder and of
+// each folder below it.
 SizeMeasurement referenceMeasurement(const fs::path& root)
 {
     struct stat rootStatus {};
     EXPECT_EQ(::lstat(root.c_str(), &rootStatus), 0);
     SizeMeasurement expected;
+    if (S_ISDIR(rootStatus.st_mode)) {
+        expected.allocatedBytes += rootStatus.st_blocks * 512;
+    }
     std::set<std::pair<dev_t, ino_t>> seen;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it) {
@@ -37,6 +44,9 @@ SizeMeasurement referenceMeasurement(const fs::path& root)
         if (status.st_dev != rootStatus.st_dev) {
             it.disable_recursion_pending();
             continue;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            expected.allocatedBytes += status.st_blocks * 512;
         }
         if (!S_ISREG(status.st_mode)) {
             continue;
@@ -155,6 +165,67 @@ TEST_P(DirectorySizerTest, agreesWithAnIndependentCountOfTheSameTree)
     EXPECT_EQ(measured->unreadableCount, 0);
 }
 
+// A folder's size is what du gives it: its files and the blocks of every
+// folder in it, itself included. Where folders take blocks of their own
+// (4 KiB each on ext4), a folder of one 1 KB file is 8 KiB, and a tree of
+// many small folders is mostly folders.
+TEST_P(DirectorySizerTest, aFolderMeasuresWhatDuCountsItsOwnBlocksIncluded)
+{
+    testing::TempDir dir;
+    dir.writeFile("one/file", std::string(1000, 'x'));
+    for (int i = 0; i < 300; ++i) {
+        dir.writeFile("many/d" + std::to_string(i % 30) + "/e" + std::to_string(i) + "/f", "x");
+    }
+    dir.makeFolder("many/empty/deeper/still");
+    for (const char* folder : {"one", "many", "many/empty"}) {
+        SCOPED_TRACE(folder);
+        const auto measured = sizer().measure(dir / folder);
+        ASSERT_TRUE(measured.has_value());
+        EXPECT_EQ(measured->allocatedBytes, testing::duBytes(dir / folder));
+        int fd = ::open((dir / folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_EQ(sizer().measureFolder(fd, dir / folder)->allocatedBytes,
+                  measured->allocatedBytes);
+        ::close(fd);
+    }
+    EXPECT_EQ(sizer().measure(dir / "one")->itemCount, 1) << "folders are no items";
+}
+
+// A home on btrfs (testing/LabelledBtrfsHome.h) holding a subvolume of its
+// own, Projects, and a read-only snapshot of it beside it, Projects-copy:
+// the subvolume's files are the home's, as du counts them; the snapshot
+// shares its blocks with the subvolume and is left to its own figures; the
+// tmpfs on Scratch and the bind on Shared are other mounts.
+TEST_P(DirectorySizerTest, aSubvolumeInTheTreeIsMeasuredAndASnapshotIsNot)
+{
+    const testing::TempDir dir;
+    const std::string home = (dir / "home").string();
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return testing::makeLabelledBtrfsHome((dir / "disk.img").string(), home,
+                                                  (dir / "labels").string())
+                       .empty() &&
+                   testing::allocateFile(home + "/Projects/app/build.bin", 3'000'000) &&
+                   testing::allocateFile(home + "/Documents/report/r.pdf", 200'000) &&
+                   std::system(("btrfs subvolume snapshot -r '" + home + "/Projects' '" + home +
+                                "/Projects-copy' >/dev/null")
+                                   .c_str()) == 0;
+        },
+        [&] {
+            const auto whole = sizer().measure(home);
+            const auto projects = sizer().measure(home + "/Projects");
+            const std::int64_t expected =
+                testing::duBytes(home + "/Projects") + testing::duBytes(home + "/Documents");
+            return std::string(whole && whole->allocatedBytes == expected ? "home du"
+                                                                          : "home off") +
+                   (projects && projects->allocatedBytes == testing::duBytes(home + "/Projects")
+                        ? ", Projects du"
+                        : ", Projects off") +
+                   (whole && whole->itemCount == 2 ? ", 2 files" : ", not 2 files");
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
+    EXPECT_EQ(*seen, "home du, Projects du, 2 files");
+}
+
 TEST_P(DirectorySizerTest, whatIsMeasuredDependsOnWhatIsAtThePath)
 {
     testing::TempDir dir;
@@ -163,6 +234,10 @@ TEST_P(DirectorySizerTest, whatIsMeasuredDependsOnWhatIsAtThePath)
     struct stat sparse {};
     ASSERT_EQ(::lstat((dir / "tree/sparse.img").c_str(), &sparse), 0);
     const SizeMeasurement zero = SizeMeasurement::zero();
+    struct stat empty {};
+    ASSERT_EQ(::lstat((dir / "emptyFolder").c_str(), &empty), 0);
+    SizeMeasurement emptyFolder = zero;
+    emptyFolder.allocatedBytes = empty.st_blocks * 512; // its own blocks, as du counts them
     SizeMeasurement sparseFile = zero;
     sparseFile.logicalBytes = 50'000'000;
     sparseFile.allocatedBytes = sparse.st_blocks * 512;
@@ -181,7 +256,7 @@ TEST_P(DirectorySizerTest, whatIsMeasuredDependsOnWhatIsAtThePath)
         {"dangling link", dir / "tree/symlinks/dangling", zero},
         {"looping link", dir / "tree/symlinks/loop", zero},
         {"named pipe", dir / "tree/pipe", zero},
-        {"empty folder", dir / "emptyFolder", zero},
+        {"empty folder", dir / "emptyFolder", emptyFolder},
         {"a file alone", dir / "tree/sparse.img", sparseFile},
     };
     for (const Case& c : cases) {
@@ -205,7 +280,9 @@ TEST_P(DirectorySizerTest, aHardLinkedFileCountsOnceWithinOneMeasurement)
     ASSERT_TRUE(alone.has_value());
     EXPECT_EQ(alone->itemCount, 1);
     EXPECT_EQ(alone->hardLinksSkipped, 0);
-    EXPECT_EQ(alone->allocatedBytes, folder->allocatedBytes);
+    struct stat holder {};
+    ASSERT_EQ(::lstat((dir / "folder").c_str(), &holder), 0);
+    EXPECT_EQ(alone->allocatedBytes + holder.st_blocks * 512, folder->allocatedBytes);
     // Nothing is remembered from one measurement to the next.
     EXPECT_EQ(sizer().measure(dir / "folder"), folder);
 
@@ -339,6 +416,13 @@ TEST_P(DirectorySizerTest, unreadableEntriesAreCountedAndTheirSiblingsStillMeasu
     ASSERT_TRUE(results.has_value()) << "could not run as an unprivileged user";
     SizeMeasurement expected = referenceMeasurement(dir / "tree/open");
     expected.unreadableCount = 3; // the locked folder, and the two entries it can't read
+    // The folders' own blocks count, the unreadable ones' too: their status
+    // is read in the listing of the folder that holds them.
+    for (const char* folder : {"tree", "tree/locked", "tree/searchless"}) {
+        struct stat status {};
+        ASSERT_EQ(::lstat((dir / folder).c_str(), &status), 0);
+        expected.allocatedBytes += status.st_blocks * 512;
+    }
     EXPECT_EQ(*results, encodeJsonText(expected) + "\naccessDenied\naccessDenied");
 }
 
@@ -377,7 +461,14 @@ TEST_P(DirectorySizerTest, staysOnTheFileSystemOfTheMeasuredFolder)
     const auto lines = results->substr(0, results->find('\n'));
     const auto measured = decodeJsonText<SizeMeasurement>(lines);
     ASSERT_TRUE(measured.has_value()) << *results;
-    EXPECT_EQ(*measured, referenceMeasurement(dir / "tree"));
+    // The folders under the two mounts are hidden by them, their blocks too.
+    SizeMeasurement expected = referenceMeasurement(dir / "tree");
+    for (const char* folder : {"tree/mounted", "tree/again"}) {
+        struct stat status {};
+        ASSERT_EQ(::lstat((dir / folder).c_str(), &status), 0);
+        expected.allocatedBytes -= status.st_blocks * 512;
+    }
+    EXPECT_EQ(*measured, expected);
     EXPECT_EQ(measured->itemCount, 1);
     const auto inside = decodeJsonText<SizeMeasurement>(results->substr(results->find('\n') + 1));
     ASSERT_TRUE(inside.has_value()) << *results;

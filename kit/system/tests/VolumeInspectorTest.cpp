@@ -182,6 +182,56 @@ TEST(VolumeInspectorTest, aPathOnBtrfsIsOnTheLabelledVolumeItsMountIDNames)
                      "\nlabel of the home: Korvane Home");
 }
 
+// The same home where udev has written its database but made no links (no
+// /dev/disk/by-label): the mount table lists the btrfs mount with a device
+// number of the kernel's own, so its label is read from udev's record of the
+// block device the mount's source names (the loop device).
+TEST(VolumeInspectorTest, aBtrfsLabelIsReadFromUdevsRecordOfTheDeviceItsSourceNames)
+{
+    const testing::TempDir dir;
+    const std::string home = (dir / "home").string();
+    const std::string labels = (dir / "labels").string();
+    const std::string noLinks = dir.makeFolder("no-links").string();
+    const std::string udev = dir.makeFolder("udev").string();
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return testing::makeLabelledBtrfsHome((dir / "disk.img").string(), home, labels)
+                .empty();
+        },
+        [&] {
+            const auto table = platform::readMountTable();
+            const auto mount = table ? platform::mountHolding(home, *table)
+                                     : std::expected<std::optional<platform::MountPoint>, int>();
+            struct stat source {};
+            if (!table || !mount || !*mount || ::stat((*mount)->source.c_str(), &source) != 0) {
+                return std::string("could not find the home's mount and its device");
+            }
+            const std::string record = udev + "/b" + std::to_string(major(source.st_rdev)) + ":" +
+                                       std::to_string(minor(source.st_rdev));
+            std::FILE* file = std::fopen(record.c_str(), "w");
+            if (file == nullptr) {
+                return std::string("could not write udev's record");
+            }
+            std::fputs("S:disk/by-label/Korvane\\x20Home\nE:ID_FS_TYPE=btrfs\n"
+                       "E:ID_FS_LABEL=Korvane_Home\nE:ID_FS_LABEL_ENC=Korvane\\x20Home\n",
+                       file);
+            std::fclose(file);
+            const std::string number = std::to_string(major((*mount)->device)) + ":" +
+                                       std::to_string(minor((*mount)->device));
+            VolumeInspector::Sources sources{std::string(platform::mountTablePath), noLinks, {}};
+            sources.devices = {"/sys", udev, noLinks};
+            const auto stats = VolumeInspector(sources).stats(home + "/Documents");
+            VolumeInspector::Sources withoutRecord = sources;
+            withoutRecord.devices.udevData = noLinks;
+            return "mount " + number + ": " + (stats ? stats->name : stats.error().description()) +
+                   "; without udev: " +
+                   VolumeInspector(withoutRecord).volumeLabel(home).value_or("none");
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
+    EXPECT_TRUE(seen->starts_with("mount 0:")) << *seen;
+    EXPECT_TRUE(seen->ends_with(": Korvane Home; without udev: none")) << *seen;
+}
+
 // On this machine: the volume of the working folder and of the home folder
 // is the mount the table lists with the mount id the kernel gives for it.
 // Its format is that mount's type; its name is a label udev links to what

@@ -35,7 +35,7 @@ StorageSnapshot linuxSnapshot(Date date, Places places)
     value.folders = folders({{"Documents", 60 * GB},
                              {"Videos", 40 * GB},
                              {".config", 3 * GB},
-                             {".cache", 4 * GB}});
+                             {".cache", 5 * GB}});
     SystemFacts facts;
     facts.macOSBytes = 20 * GB;
     facts.startupAndUpdateBytes = 2 * GB;
@@ -54,7 +54,7 @@ StorageSnapshot linuxSnapshot(Date date, Places places)
 }
 
 // The caches recipe measures ~/.cache/app, all of the fixture's ~/.cache
-// but the search index.
+// (5 GB) but the search index (1 GB).
 TimelineEngine cachesEngine()
 {
     return TimelineEngine(

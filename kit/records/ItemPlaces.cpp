@@ -1,0 +1,102 @@
+#include "records/ItemPlaces.h"
+
+#include "support/CheckedNumber.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+
+std::size_t depthOf(std::string_view path)
+{
+    return static_cast<std::size_t>(std::ranges::count(path, '/')) + 1;
+}
+
+// `path` cut to its first `depth` components (at least 1).
+std::string cut(const std::string& path, std::size_t depth)
+{
+    std::size_t end = std::string::npos;
+    for (std::size_t seen = 0; seen < depth; ++seen) {
+        end = path.find('/', end == std::string::npos ? 0 : end + 1);
+        if (end == std::string::npos) {
+            return path;
+        }
+    }
+    return path.substr(0, end);
+}
+
+} // namespace
+
+ItemPlaces::ItemPlaces(Bytes bytes)
+    : m_bytes(bytes.empty() ? nullptr : std::make_shared<const Bytes>(std::move(bytes)))
+{
+}
+
+ItemPlaces ItemPlaces::of(std::span<const FindingItem> items, std::string_view home)
+{
+    while (home.size() > 1 && home.ends_with('/')) {
+        home.remove_suffix(1);
+    }
+    const std::string prefix = home == "/" ? std::string("/") : std::string(home) + "/";
+    Bytes bytes;
+    for (const FindingItem& item : items) {
+        if (!hasSize(item.status) || item.allocatedBytes < 1 || !item.url.starts_with(prefix) ||
+            item.url.size() == prefix.size()) {
+            continue;
+        }
+        std::string relative = item.url.substr(prefix.size());
+        while (relative.ends_with('/')) {
+            relative.pop_back();
+        }
+        if (relative.empty()) {
+            continue;
+        }
+        auto& total = bytes[relative];
+        total = saturatingAdd(total, item.allocatedBytes);
+    }
+    while (bytes.size() > entryLimit) {
+        std::size_t deepest = 1;
+        for (const auto& [path, size] : bytes) {
+            deepest = std::max(deepest, depthOf(path));
+        }
+        if (deepest == 1) {
+            break;
+        }
+        Bytes merged;
+        for (const auto& [path, size] : bytes) {
+            auto& total = merged[depthOf(path) == deepest ? cut(path, deepest - 1) : path];
+            total = saturatingAdd(total, size);
+        }
+        bytes = std::move(merged);
+    }
+    return ItemPlaces(std::move(bytes));
+}
+
+const ItemPlaces::Bytes& ItemPlaces::bytes() const
+{
+    static const Bytes none;
+    return m_bytes ? *m_bytes : none;
+}
+
+std::optional<std::int64_t> ItemPlaces::bytesIn(std::string_view folder) const
+{
+    const Bytes& all = bytes();
+    // A key that is one of the folder's parents sorts before the folder.
+    for (std::size_t slash = folder.find('/'); slash != std::string_view::npos;
+         slash = folder.find('/', slash + 1)) {
+        if (all.contains(std::string(folder.substr(0, slash)))) {
+            return std::nullopt;
+        }
+    }
+    std::int64_t sum = 0;
+    const std::string key(folder);
+    for (auto it = all.lower_bound(key); it != all.end() && it->first.starts_with(key); ++it) {
+        if (it->first.size() == key.size() || it->first[key.size()] == '/') {
+            sum = saturatingAdd(sum, it->second);
+        }
+    }
+    return sum;
+}
+
+} // namespace korvane
