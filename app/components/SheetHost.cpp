@@ -2,15 +2,16 @@
 
 #include "model/SheetEvents.h"
 
-#include <algorithm>
-#include <utility>
-
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace korvane::app {
 
@@ -28,6 +29,45 @@ int& openSheets()
     return count;
 }
 
+std::vector<QPointer<QAction>>& carried()
+{
+    static std::vector<QPointer<QAction>> actions;
+    return actions;
+}
+
+// Sees the program's quit before the application closes its windows: every
+// open sheet is dismissed first. The application closes them through their
+// platform windows, which a sheet cannot tell from the window's close button
+// (a running stage would refuse, and the quit would be lost).
+class QuitWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+    static void install()
+    {
+        static QPointer<QuitWatch> watch;
+        if (watch || !QCoreApplication::instance())
+            return;
+        watch = new QuitWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Quit || watched != QCoreApplication::instance())
+            return false;
+        std::vector<QPointer<SheetHost>> open;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* sheet = dynamic_cast<SheetHost*>(top); sheet && sheet->isVisible())
+                open.emplace_back(sheet);
+        for (const QPointer<SheetHost>& sheet : open)
+            if (sheet)
+                sheet->dismiss();
+        return false;
+    }
+};
+
 } // namespace
 
 void SheetHost::reportTo(SheetEvents* events)
@@ -38,6 +78,11 @@ void SheetHost::reportTo(SheetEvents* events)
 int SheetHost::openCount()
 {
     return openSheets();
+}
+
+void SheetHost::carryActions(const QList<QAction*>& actions)
+{
+    carried().assign(actions.begin(), actions.end());
 }
 
 SheetHost::SheetHost(QWidget& presenter, std::function<void()> ended, const QString& name)
@@ -82,8 +127,12 @@ SheetHost* SheetHost::present(QWidget& presenter, const ContentMaker& makeConten
     QWidget* opener = QApplication::focusWidget();
     if (!opener || opener->window() != presenter.window())
         opener = presenter.window()->focusWidget();
+    QuitWatch::install();
     auto* host = new SheetHost(presenter, std::move(ended), name);
     host->m_opener = opener;
+    for (const QPointer<QAction>& action : carried())
+        if (action)
+            host->addAction(action);
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     QPointer<SheetHost> guard(host);
@@ -166,7 +215,8 @@ void SheetHost::takeFocus()
     }
     if (QWidget* focused = focusWidget(); focused && focused != this)
         return; // the content chose where its keyboard starts
-    for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+    for (QWidget* next = nextInFocusChain(); next && next != this;
+         next = next->nextInFocusChain()) {
         if (isAncestorOf(next) && next->isVisible() && next->isEnabled() &&
             (next->focusPolicy() & Qt::TabFocus)) {
             next->setFocus(Qt::ActiveWindowFocusReason);
@@ -194,18 +244,25 @@ void SheetHost::takeKeyboardBack()
 
 void SheetHost::giveKeyboardBack()
 {
-    if (!m_window)
+    giveKeyboardTo(m_window, m_opener);
+}
+
+void SheetHost::giveKeyboardTo(QWidget* window, QWidget* control)
+{
+    if (!window)
         return;
     // Once the close has been handled: a window taken apart meanwhile (the
-    // program closing) is left alone, and a sheet that replaced this one
-    // takes the keyboard back from the window as it becomes active.
-    QTimer::singleShot(0, m_window.data(), [window = m_window, opener = m_opener] {
-        if (!window || !window->isVisible())
-            return;
-        if (opener && opener->window() == window && opener->isVisible() && opener->isEnabled())
-            opener->setFocus(Qt::OtherFocusReason);
-        window->activateWindow();
-    });
+    // program closing) is left alone, and a sheet that replaced the closed
+    // one takes the keyboard back from the window as it becomes active.
+    QTimer::singleShot(0, window,
+                       [window = QPointer<QWidget>(window), control = QPointer<QWidget>(control)] {
+                           if (!window || !window->isVisible())
+                               return;
+                           if (control && control->window() == window && control->isVisible() &&
+                               control->isEnabled())
+                               control->setFocus(Qt::OtherFocusReason);
+                           window->activateWindow();
+                       });
 }
 
 void SheetHost::dismiss()

@@ -29,11 +29,21 @@
 // sheet ends (its own buttons, Escape, the presenter going) and must reach
 // the model only, never the presenter.
 //
+// A sheet never stands in the way of the program quitting: a quit
+// (QApplication::quit from the Quit command, the session ending) dismisses
+// every open sheet, whatever its stage, before the windows close, so what a
+// dismissal writes reaches the model. Work a running stage shows goes on
+// until the model goes, which stops it after the item under way. The keys of
+// the carried actions (the program's Quit) work from every sheet, though the
+// window under it is blocked while the sheet shows.
+//
 // Main thread only.
 
 #include <QDialog>
 #include <QPointer>
 #include <functional>
+
+class QAction;
 
 namespace korvane::app {
 
@@ -72,6 +82,17 @@ public:
     static void reportTo(SheetEvents* events);
     // How many sheets are open now, in every window.
     static int openCount();
+    // Actions every sheet opened from now on carries, so that their keys work
+    // whatever sheet has the keyboard; an action deleted meanwhile is left
+    // out. None by default.
+    static void carryActions(const QList<QAction*>& actions);
+    // The one rule by which a window that closes with the keyboard (a sheet,
+    // Settings or the Legal window closed with their keys) hands it back:
+    // once the close has been handled, `window`, when it is still shown, is
+    // made active with the focus at `control` (when that is a shown, enabled
+    // control of it; else where the window last had it). A desktop without
+    // a window manager gives the keyboard to no window on its own.
+    static void giveKeyboardTo(QWidget* window, QWidget* control = nullptr);
 
     // Escape (QDialog's reject): the content's cancel, or a dismissal.
     void reject() override;

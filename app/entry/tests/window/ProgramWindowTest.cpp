@@ -67,6 +67,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -113,7 +114,10 @@ public:
     {
     }
     QCoro::Task<PermissionState> currentState() override { co_return m_state; }
-    QCoro::Task<PermissionStatus> requestDownloadsAccess() override { co_return m_state.downloadsAccess; }
+    QCoro::Task<PermissionStatus> requestDownloadsAccess() override
+    {
+        co_return m_state.downloadsAccess;
+    }
     QCoro::Task<PermissionStatus> requestNotificationAuthorization() override
     {
         co_return PermissionStatus::denied;
@@ -266,7 +270,8 @@ TEST(ProgramWindowTest, theViewMenuListsTheSidebarInItsOrderWithItsDigits)
         if (!action->isSeparator() && action->shortcut().toString().size() == 6 &&
             action->shortcut().toString().startsWith("Ctrl+") &&
             action->shortcut().toString()[5] >= '1' && action->shortcut().toString()[5] <= '9')
-            listed.emplace_back(action->text().toStdString(), action->shortcut().toString().toStdString());
+            listed.emplace_back(action->text().toStdString(),
+                                action->shortcut().toString().toStdString());
     std::vector<std::pair<std::string, std::string>> expected;
     int digit = 1;
     for (const SidebarRowSpec& row : sidebarRows())
@@ -500,8 +505,9 @@ TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
     shown<QPushButton>(*program.window, "storageTools.picker.applications")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools.applications().has_value(); },
                                 korvane::testing::patienceMs));
-    const auto arc = std::ranges::find_if(tools.applications()->applications,
-                                          [](const auto& app) { return app.name == "Zen Browser"; });
+    const auto arc = std::ranges::find_if(tools.applications()->applications, [](const auto& app) {
+        return app.name == "Zen Browser";
+    });
     ASSERT_NE(arc, tools.applications()->applications.end());
     const auto sheetOpen = [&] {
         return program.window->findChild<SheetHost*>("storageTools.sheet");
@@ -515,7 +521,8 @@ TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
                    tools.uninstallFlow()->stage.phase == AppUninstallStage::Phase::review;
         },
         korvane::testing::patienceMs));
-    tools.modifyUninstallFlow([](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::quitting(); });
+    tools.modifyUninstallFlow(
+        [](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::quitting(); });
     pump();
     ASSERT_NE(sheetOpen(), nullptr);
     press(*sheetOpen(), Qt::Key_Escape);
@@ -527,7 +534,8 @@ TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
     tools.beginUninstall(*arc);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return sheetOpen() != nullptr; }, korvane::testing::patienceMs));
-    tools.modifyUninstallFlow([](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::running(); });
+    tools.modifyUninstallFlow(
+        [](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::running(); });
     pump();
     press(*sheetOpen(), Qt::Key_Escape);
     ASSERT_TRUE(tools.uninstallFlow());
@@ -641,7 +649,9 @@ void findLargestFiles(Program& program)
 }
 
 const SheetOpening tourSheets[] = {
-    {"clean-up review", {}, [](Program& p) -> QWidget* {
+    {"clean-up review",
+     {},
+     [](Program& p) -> QWidget* {
          p.model().reviewFromHome();
          return nullptr;
      }},
@@ -675,7 +685,8 @@ const SheetOpening tourSheets[] = {
          p.model().storageTools().beginLargestFileRemoval();
          return nullptr;
      }},
-    {"largest-file removal running", {},
+    {"largest-file removal running",
+     {},
      [](Program& p) -> QWidget* {
          LargestFileRemovalFlow removal;
          removal.id = Uuid::random();
@@ -691,8 +702,8 @@ const SheetOpening tourSheets[] = {
          p.model().select(SidebarEntry::duplicates);
          if (!tools.duplicates())
              tools.findDuplicates({tools.homeFolder()});
-         ASSERT_TRUE(QTest::qWaitFor(
-             [&] { return tools.duplicates() && !tools.activeScan(); }, korvane::testing::patienceMs));
+         ASSERT_TRUE(QTest::qWaitFor([&] { return tools.duplicates() && !tools.activeScan(); },
+                                     korvane::testing::patienceMs));
          ASSERT_FALSE(tools.duplicates()->groups.empty());
          tools.keepNewestSelectRest(tools.orderedDuplicateGroups().front());
      },
@@ -702,7 +713,8 @@ const SheetOpening tourSheets[] = {
      }},
     {"privacy set-up", [](Program& p) { p.model().openPrivacyAccess(); },
      [](Program& p) { return clickOn(*p.window, "trust.permissionSetup"); }},
-    {"diagnostic report", {},
+    {"diagnostic report",
+     {},
      [](Program& p) -> QWidget* {
          p.scenes->menus()->action(MenuCommand::exportDiagnosticReport)->trigger();
          return nullptr;
@@ -735,7 +747,8 @@ void expectTheSheetAnswersTheKeyboard(Program& program, const SheetOpening& open
     QPointer<QWidget> opener = QApplication::focusWidget();
     if (QWidget* control = opening.open(program))
         opener = control;
-    ASSERT_TRUE(QTest::qWaitFor([] { return shownSheet() != nullptr; }, korvane::testing::patienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return shownSheet() != nullptr; }, korvane::testing::patienceMs));
     QPointer<SheetHost> sheet = shownSheet();
     pump();
 
@@ -750,8 +763,9 @@ void expectTheSheetAnswersTheKeyboard(Program& program, const SheetOpening& open
     }
     for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
         if (button->isDefault() && button->isVisible() && button->isEnabled()) {
-            EXPECT_EQ(focus, button) << "at " << (focus ? focus->objectName().toStdString() : "none")
-                                     << ", not at " << button->objectName().toStdString();
+            EXPECT_EQ(focus, button)
+                << "at " << (focus ? focus->objectName().toStdString() : "none") << ", not at "
+                << button->objectName().toStdString();
         }
     }
     if (!focus) {
@@ -782,8 +796,9 @@ void expectTheSheetAnswersTheKeyboard(Program& program, const SheetOpening& open
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); },
                                 korvane::testing::patienceMs))
         << "Escape did not close the sheet";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); },
-                                korvane::testing::patienceMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); },
+                        korvane::testing::patienceMs))
         << "the keyboard did not come back to the window";
     ASSERT_TRUE(opener);
     EXPECT_EQ(QApplication::focusWidget(), opener.data())
@@ -805,8 +820,82 @@ TEST(ProgramWindowTest, everySheetOfTheTourTakesTheKeyboardAndEscapeReachesItsCa
     }
     // The terms a new user reads before agreeing: the agreement's reading sheet.
     Program program({}, LaunchOptions::Scenario::standard, false);
-    expectTheSheetAnswersTheKeyboard(
-        program, {"the terms' reading sheet", {}, [](Program& p) { return clickOn(*p.window, "legal.readTerms"); }});
+    expectTheSheetAnswersTheKeyboard(program, {"the terms' reading sheet", {}, [](Program& p) {
+                                                   return clickOn(*p.window, "legal.readTerms");
+                                               }});
+}
+
+// Presses Ctrl+Q where the keyboard is, from the program's event loop:
+// whether the loop ended as a quit ends it, within the deadline.
+bool quitsOnCtrlQ()
+{
+    QTimer::singleShot(0, qApp, [] { pressWhereTheKeyboardIs(Qt::Key_Q, Qt::ControlModifier); });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    deadline.start(korvane::testing::patienceMs);
+    return QApplication::exec() == 0;
+}
+
+// Quit works whatever sheet shows: Ctrl+Q, pressed where the keyboard is
+// with each sheet of the tour open (a clean-up's at every stage, one moving
+// its items too), ends the program's loop with every window closed. The
+// regression lost the key in the sheet's window, and a sheet whose work
+// runs refused the close that a quit makes.
+TEST(ProgramWindowTest, ctrlQQuitsWithEverySheetOfTheTourOpen)
+{
+    const auto cleanupAt = [](CleanupFlow::Stage stage) {
+        return [stage](Program& p) -> QWidget* {
+            p.model().reviewFromHome();
+            if (auto flow = p.model().cleanupFlow()) {
+                flow->stage = stage;
+                p.model().setCleanupFlow(std::move(flow));
+            }
+            return nullptr;
+        };
+    };
+    std::vector<SheetOpening> sheets(std::begin(tourSheets), std::end(tourSheets));
+    sheets.push_back({"clean-up running", {}, cleanupAt(CleanupFlow::Stage::running())});
+    sheets.push_back({"clean-up stopping", {}, cleanupAt(CleanupFlow::Stage::running(true))});
+    sheets.push_back({"clean-up done", {}, cleanupAt(CleanupFlow::Stage::done({}))});
+    sheets.push_back({"clean-up moving its items", {}, [](Program& p) -> QWidget* {
+                          p.model().reviewFromHome();
+                          EXPECT_TRUE(QTest::qWaitFor([] { return shownSheet() != nullptr; },
+                                                      korvane::testing::patienceMs));
+                          if (SheetHost* sheet = shownSheet())
+                              clickOn(*sheet, "review.confirm");
+                          return nullptr;
+                      }});
+    for (const SheetOpening& opening : sheets) {
+        SCOPED_TRACE(opening.name);
+        Program program([](AppServices& services) {
+            PermissionState state = PermissionState::initial();
+            state.fullDiskAccess = PermissionStatus::notGranted;
+            services.permissions = std::make_shared<StaticPermissions>(state);
+        });
+        AppModel& model = program.loaded();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
+                                    korvane::testing::patienceMs));
+        if (opening.prepare)
+            opening.prepare(program);
+        pump();
+        program.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(program.window));
+        opening.open(program);
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return shownSheet() != nullptr; }, korvane::testing::patienceMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                SheetHost* sheet = shownSheet();
+                return sheet && QGuiApplication::focusWindow() == sheet->windowHandle();
+            },
+            korvane::testing::patienceMs));
+
+        EXPECT_TRUE(quitsOnCtrlQ()) << "Ctrl+Q did not quit";
+        pump();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString() << " stayed";
+    }
 }
 
 // The clean-up review at 1400 × 900 sits over the page it belongs to, not
@@ -836,7 +925,8 @@ TEST(ProgramWindowTest, theCleanupReviewSitsOverItsPageNotTheSidebar)
         EXPECT_LE(sheet.right(), window.right());
     }
     model.setCleanupFlow(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.sheet() == nullptr; }, korvane::testing::patienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return program.sheet() == nullptr; }, korvane::testing::patienceMs));
 }
 
 // A page that goes takes its sheets with it: the privacy page's export sheet
@@ -915,8 +1005,9 @@ TEST(ProgramWindowTest, aLoginSwitchShowsTheModelsValueAfterARefusedChangeAndAMi
     model.setErrorMessage(std::nullopt);
     pump();
 
-    const auto row = QStringLiteral("trust.permission.") +
-                     QString::number(static_cast<int>(PermissionRowText::Action::allowNotifications));
+    const auto row =
+        QStringLiteral("trust.permission.") +
+        QString::number(static_cast<int>(PermissionRowText::Action::allowNotifications));
     QWidget* notifications = program.window->findChild<QWidget*>(row);
     ASSERT_NE(notifications, nullptr);
     model.setToast(std::nullopt);
@@ -995,8 +1086,8 @@ TEST(ProgramWindowTest, theTermsPageTakesTheKeyboard)
 
 // Settings and the Legal window (Help › Terms and the other documents) close
 // with Escape and Ctrl+W, the only ways to close them on a desktop without a
-// window manager; a click on the sidebar entry shown goes back to that page's
-// root.
+// window manager, and hand the keyboard back to the main window; a click on the sidebar entry shown
+// goes back to that page's root.
 TEST(ProgramWindowTest, settingsAndTheSidebarBehaveAsDesktopWindowsDo)
 {
     Program program;
@@ -1021,8 +1112,18 @@ TEST(ProgramWindowTest, settingsAndTheSidebarBehaveAsDesktopWindowsDo)
             QWidget& shownWindow = open();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&shownWindow)) << name;
             pressWhereTheKeyboardIs(key, modifiers);
-            EXPECT_FALSE(shownWindow.isVisible())
-                << name << ": " << QKeySequence(key | modifiers).toString().toStdString();
+            const std::string keys = QKeySequence(key | modifiers).toString().toStdString();
+            EXPECT_FALSE(shownWindow.isVisible()) << name << ": " << keys;
+            // The main window has the keyboard again: its keys work at once.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return QGuiApplication::focusWindow() == program.window->windowHandle(); },
+                korvane::testing::patienceMs))
+                << name << " closed with " << keys << " left no window with the keyboard";
+            model.select(SidebarEntry::today);
+            pressWhereTheKeyboardIs(Qt::Key_2, Qt::ControlModifier);
+            EXPECT_EQ(model.sidebarEntry(), SidebarEntry::timeline) << name << ": " << keys;
+            model.select(SidebarEntry::today);
+            pump();
         }
     }
 
@@ -1058,7 +1159,8 @@ TEST(ProgramWindowTest, theSidebarHighlightsNoEntryWhilePrivacyAndAccessIsShown)
     QListWidget* list = sidebar.list();
     const auto rowOf = [&](const std::string& tag) -> QListWidgetItem* {
         for (int i = 0; i < list->count(); ++i)
-            if (QWidget* row = list->itemWidget(list->item(i)); row && row->objectName().toStdString() == "sidebar." + tag)
+            if (QWidget* row = list->itemWidget(list->item(i));
+                row && row->objectName().toStdString() == "sidebar." + tag)
                 return list->item(i);
         return nullptr;
     };
@@ -1095,7 +1197,8 @@ TEST(ProgramWindowTest, theSidebarHighlightsNoEntryWhilePrivacyAndAccessIsShown)
 void clickBlock(MapBlocksView& blocks, const std::string& id)
 {
     const auto& level = blocks.level().blocks;
-    const auto found = std::ranges::find_if(level, [&](const MapBlock& block) { return block.id == id; });
+    const auto found =
+        std::ranges::find_if(level, [&](const MapBlock& block) { return block.id == id; });
     ASSERT_NE(found, level.end()) << id;
     const MapRect& rect = blocks.rects()[static_cast<std::size_t>(found - level.begin())];
     QTest::mouseClick(&blocks, Qt::LeftButton, {}, QPoint(int(rect.midX()), int(rect.midY())));
