@@ -13,7 +13,8 @@
 // the folder opened while the drive was away once it is back; Privacy &
 // Access, Settings and the Set Up sheet give the Downloads folder one answer;
 // the helper's note names the folders the uninstaller takes AppImages from;
-// a done sheet's headline is the finished figure from its first sight.
+// a done sheet's size counts up to its finished figure once the run ended;
+// Ctrl+Q quits whatever sheet shows.
 
 #include "../../services/tests/FixtureHome.h"
 #include "ProgramFixtures.h"
@@ -21,6 +22,7 @@
 #include "cleanup/CleanupSheetScreenshots.h"
 #include "cleanup/TrashOutcomeFooter.h"
 #include "components/Announcer.h"
+#include "components/Components.h"
 #include "components/ScreenPictures.h"
 #include "components/SheetHost.h"
 #include "components/Theme.h"
@@ -1394,9 +1396,22 @@ TEST(ProgramWindowTest, theHelpersNoteNamesTheFoldersTheUninstallerTakesAppImage
     settingsWindow.close();
 }
 
-// What the done stops of the sheets' tour show as they appear: the clean-up
-// sheet's headline beside the figure its run finished with, and the Largest
-// Files sheet's Trash line beside the size its footer holds.
+// A size of a done stop of the sheets' tour as it counted: what it showed
+// and what assistive technology heard at first sight, the finished figure and
+// its text, and what it showed once the count was over.
+struct Counted {
+    std::optional<std::int64_t> countFrom; // what its count started from
+    std::int64_t firstShown = -1;
+    std::string firstHeard;
+    std::int64_t figure = 0;
+    std::string finishedText;
+    std::string reachedText;
+};
+
+// What the done stops of the sheets' tour show as they appear and once their
+// count is over: the clean-up sheet's headline beside the figure its run
+// finished with, and the Largest Files sheet's Trash line beside the size its
+// footer holds. At the running stop, whether any size counts.
 class DoneSheetTexts final : public ScreenPictures {
 public:
     explicit DoneSheetTexts(AppModel& model)
@@ -1405,23 +1420,38 @@ public:
     }
     std::expected<void, std::string> take(QWidget& widget, const std::string& name) override
     {
-        if (name.ends_with("cleanup-done")) {
-            auto* headline = widget.findChild<QLabel*>("review.done");
+        if (name.ends_with("cleanup-running")) {
+            // The stop is taken as the run is seen running; it may have
+            // ended since.
+            const bool running = m_model.cleanupFlow() && m_model.cleanupFlow()->stage.phase ==
+                                                              CleanupFlow::Stage::Phase::running;
+            for (QLabel* label : widget.findChildren<QLabel*>())
+                if (auto* text = dynamic_cast<CountUpBytesText*>(label);
+                    text && running && text->isVisible()) {
+                    countsWhileRunning = true;
+                    for (QObject* up = text; up; up = up->parent())
+                        countingWhere += up->objectName().toStdString() + " < ";
+                }
+        } else if (name.ends_with("cleanup-done")) {
+            auto* headline =
+                dynamic_cast<CountUpBytesText*>(widget.findChild<QLabel*>("review.done"));
             if (!headline || !m_model.cleanupFlow())
                 return std::unexpected("no headline at " + name);
             const CleanupFlow& flow = *m_model.cleanupFlow();
             const FinishedSummary summary = FinishedSummary::from(flow.stage.outcome);
             namespace P = CleanupSheetPresentation;
-            cleanup = {headline->text().toStdString(),
-                       P::headline(summary, ByteFormat::string(P::headlineBytes(summary)),
-                                   flow.inTrashBytesEstimated)};
+            const std::int64_t figure = P::headlineBytes(summary);
+            cleanup =
+                watch(*headline, figure,
+                      P::headline(summary, ByteFormat::string(figure), flow.inTrashBytesEstimated));
         } else if (name.ends_with("largest-done")) {
             auto* footer = widget.findChild<TrashOutcomeFooter*>();
-            auto* amount = widget.findChild<QLabel*>("largest.removal.inTrashAmount");
+            auto* amount = dynamic_cast<CountUpBytesText*>(
+                widget.findChild<QLabel*>("largest.removal.inTrashAmount"));
             if (!footer || !amount)
                 return std::unexpected("no Trash line at " + name);
-            largest = {amount->text().toStdString(),
-                       ByteFormat::string(footer->inputs().inTrashBytes)};
+            const std::int64_t figure = footer->inputs().inTrashBytes;
+            largest = watch(*amount, figure, ByteFormat::string(figure) + " is in the Trash");
         }
         return {};
     }
@@ -1432,18 +1462,35 @@ public:
     // Only what is queued: the texts as a person first sees them.
     void settle(int) override { pump(); }
 
-    // What was shown, and what it should be.
-    std::pair<std::string, std::string> cleanup;
-    std::pair<std::string, std::string> largest;
+    bool countsWhileRunning = false;
+    std::string countingWhere;
+    Counted cleanup;
+    Counted largest;
 
 private:
+    // What `text` shows now, then once it shows its own figure.
+    static Counted watch(CountUpBytesText& text, std::int64_t figure, std::string finished)
+    {
+        Counted counted{text.lastCountFrom(),
+                        text.shownBytes(),
+                        text.accessibleName().toStdString(),
+                        figure,
+                        std::move(finished),
+                        {}};
+        (void)QTest::qWaitFor([&] { return text.shownBytes() == text.bytes(); },
+                              korvane::testing::patienceMs);
+        counted.reachedText = text.text().toStdString();
+        return counted;
+    }
+
     AppModel& m_model;
 };
 
-// A done sheet says what the run did once it has ended: its headline is the
-// finished figure from the moment it shows, never a total passing on its way
-// there (with motion as a person has it, not reduced).
-TEST(ProgramWindowTest, aDoneSheetsHeadlineShowsTheFinishedFigureFromTheStart)
+// A done sheet's size counts up once the run has ended: nothing counts while
+// the run goes on; at first sight the size is on its way from 0, assistive
+// technology hears the finished text from the start, and the count ends at
+// the finished figure (with motion as a person has it, not reduced).
+TEST(ProgramWindowTest, aDoneSheetsSizeCountsUpToTheFinishedFigureOnceTheRunHasEnded)
 {
     setReduceMotionOverride(false);
     struct MotionReducedAgain {
@@ -1454,18 +1501,27 @@ TEST(ProgramWindowTest, aDoneSheetsHeadlineShowsTheFinishedFigureFromTheStart)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
                                 korvane::testing::patienceMs));
     DoneSheetTexts shown(model);
-    const auto cleaned =
-        writeCleanupSheetScreenshots(*program.window->root(), shown, "cleanup", true);
+    const auto cleaned = writeCleanupSheetScreenshots(*program.window->root(), shown, "cleanup");
     ASSERT_TRUE(cleaned) << cleaned.error();
-    ASSERT_FALSE(shown.cleanup.second.empty());
-    EXPECT_EQ(shown.cleanup.first, shown.cleanup.second);
-
+    EXPECT_FALSE(shown.countsWhileRunning)
+        << "a size counted while the run went on: " << shown.countingWhere;
     const auto removed = writeRemovalSheetScreenshots(model, shown, "removal", true);
     ASSERT_TRUE(removed) << removed.error();
-    ASSERT_FALSE(shown.largest.second.empty());
-    EXPECT_NE(shown.largest.first.find(shown.largest.second + " is in the Trash"),
-              std::string::npos)
-        << "\"" << shown.largest.first << "\" for " << shown.largest.second;
+
+    for (const auto& [what, counted] :
+         {std::pair{"clean-up headline", shown.cleanup}, std::pair{"Trash line", shown.largest}}) {
+        SCOPED_TRACE(what);
+        ASSERT_GT(counted.figure, 0);
+        // A busy machine may let the count end before the first look: what
+        // it started from says it counted, from 0 as it came on screen.
+        EXPECT_EQ(counted.countFrom, 0) << "it did not count up";
+        EXPECT_GE(counted.firstShown, 0);
+        EXPECT_LE(counted.firstShown, counted.figure);
+        EXPECT_NE(counted.firstHeard.find(counted.finishedText), std::string::npos)
+            << "\"" << counted.firstHeard << "\" for \"" << counted.finishedText << "\"";
+        EXPECT_NE(counted.reachedText.find(counted.finishedText), std::string::npos)
+            << "\"" << counted.reachedText << "\" for \"" << counted.finishedText << "\"";
+    }
 }
 
 } // namespace
