@@ -6,9 +6,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -68,6 +72,103 @@ protected:
     }
 };
 
+// What a window-modal dialog would do for a sheet, but for the window's menu
+// bar: the window under a sheet takes no input (clicks, wheel, keys and the
+// shortcuts its keys would trigger), while its menu bar still opens its
+// menus, as the design's menu bar works beside a sheet. A menu that closes
+// hands the keyboard back to the sheet.
+class SheetShield final : public QObject {
+public:
+    // Made with the application, on the first sheet.
+    static SheetShield& shared()
+    {
+        if (!instance()) {
+            instance() = new SheetShield(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(instance());
+        }
+        return *instance();
+    }
+    // None once the application has gone.
+    static SheetShield* existing() { return instance(); }
+
+    void cover(QWidget* window, SheetHost* sheet) { m_sheets.emplace_back(window, sheet); }
+    void uncover(SheetHost* sheet)
+    {
+        std::erase_if(m_sheets, [sheet](const auto& entry) {
+            return !entry.second || entry.second == sheet;
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_sheets.empty())
+            return false;
+        if (event->type() == QEvent::Hide) {
+            if (auto* menu = qobject_cast<QMenu*>(watched); menu && menu->isWindow())
+                for (const auto& [window, sheet] : m_sheets)
+                    if (sheet)
+                        sheet->takeKeyboardBackFromWindow();
+            return false;
+        }
+        if (!blocks(event->type()))
+            return false;
+        // As a window-modal dialog does, the window's input is refused where
+        // the desktop delivers it, to the window itself: what the program
+        // sends a widget directly goes on.
+        auto* handle = qobject_cast<QWindow*>(watched);
+        if (!handle)
+            return false;
+        QWidget* window = nullptr;
+        for (const auto& [covered, sheet] : m_sheets)
+            if (covered && sheet && sheet->isVisible() && covered->windowHandle() == handle)
+                window = covered;
+        if (!window)
+            return false;
+        if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) {
+            auto* main = qobject_cast<QMainWindow*>(window);
+            QWidget* bar = main ? main->menuWidget() : nullptr;
+            if (bar && bar->isVisible() && bar->geometry().contains(mouse->position().toPoint()))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    using QObject::QObject;
+
+    static QPointer<SheetShield>& instance()
+    {
+        static QPointer<SheetShield> shield;
+        return shield;
+    }
+
+    static bool blocks(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The window under each sheet.
+    std::vector<std::pair<QPointer<QWidget>, QPointer<SheetHost>>> m_sheets;
+};
+
 } // namespace
 
 void SheetHost::reportTo(SheetEvents* events)
@@ -92,7 +193,8 @@ SheetHost::SheetHost(QWidget& presenter, std::function<void()> ended, const QStr
     , m_ended(std::move(ended))
 {
     setObjectName(name);
-    setWindowModality(Qt::WindowModal);
+    // Not window-modal: that would block the window's menu bar too. The
+    // shield blocks the rest of the window while the sheet shows.
     setAttribute(Qt::WA_DeleteOnClose);
     setPalette(presenter.window()->palette());
     // The presenter's destructor has run by now: the sheet goes without
@@ -162,7 +264,8 @@ SheetHost* SheetHost::present(QWidget& presenter, const ContentMaker& makeConten
     ++openSheets();
     if (reported())
         emit reported()->sheetWillBegin();
-    host->open();
+    SheetShield::shared().cover(host->m_window, host);
+    host->show();
     host->takeFocus();
     host->activateWindow();
     return host;
@@ -227,12 +330,19 @@ void SheetHost::takeFocus()
 
 void SheetHost::takeKeyboardBack()
 {
-    // Once the window's activation is over: the topmost modal dialog, this
-    // sheet or one it opened over itself (a file dialog), takes the keyboard.
+    // Once the window's activation is over, and unless a menu of the window
+    // is open (its menu bar works beside the sheet): the topmost modal
+    // dialog the sheet opened over itself (a file dialog), else the sheet,
+    // takes the keyboard.
     QTimer::singleShot(0, this, [this] {
-        if (m_dismissing || !isVisible() || QApplication::activeWindow() != m_window)
+        if (m_dismissing || !isVisible() || QApplication::activeWindow() != m_window ||
+            QApplication::activePopupWidget())
             return;
         QWidget* top = QApplication::activeModalWidget();
+        if (!top) {
+            activateWindow();
+            return;
+        }
         for (QWidget* over = top; over; over = over->parentWidget()) {
             if (over == this) {
                 top->activateWindow();
@@ -240,6 +350,11 @@ void SheetHost::takeKeyboardBack()
             }
         }
     });
+}
+
+void SheetHost::takeKeyboardBackFromWindow()
+{
+    takeKeyboardBack();
 }
 
 void SheetHost::giveKeyboardBack()
@@ -325,6 +440,8 @@ void SheetHost::end()
     if (m_hasEnded)
         return;
     m_hasEnded = true;
+    if (SheetShield* shield = SheetShield::existing())
+        shield->uncover(this);
     if (m_counted) {
         --openSheets();
         if (reported())

@@ -1,8 +1,10 @@
 #pragma once
 
-// The one dialog every sheet is shown in: a window-modal dialog over the
-// page that presents it (not over the window's sidebar), holding the sheet's
-// content. It stays over that page as the sheet, the page or the window
+// The one dialog every sheet is shown in: a dialog over the page that
+// presents it (not over the window's sidebar), holding the sheet's content.
+// While it shows, the window under it takes no input but for its menu bar,
+// whose menus open beside the sheet (the commands that need a free window
+// follow the model's modal state). It stays over that page as the sheet, the page or the window
 // changes size or place.
 //
 // Escape and the window's close button never simply close a sheet: they go
@@ -125,6 +127,12 @@ private:
     // The control that opened the sheet gets the focus, in an active window.
     void giveKeyboardBack();
 
+public:
+    // A menu of the window under the sheet closed: the sheet takes the
+    // keyboard back if the window has it.
+    void takeKeyboardBackFromWindow();
+
+private:
     QPointer<QWidget> m_presenter;
     QPointer<QWidget> m_window; // the presenter's window
     QPointer<QWidget> m_opener; // what had the focus there as the sheet opened

@@ -900,6 +900,54 @@ TEST(ProgramWindowTest, ctrlQQuitsWithEverySheetOfTheTourOpen)
     }
 }
 
+// The menu bar works beside a sheet, as the design's does: with the clean-up
+// review open, a click on the Korvane menu's title, delivered through the
+// window as the desktop delivers it, opens the menu (the commands that need a
+// free window off, Quit on), and its Quit quits. The regression blocked the
+// whole window under the sheet, its menu bar too.
+TEST(ProgramWindowTest, theKorvaneMenuOpensWhileASheetShowsAndItsQuitQuits)
+{
+    Program program;
+    AppModel& model = program.loaded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
+                                korvane::testing::patienceMs));
+    program.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program.window));
+    model.reviewFromHome();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            SheetHost* sheet = shownSheet();
+            return sheet && QGuiApplication::focusWindow() == sheet->windowHandle();
+        },
+        korvane::testing::patienceMs));
+
+    QMenuBar* bar = program.window->menuBar();
+    ASSERT_FALSE(bar->actions().isEmpty());
+    QAction* korvane = bar->actions().front();
+    ASSERT_NE(korvane->menu(), nullptr);
+    QTest::mouseClick(program.window->windowHandle(), Qt::LeftButton, {},
+                      bar->mapTo(program.window, bar->actionGeometry(korvane).center()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::activePopupWidget() == korvane->menu(); },
+                        korvane::testing::patienceMs))
+        << "the Korvane menu did not open";
+    ApplicationMenus& menus = *program.scenes->menus();
+    EXPECT_TRUE(menus.quitAction()->isEnabled());
+    EXPECT_FALSE(menus.action(MenuCommand::whatChanged)->isEnabled());
+    ASSERT_NE(shownSheet(), nullptr) << "the sheet stays while its window's menu is open";
+
+    QMenu* menu = korvane->menu();
+    const QPoint quitAt = menu->actionGeometry(menus.quitAction()).center();
+    QTimer::singleShot(0, qApp, [menu, quitAt] {
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, quitAt);
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    deadline.start(korvane::testing::patienceMs);
+    EXPECT_EQ(QApplication::exec(), 0) << "Quit from the menu did not quit";
+}
+
 // The clean-up review at 1400 × 900 sits over the page it belongs to, not
 // over the sidebar, and stays there as the window changes size.
 TEST(ProgramWindowTest, theCleanupReviewSitsOverItsPageNotTheSidebar)
