@@ -4,8 +4,8 @@
 // presents it (not over the window's sidebar), holding the sheet's content.
 // While it shows, the window under it takes no input but for its menu bar,
 // whose menus open beside the sheet (the commands that need a free window
-// follow the model's modal state). It stays over that page as the sheet, the page or the window
-// changes size or place.
+// follow the model's modal state). It stays over that page as the sheet, the
+// page or the window changes size or place.
 //
 // Escape and the window's close button never simply close a sheet: they go
 // to the sheet's own cancel. Content that has stages implements
@@ -36,8 +36,8 @@
 // every open sheet, whatever its stage, before the windows close, so what a
 // dismissal writes reaches the model. Work a running stage shows goes on
 // until the model goes, which stops it after the item under way. The keys of
-// the carried actions (the program's Quit) work from every sheet, though the
-// window under it is blocked while the sheet shows.
+// the carried actions (the program's Quit) work from every sheet, whatever
+// blocks the window under it.
 //
 // Main thread only.
 

@@ -182,8 +182,8 @@ void ApplicationMenus::build(QMenuBar& bar)
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::NoRole);
     // Quit quits from every window of the program (Settings, the Legal
-    // window) and from every sheet, whose window-modal dialog blocks the
-    // menu bar: the sheets carry it.
+    // window) and from every sheet, which carries it: its key works even
+    // where a modal dialog blocks the menu bar.
     m_quit->setShortcutContext(Qt::ApplicationShortcut);
     SheetHost::carryActions({m_quit});
     connect(m_quit, &QAction::triggered, this, [] { QApplication::quit(); });
