@@ -4,10 +4,10 @@
 #include "cleanup/CleanupViewParts.h"
 #include "cleanup/PlanPresentation.h"
 #include "cleanup/TrashOutcomeFooter.h"
-#include "components/ProminentButton.h"
 #include "components/ComponentRules.h"
 #include "components/Components.h"
 #include "components/FinishCheck.h"
+#include "components/ProminentButton.h"
 #include "components/QtText.h"
 #include "components/SmoothDisclosure.h"
 #include "components/TextScale.h"
@@ -541,8 +541,8 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
                 model->setCleanupFlow(std::nullopt);
                 model->setPath({guide ? AppRoute::guide(*guide) : AppRoute::finding(findingID)});
             });
-            section->addRow(makeSettingsRow(symbolGlyph("list.bullet.clipboard"), Palette::statusBlue(),
-                                            item.action.title,
+            section->addRow(makeSettingsRow(symbolGlyph("list.bullet.clipboard"),
+                                            Palette::statusBlue(), item.action.title,
                                             ByteFormat::estimate(item.action.estimatedBytes),
                                             std::nullopt, steps),
                             50);
@@ -572,7 +572,8 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
         footerLayout->addWidget(acknowledge);
     }
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(buttonText(localized("Cancel", "Closes the clean-up review")), footer);
+    auto* cancel =
+        new QPushButton(buttonText(localized("Cancel", "Closes the clean-up review")), footer);
     cancel->setObjectName(QStringLiteral("review.cancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this,
@@ -696,7 +697,7 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
     texts->setSpacing(12);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
-    auto* headline = new BytesSentenceText(
+    auto* headline = new CountUpBytesText(
         [summary, estimated](const std::string& size) {
             return P::headline(summary, size, estimated);
         },
@@ -900,11 +901,11 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
             needsRef->setVisible(offering);
             watchingRef->setVisible(part == P::WatchPart::watching);
             notifyRef->setEnabled(part != P::WatchPart::starting);
-            notifyRef->setText(qt(part == P::WatchPart::starting
-                                      ? localized("Setting Up\u2026",
-                                                  "While the watch for the data's return starts")
-                                      : localized("Notify Me If It Comes Back",
-                                                  "Starts watching for the cleaned data's return")));
+            notifyRef->setText(qt(
+                part == P::WatchPart::starting
+                    ? localized("Setting Up\u2026", "While the watch for the data's return starts")
+                    : localized("Notify Me If It Comes Back",
+                                "Starts watching for the cleaned data's return")));
             const bool granted = model->permissions().notifications == PermissionStatus::granted;
             watchingRef->setText(qt(withSymbol("bell", P::watchingText(granted))));
         }

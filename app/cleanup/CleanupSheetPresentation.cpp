@@ -2,8 +2,8 @@
 
 #include "cleanup/PlanPresentation.h"
 #include "model/CleanupFlow.h"
-#include "records/DeviceBackupChoice.h"
 #include "paths/PathText.h"
+#include "records/DeviceBackupChoice.h"
 #include "support/CheckedNumber.h"
 #include "support/ListText.h"
 #include "support/Localized.h"
@@ -124,7 +124,8 @@ std::vector<ReviewedBackup> reviewedBackups(const PlanItem& item)
     std::vector<ReviewedBackup> backups;
     if (!action.rule.cleanup.choosesItems || action.mechanism != CleanupMechanism::trash)
         return backups;
-    const std::set<std::string> newest = DeviceBackupChoice::newestBackupKeys(action.offeredTargets);
+    const std::set<std::string> newest =
+        DeviceBackupChoice::newestBackupKeys(action.offeredTargets);
     std::vector<FindingItem> ticked = action.targets;
     std::ranges::stable_sort(ticked, &PlanPresentation::backupOrder);
     for (const FindingItem& backup : ticked) {
@@ -196,8 +197,7 @@ std::int64_t headlineBytes(const FinishedSummary& summary)
 std::string headline(const FinishedSummary& summary, const std::string& sizeText,
                      bool trashBytesEstimated)
 {
-    constexpr std::string_view comment =
-        "Cleanup result headline; the placeholder is the size freed";
+    constexpr std::string_view comment = "Cleanup result headline; the size counts up";
     if (summary.movedToTrash >= 1)
         return trashBytesEstimated ? localized("Moved about %@ to the Trash", comment, {sizeText})
                                    : localized("Moved %@ to the Trash", comment, {sizeText});

@@ -6,8 +6,8 @@
 
 #include "cleanup/CleanupOutcome.h"
 #include "cleanup/CleanupProgress.h"
-#include "history/CleanupRecords.h"
 #include "cleanup/PlanItem.h"
+#include "history/CleanupRecords.h"
 #include "paths/PathContext.h"
 #include "records/CleanupReceipt.h"
 
@@ -94,7 +94,7 @@ std::string runningCancelTitle(bool stopping);
 // The headline of a finished clean-up (its summary is the history's
 // FinishedSummary): "Moved 1.2 GB to the Trash" ("Moved about 1.2 GB …" when
 // a size moved is only the scan's), "Deleted 3 GB permanently" or "Nothing
-// was moved"; `sizeText` is the size, written out.
+// was moved"; `sizeText` is the size as currently shown (it counts up).
 std::string headline(const FinishedSummary& summary, const std::string& sizeText,
                      bool trashBytesEstimated = false);
 // The bytes the headline counts to (0 when it names none).

@@ -1,5 +1,6 @@
 #include "cleanup/CleanupSheetScreenshots.h"
 
+#include "components/Components.h"
 #include "components/ScreenPictures.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
@@ -7,6 +8,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <string_view>
 
 namespace korvane::app {
 
@@ -38,7 +40,9 @@ std::expected<void, std::string> writeCleanupSheetScreenshots(RootView& root,
         QDialog* sheet = root.sheet();
         if (!sheet)
             return std::unexpected(std::string("no sheet at the ") + stage + " stage");
-        pictures.settle(300); // layouts
+        // Layouts; at the done stage, the sizes' count up to their figures.
+        pictures.settle(
+            stage == std::string_view("done") ? 300 + CountUpBytesText::countMilliseconds : 300);
         return pictures.take(*sheet, prefix + "-" + stage);
     };
     using Phase = CleanupFlow::Stage::Phase;

@@ -38,7 +38,7 @@ TrashOutcomeFooter::TrashOutcomeFooter(std::string idPrefix, Wording wording,
     offered->setSpacing(8);
     if (m_wording == Wording::amount) {
         auto shown = m_shown;
-        auto* message = new BytesSentenceText(
+        auto* message = new CountUpBytesText(
             [shown](const std::string& size) {
                 return TrashOutcomeFooterText::amountMessage(
                     TrashOutcomeFooterText::deletedSizeText(size, shown->estimated));
@@ -97,7 +97,7 @@ TrashOutcomeFooter::TrashOutcomeFooter(std::string idPrefix, Wording wording,
     m_doneSymbol = plainLabel({}, 13, std::nullopt, m_done);
     row->addWidget(m_doneSymbol, 0, Qt::AlignTop);
     auto shown = m_shown;
-    auto* text = new BytesSentenceText(
+    auto* text = new CountUpBytesText(
         [shown](const std::string& size) {
             return TrashOutcomeFooterText::doneText(
                 TrashOutcomeFooterText::deletedSizeText(size, shown->estimated),

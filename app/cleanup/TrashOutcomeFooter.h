@@ -24,7 +24,7 @@ class QPushButton;
 
 namespace korvane::app {
 
-class BytesSentenceText;
+class CountUpBytesText;
 
 class TrashOutcomeFooter : public QWidget {
     Q_OBJECT
@@ -74,13 +74,13 @@ private:
     std::shared_ptr<Shown> m_shown = std::make_shared<Shown>();
 
     QWidget* m_offered;
-    BytesSentenceText* m_amount = nullptr; // the amount wording's line
+    CountUpBytesText* m_amount = nullptr; // the amount wording's line
     QPushButton* m_delete;
     QLabel* m_running;
     QWidget* m_done;
     QWidget* m_doneCheck; // drawn in once, when nothing is left to tell
     QLabel* m_doneSymbol;
-    BytesSentenceText* m_doneText;
+    CountUpBytesText* m_doneText;
     QLabel* m_notes; // one line per item not deleted, verbatim
 };
 

@@ -8,7 +8,7 @@ namespace korvane::app::TrashOutcomeFooterText {
 std::string amountMessage(const std::string& sizeText)
 {
     return localized("%@ is in the Trash. Empty the Trash to get the space back.",
-                     "After a removal; the placeholder is a size", {sizeText});
+                     "After a removal; the placeholder is a size that counts up", {sizeText});
 }
 
 std::string consequencesFirstLine()
@@ -79,7 +79,7 @@ std::string doneText(const std::string& sizeText, std::int64_t deletedBytes,
                          "After a deletion from the Trash that deleted nothing");
     if (stillInTrashCount == 0)
         return localized("%@ deleted from the Trash.",
-                         "After a deletion from the Trash; the placeholder is a size", {sizeText});
+                         "After a deletion from the Trash; the size counts up", {sizeText});
     return localizedPlural("%2$@ deleted. %1$lld item is still in the Trash:",
                            "%2$@ deleted. %1$lld items are still in the Trash:", stillInTrashCount,
                            "After a deletion from the Trash that left items there; the count and "

@@ -7,7 +7,6 @@
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 
-#include <algorithm>
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
@@ -16,14 +15,16 @@
 #include <QHBoxLayout>
 #include <QLineSeries>
 #include <QPainter>
-#include <utility>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace korvane::app {
 
@@ -674,8 +675,8 @@ void InlineNotice::paintEvent(QPaintEvent*)
 
 // --- counting sizes ------------------------------------------------------------
 
-BytesSentenceText::BytesSentenceText(std::function<std::string(const std::string&)> sentence,
-                                     QWidget* parent)
+CountUpBytesText::CountUpBytesText(std::function<std::string(const std::string&)> sentence,
+                                   QWidget* parent)
     : QLabel(parent)
     , m_sentence(std::move(sentence))
 {
@@ -683,18 +684,68 @@ BytesSentenceText::BytesSentenceText(std::function<std::string(const std::string
     setBytes(0);
 }
 
-std::string BytesSentenceText::format(std::int64_t bytes) const
+std::string CountUpBytesText::format(std::int64_t bytes) const
 {
     const std::string size = ByteFormat::string(bytes);
     return m_sentence ? m_sentence(size) : size;
 }
 
-void BytesSentenceText::setBytes(std::int64_t bytes)
+void CountUpBytesText::showValue(std::int64_t value)
 {
+    m_shown = value;
+    setText(qt(format(value)));
+}
+
+void CountUpBytesText::setBytes(std::int64_t bytes)
+{
+    const bool changed = bytes != m_bytes;
+    const std::int64_t previous = m_bytes;
     m_bytes = bytes;
-    const QString text = qt(format(bytes));
-    setText(text);
-    setAccessibleName(text);
+    // Set before the text, so the label never announces a passing value.
+    setAccessibleName(qt(format(bytes)));
+    if (!isVisible()) {
+        // Laid out at its final text; the count starts as it comes on screen.
+        showValue(bytes);
+    } else if (changed) {
+        count(previous);
+    } else if (!m_animation || m_animation->state() != QAbstractAnimation::Running) {
+        showValue(m_shown); // the sentence may read differently now
+    }
+}
+
+void CountUpBytesText::showEvent(QShowEvent* event)
+{
+    QLabel::showEvent(event);
+    // Coming on screen (not a window coming back from the desktop's hiding).
+    if (!event->spontaneous())
+        count(0);
+}
+
+void CountUpBytesText::count(std::int64_t from)
+{
+    if (m_animation)
+        m_animation->stop();
+    const std::int64_t to = m_bytes;
+    if (reduceMotion() || from == to) {
+        m_lastCountFrom.reset();
+        showValue(to);
+        return;
+    }
+    m_lastCountFrom = from;
+    if (!m_animation) {
+        m_animation = new QVariantAnimation(this);
+        m_animation->setDuration(countMilliseconds);
+        m_animation->setStartValue(0.0);
+        m_animation->setEndValue(1.0);
+    }
+    m_animation->disconnect(this);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this, from, to](const QVariant& progress) {
+                showValue(easedCount(from, to, progress.toDouble()));
+            });
+    connect(m_animation, &QVariantAnimation::finished, this, [this, to] { showValue(to); });
+    showValue(from);
+    m_animation->start();
 }
 
 void applyBigNumberStyle(QWidget* widget)

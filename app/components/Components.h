@@ -205,22 +205,41 @@ private:
     Style m_style;
 };
 
-// A size inside a sentence ("Moved %@ to the Trash"), always shown at its
-// value: a finished figure never passes through smaller ones on its way, so
-// the sentence never states a total that is not the total.
-class BytesSentenceText : public QLabel {
+// A size inside a sentence ("Moved %@ to the Trash") that counts to its
+// value: from 0 each time it comes on screen, and from the previous value
+// (not the number on screen) when the value changes while it shows, over
+// 0.8 s on an ease-out cubic (easedCount); straight to the value when the
+// desktop turns animations off (reduceMotion). Pages make it once a figure is
+// final (a finished run's), so it never counts a running total. Assistive
+// technology hears only the final text, from the start.
+class CountUpBytesText : public QLabel {
 public:
-    explicit BytesSentenceText(std::function<std::string(const std::string&)> sentence = {},
-                               QWidget* parent = nullptr);
-    // Shows the sentence with `bytes`.
+    static constexpr int countMilliseconds = 800;
+
+    explicit CountUpBytesText(std::function<std::string(const std::string&)> sentence = {},
+                              QWidget* parent = nullptr);
+    // The size to show; a change while shown counts from the previous value.
     void setBytes(std::int64_t bytes);
     std::int64_t bytes() const { return m_bytes; }
+    // The value on screen now: on its way to bytes() while a count runs.
+    std::int64_t shownBytes() const { return m_shown; }
+    // The value the latest count started from (0 as it came on screen);
+    // none before it first counted, and when it jumped to its value.
+    std::optional<std::int64_t> lastCountFrom() const { return m_lastCountFrom; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void count(std::int64_t from);
+    void showValue(std::int64_t value);
     std::string format(std::int64_t bytes) const;
 
     std::function<std::string(const std::string&)> m_sentence;
     std::int64_t m_bytes = 0;
+    std::int64_t m_shown = 0;
+    std::optional<std::int64_t> m_lastCountFrom;
+    QVariantAnimation* m_animation = nullptr;
 };
 
 // Headline numbers: semibold, 40 × text scale.

@@ -2,15 +2,20 @@
 
 #include "model/SheetEvents.h"
 
-#include <algorithm>
-#include <utility>
-
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace korvane::app {
 
@@ -28,6 +33,142 @@ int& openSheets()
     return count;
 }
 
+std::vector<QPointer<QAction>>& carried()
+{
+    static std::vector<QPointer<QAction>> actions;
+    return actions;
+}
+
+// Sees the program's quit before the application closes its windows: every
+// open sheet is dismissed first. The application closes them through their
+// platform windows, which a sheet cannot tell from the window's close button
+// (a running stage would refuse, and the quit would be lost).
+class QuitWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+    static void install()
+    {
+        static QPointer<QuitWatch> watch;
+        if (watch || !QCoreApplication::instance())
+            return;
+        watch = new QuitWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Quit || watched != QCoreApplication::instance())
+            return false;
+        std::vector<QPointer<SheetHost>> open;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* sheet = dynamic_cast<SheetHost*>(top); sheet && sheet->isVisible())
+                open.emplace_back(sheet);
+        for (const QPointer<SheetHost>& sheet : open)
+            if (sheet)
+                sheet->dismiss();
+        return false;
+    }
+};
+
+// What a window-modal dialog would do for a sheet, but for the window's menu
+// bar: the window under a sheet takes no input (clicks, wheel, keys and the
+// shortcuts its keys would trigger), while its menu bar still opens its
+// menus, as the design's menu bar works beside a sheet. A menu that closes
+// hands the keyboard back to the sheet.
+class SheetShield final : public QObject {
+public:
+    // Made with the application, on the first sheet.
+    static SheetShield& shared()
+    {
+        if (!instance()) {
+            instance() = new SheetShield(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(instance());
+        }
+        return *instance();
+    }
+    // None once the application has gone.
+    static SheetShield* existing() { return instance(); }
+
+    void cover(QWidget* window, SheetHost* sheet) { m_sheets.emplace_back(window, sheet); }
+    void uncover(SheetHost* sheet)
+    {
+        std::erase_if(m_sheets, [sheet](const auto& entry) {
+            return !entry.second || entry.second == sheet;
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_sheets.empty())
+            return false;
+        if (event->type() == QEvent::Hide) {
+            if (auto* menu = qobject_cast<QMenu*>(watched); menu && menu->isWindow())
+                for (const auto& [window, sheet] : m_sheets)
+                    if (sheet)
+                        sheet->takeKeyboardBackFromWindow();
+            return false;
+        }
+        if (!blocks(event->type()))
+            return false;
+        // As a window-modal dialog does, the window's input is refused where
+        // the desktop delivers it, to the window itself: what the program
+        // sends a widget directly goes on.
+        auto* handle = qobject_cast<QWindow*>(watched);
+        if (!handle)
+            return false;
+        QWidget* window = nullptr;
+        for (const auto& [covered, sheet] : m_sheets)
+            if (covered && sheet && sheet->isVisible() && covered->windowHandle() == handle)
+                window = covered;
+        if (!window)
+            return false;
+        if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) {
+            auto* main = qobject_cast<QMainWindow*>(window);
+            QWidget* bar = main ? main->menuWidget() : nullptr;
+            if (bar && bar->isVisible() && bar->geometry().contains(mouse->position().toPoint()))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    using QObject::QObject;
+
+    static QPointer<SheetShield>& instance()
+    {
+        static QPointer<SheetShield> shield;
+        return shield;
+    }
+
+    static bool blocks(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The window under each sheet.
+    std::vector<std::pair<QPointer<QWidget>, QPointer<SheetHost>>> m_sheets;
+};
+
 } // namespace
 
 void SheetHost::reportTo(SheetEvents* events)
@@ -40,6 +181,11 @@ int SheetHost::openCount()
     return openSheets();
 }
 
+void SheetHost::carryActions(const QList<QAction*>& actions)
+{
+    carried().assign(actions.begin(), actions.end());
+}
+
 SheetHost::SheetHost(QWidget& presenter, std::function<void()> ended, const QString& name)
     : QDialog(presenter.window())
     , m_presenter(&presenter)
@@ -47,7 +193,8 @@ SheetHost::SheetHost(QWidget& presenter, std::function<void()> ended, const QStr
     , m_ended(std::move(ended))
 {
     setObjectName(name);
-    setWindowModality(Qt::WindowModal);
+    // Not window-modal: that would block the window's menu bar too. The
+    // shield blocks the rest of the window while the sheet shows.
     setAttribute(Qt::WA_DeleteOnClose);
     setPalette(presenter.window()->palette());
     // The presenter's destructor has run by now: the sheet goes without
@@ -82,8 +229,12 @@ SheetHost* SheetHost::present(QWidget& presenter, const ContentMaker& makeConten
     QWidget* opener = QApplication::focusWidget();
     if (!opener || opener->window() != presenter.window())
         opener = presenter.window()->focusWidget();
+    QuitWatch::install();
     auto* host = new SheetHost(presenter, std::move(ended), name);
     host->m_opener = opener;
+    for (const QPointer<QAction>& action : carried())
+        if (action)
+            host->addAction(action);
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     QPointer<SheetHost> guard(host);
@@ -113,7 +264,8 @@ SheetHost* SheetHost::present(QWidget& presenter, const ContentMaker& makeConten
     ++openSheets();
     if (reported())
         emit reported()->sheetWillBegin();
-    host->open();
+    SheetShield::shared().cover(host->m_window, host);
+    host->show();
     host->takeFocus();
     host->activateWindow();
     return host;
@@ -166,7 +318,8 @@ void SheetHost::takeFocus()
     }
     if (QWidget* focused = focusWidget(); focused && focused != this)
         return; // the content chose where its keyboard starts
-    for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+    for (QWidget* next = nextInFocusChain(); next && next != this;
+         next = next->nextInFocusChain()) {
         if (isAncestorOf(next) && next->isVisible() && next->isEnabled() &&
             (next->focusPolicy() & Qt::TabFocus)) {
             next->setFocus(Qt::ActiveWindowFocusReason);
@@ -177,12 +330,19 @@ void SheetHost::takeFocus()
 
 void SheetHost::takeKeyboardBack()
 {
-    // Once the window's activation is over: the topmost modal dialog, this
-    // sheet or one it opened over itself (a file dialog), takes the keyboard.
+    // Once the window's activation is over, and unless a menu of the window
+    // is open (its menu bar works beside the sheet): the topmost modal
+    // dialog the sheet opened over itself (a file dialog), else the sheet,
+    // takes the keyboard.
     QTimer::singleShot(0, this, [this] {
-        if (m_dismissing || !isVisible() || QApplication::activeWindow() != m_window)
+        if (m_dismissing || !isVisible() || QApplication::activeWindow() != m_window ||
+            QApplication::activePopupWidget())
             return;
         QWidget* top = QApplication::activeModalWidget();
+        if (!top) {
+            activateWindow();
+            return;
+        }
         for (QWidget* over = top; over; over = over->parentWidget()) {
             if (over == this) {
                 top->activateWindow();
@@ -192,20 +352,32 @@ void SheetHost::takeKeyboardBack()
     });
 }
 
+void SheetHost::takeKeyboardBackFromWindow()
+{
+    takeKeyboardBack();
+}
+
 void SheetHost::giveKeyboardBack()
 {
-    if (!m_window)
+    giveKeyboardTo(m_window, m_opener);
+}
+
+void SheetHost::giveKeyboardTo(QWidget* window, QWidget* control)
+{
+    if (!window)
         return;
     // Once the close has been handled: a window taken apart meanwhile (the
-    // program closing) is left alone, and a sheet that replaced this one
-    // takes the keyboard back from the window as it becomes active.
-    QTimer::singleShot(0, m_window.data(), [window = m_window, opener = m_opener] {
-        if (!window || !window->isVisible())
-            return;
-        if (opener && opener->window() == window && opener->isVisible() && opener->isEnabled())
-            opener->setFocus(Qt::OtherFocusReason);
-        window->activateWindow();
-    });
+    // program closing) is left alone, and a sheet that replaced the closed
+    // one takes the keyboard back from the window as it becomes active.
+    QTimer::singleShot(0, window,
+                       [window = QPointer<QWidget>(window), control = QPointer<QWidget>(control)] {
+                           if (!window || !window->isVisible())
+                               return;
+                           if (control && control->window() == window && control->isVisible() &&
+                               control->isEnabled())
+                               control->setFocus(Qt::OtherFocusReason);
+                           window->activateWindow();
+                       });
 }
 
 void SheetHost::dismiss()
@@ -268,6 +440,8 @@ void SheetHost::end()
     if (m_hasEnded)
         return;
     m_hasEnded = true;
+    if (SheetShield* shield = SheetShield::existing())
+        shield->uncover(this);
     if (m_counted) {
         --openSheets();
         if (reported())

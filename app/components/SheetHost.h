@@ -1,9 +1,11 @@
 #pragma once
 
-// The one dialog every sheet is shown in: a window-modal dialog over the
-// page that presents it (not over the window's sidebar), holding the sheet's
-// content. It stays over that page as the sheet, the page or the window
-// changes size or place.
+// The one dialog every sheet is shown in: a dialog over the page that
+// presents it (not over the window's sidebar), holding the sheet's content.
+// While it shows, the window under it takes no input but for its menu bar,
+// whose menus open beside the sheet (the commands that need a free window
+// follow the model's modal state). It stays over that page as the sheet, the
+// page or the window changes size or place.
 //
 // Escape and the window's close button never simply close a sheet: they go
 // to the sheet's own cancel. Content that has stages implements
@@ -29,11 +31,21 @@
 // sheet ends (its own buttons, Escape, the presenter going) and must reach
 // the model only, never the presenter.
 //
+// A sheet never stands in the way of the program quitting: a quit
+// (QApplication::quit from the Quit command, the session ending) dismisses
+// every open sheet, whatever its stage, before the windows close, so what a
+// dismissal writes reaches the model. Work a running stage shows goes on
+// until the model goes, which stops it after the item under way. The keys of
+// the carried actions (the program's Quit) work from every sheet, whatever
+// blocks the window under it.
+//
 // Main thread only.
 
 #include <QDialog>
 #include <QPointer>
 #include <functional>
+
+class QAction;
 
 namespace korvane::app {
 
@@ -72,6 +84,17 @@ public:
     static void reportTo(SheetEvents* events);
     // How many sheets are open now, in every window.
     static int openCount();
+    // Actions every sheet opened from now on carries, so that their keys work
+    // whatever sheet has the keyboard; an action deleted meanwhile is left
+    // out. None by default.
+    static void carryActions(const QList<QAction*>& actions);
+    // The one rule by which a window that closes with the keyboard (a sheet,
+    // Settings or the Legal window closed with their keys) hands it back:
+    // once the close has been handled, `window`, when it is still shown, is
+    // made active with the focus at `control` (when that is a shown, enabled
+    // control of it; else where the window last had it). A desktop without
+    // a window manager gives the keyboard to no window on its own.
+    static void giveKeyboardTo(QWidget* window, QWidget* control = nullptr);
 
     // Escape (QDialog's reject): the content's cancel, or a dismissal.
     void reject() override;
@@ -104,6 +127,12 @@ private:
     // The control that opened the sheet gets the focus, in an active window.
     void giveKeyboardBack();
 
+public:
+    // A menu of the window under the sheet closed: the sheet takes the
+    // keyboard back if the window has it.
+    void takeKeyboardBackFromWindow();
+
+private:
     QPointer<QWidget> m_presenter;
     QPointer<QWidget> m_window; // the presenter's window
     QPointer<QWidget> m_opener; // what had the focus there as the sheet opened

@@ -100,8 +100,9 @@ namespace {
 std::optional<Appearance> g_appearanceOverride;
 std::optional<bool> g_reduceMotionOverride;
 
-// org.freedesktop.appearance color-scheme: 0 no preference, 1 dark, 2 light.
-std::optional<int> portalColorScheme()
+// A value the desktop's settings portal holds (`space` and `key` as the
+// portal names them), unwrapped; none when no portal answers.
+std::optional<QVariant> portalSetting(const QString& space, const QString& key)
 {
     auto bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -109,7 +110,7 @@ std::optional<int> portalColorScheme()
     auto call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop",
                                                "/org/freedesktop/portal/desktop",
                                                "org.freedesktop.portal.Settings", "Read");
-    call << QString("org.freedesktop.appearance") << QString("color-scheme");
+    call << space << key;
     const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
@@ -117,9 +118,26 @@ std::optional<int> portalColorScheme()
     // The answer is a variant that may hold another variant.
     while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
+    return value;
+}
+
+// org.freedesktop.appearance color-scheme: 0 no preference, 1 dark, 2 light.
+std::optional<int> portalColorScheme()
+{
+    const auto value = portalSetting("org.freedesktop.appearance", "color-scheme");
     bool ok = false;
-    const int scheme = value.toInt(&ok);
+    const int scheme = value ? value->toInt(&ok) : 0;
     return ok ? std::optional<int>(scheme) : std::nullopt;
+}
+
+// GNOME's switch for the desktop's animations (Settings › Accessibility ›
+// Reduce Animation), as its portal offers it; none elsewhere.
+std::optional<bool> portalAnimationsEnabled()
+{
+    const auto value = portalSetting("org.gnome.desktop.interface", "enable-animations");
+    if (!value || value->userType() != QMetaType::Bool)
+        return std::nullopt;
+    return value->toBool();
 }
 } // namespace
 
@@ -144,14 +162,21 @@ void setAppearanceOverride(std::optional<Appearance> appearance)
     g_appearanceOverride = appearance;
 }
 
+bool motionReduced(std::optional<bool> desktopAnimates, bool styleAnimates)
+{
+    return desktopAnimates ? !*desktopAnimates : !styleAnimates;
+}
+
 bool reduceMotion()
 {
     if (g_reduceMotionOverride)
         return *g_reduceMotionOverride;
-    if (qApp)
-        return !QApplication::isEffectEnabled(Qt::UI_AnimateCombo) &&
-               qApp->style()->styleHint(QStyle::SH_Widget_Animation_Duration) == 0;
-    return false;
+    // Asked once per run, as the colour scheme is.
+    static const std::optional<bool> desktopAnimates = portalAnimationsEnabled();
+    const bool styleAnimates =
+        qApp && (QApplication::isEffectEnabled(Qt::UI_AnimateCombo) ||
+                 qApp->style()->styleHint(QStyle::SH_Widget_Animation_Duration) != 0);
+    return motionReduced(desktopAnimates, styleAnimates);
 }
 
 void setReduceMotionOverride(std::optional<bool> reduce)
@@ -286,6 +311,18 @@ QColor color(DisplayGroup group, Appearance a)
         return pick(white(0.78), white(0.36));
     }
     return white(0.5);
+}
+
+std::int64_t easedCount(std::int64_t from, std::int64_t to, double progress)
+{
+    if (progress >= 1.0)
+        return to;
+    if (!(progress > 0.0))
+        return from;
+    const double remaining = 1.0 - progress;
+    const double eased = 1.0 - remaining * remaining * remaining;
+    const double distance = static_cast<double>(to) - static_cast<double>(from);
+    return from + static_cast<std::int64_t>(roundHalfAway(distance * eased));
 }
 
 ShortDateForm shortDateForm(double elapsed)

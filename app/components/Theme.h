@@ -28,9 +28,14 @@ bool isHighContrast(Appearance appearance);
 Appearance currentAppearance();
 // Overrides what currentAppearance() answers (gallery, screenshots, tests).
 void setAppearanceOverride(std::optional<Appearance> appearance);
-// Whether animations should jump to their end: the desktop turned animations
-// off (or the override says so).
+// Whether animations should jump to their end (the design's Reduce Motion):
+// the override when set; else what the desktop says of its animations (GNOME's
+// enable-animations through the settings portal, read once per run) where it
+// says it, else whether the application style animates its widgets.
 bool reduceMotion();
+// The rule reduceMotion() applies: the desktop's answer when it gave one,
+// else the style's.
+bool motionReduced(std::optional<bool> desktopAnimates, bool styleAnimates);
 void setReduceMotionOverride(std::optional<bool> reduce);
 
 // A colour for each appearance; increased contrast falls back to light or
@@ -61,6 +66,11 @@ QColor amber(Appearance appearance);
 
 QColor tint(SafetyLevel level, Appearance appearance);
 QColor color(DisplayGroup group, Appearance appearance);
+
+// The value shown at `progress` (0 to 1) of an ease-out cubic count from
+// `from` to `to`: `from` at 0 or less (or not a number), `to` at 1 or more,
+// else from + (to − from) × (1 − (1 − progress)³), to the nearest byte.
+std::int64_t easedCount(std::int64_t from, std::int64_t to, double progress);
 
 // "just now" under a minute (and for future dates), else a relative text
 // such as "3 hours ago" or "yesterday".

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -84,12 +85,15 @@ void AppDelegate::didFinishLaunching(std::function<void()> showMainWindow,
             [this] { QTimer::singleShot(0, this, [this] { refreshWindowState(); }); });
 
     // A login-item start with the icon on runs from the tray alone (when
-    // there is a tray to run from), once launching has finished.
-    if (loginItem && iconSetting && MenuBarPolicy::trayAvailable()) {
-        QTimer::singleShot(0, this, [closeMainWindows = std::move(closeMainWindows)] {
-            if (closeMainWindows) {
-                closeMainWindows();
-            }
+    // there is a tray to run from), once launching has finished and the
+    // desktop has said whether it has a tray.
+    if (loginItem && iconSetting) {
+        QPointer<AppDelegate> self(this);
+        QTimer::singleShot(0, this, [self, closeMainWindows = std::move(closeMainWindows)] {
+            MenuBarPolicy::whenTrayKnown([self, closeMainWindows] {
+                if (self && closeMainWindows && MenuBarPolicy::trayAvailable())
+                    closeMainWindows();
+            });
         });
     }
     refreshWindowState();

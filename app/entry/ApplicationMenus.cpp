@@ -1,6 +1,7 @@
 #include "entry/ApplicationMenus.h"
 
 #include "components/QtText.h"
+#include "components/SheetHost.h"
 #include "components/TextScale.h"
 #include "entry/KorvaneApp.h"
 #include "model/AppController.h"
@@ -72,8 +73,8 @@ ApplicationMenus::ApplicationMenus(AppController& controller, Scenes scenes, QMe
     for (const LegalDocument document : legalDocuments)
         m_legalTitles.push_back(legalDocumentTitle(document));
     build(bar);
-    for (auto changed : {&AppController::generationChanged,
-                         &AppController::needsLegalAcceptanceChanged}) {
+    for (auto changed :
+         {&AppController::generationChanged, &AppController::needsLegalAcceptanceChanged}) {
         connect(&controller, changed, this, [this] {
             followModel();
             refresh();
@@ -176,8 +177,15 @@ void ApplicationMenus::build(QMenuBar& bar)
     });
     application->addSeparator();
     m_quit = application->addAction(qt(localized("Quit Korvane", "Menu item")));
-    m_quit->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q itself: the platform's standard Quit key is empty where the
+    // desktop's theme follows another keyboard scheme.
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::NoRole);
+    // Quit quits from every window of the program (Settings, the Legal
+    // window) and from every sheet, which carries it: its key works even
+    // where a modal dialog blocks the menu bar.
+    m_quit->setShortcutContext(Qt::ApplicationShortcut);
+    SheetHost::carryActions({m_quit});
     connect(m_quit, &QAction::triggered, this, [] { QApplication::quit(); });
     for (QMenu* menu : {application, file, view, storage, help})
         connect(menu, &QMenu::aboutToShow, this, [this] { refresh(); });

@@ -3,6 +3,7 @@
 #include "cleanup/CleanupPages.h"
 #include "cleanup/CleanupSheet.h"
 #include "components/Announcer.h"
+#include "components/SheetHost.h"
 #include "components/TextScale.h"
 #include "drives/DrivesPages.h"
 #include "entry/AppDelegate.h"
@@ -27,10 +28,10 @@
 #include "system/SearchItemStore.h"
 #include "system/SearchProvider.h"
 #include "tools/ToolsPage.h"
+#include "trends/TrendsPages.h"
 #include "trust/LegalIdentity.h"
 #include "trust/LegalViews.h"
 #include "trust/TrustViews.h"
-#include "trends/TrendsPages.h"
 #include "window/DesktopTray.h"
 #include "window/DetailPages.h"
 #include "window/MenuBarExtra.h"
@@ -60,12 +61,19 @@ QString text(const std::string& value)
 
 // A window of its own beside the main window (Settings, the Legal window):
 // Escape and Ctrl+W close it, also on a desktop without a window manager to
-// draw a close button (a sheet over it takes Escape first).
-void closesWithKeys(QWidget& window)
+// draw a close button (a sheet over it takes Escape first). Closed with its
+// keys, it hands the keyboard to the main window, as a closing sheet does:
+// without a window manager no window would have it.
+void closesWithKeys(QWidget& window, std::function<QWidget*()> keyboardGoesTo)
 {
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
         auto* shortcut = new QShortcut(key, &window);
-        QObject::connect(shortcut, &QShortcut::activated, &window, &QWidget::close);
+        QObject::connect(shortcut, &QShortcut::activated, &window, [&window, keyboardGoesTo] {
+            const bool hadKeyboard = window.isActiveWindow();
+            if (window.close() && hadKeyboard)
+                SheetHost::giveKeyboardTo(keyboardGoesTo());
+        });
     }
 }
 
@@ -92,8 +100,8 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
 {
     const AppController::Companions& given = m_environment.companions;
     const bool hasCompanions = given.recordInstall || given.appOpened || given.recordFirstScan ||
-                               given.noteUse || given.maybeShowReview ||
-                               given.isExistingInstall || given.setUsageCountsEnabled;
+                               given.noteUse || given.maybeShowReview || given.isExistingInstall ||
+                               given.setUsageCountsEnabled;
     if (!hasCompanions && m_environment.defaults) {
         m_companions = std::make_unique<ProgramCompanions>(m_environment.defaults,
                                                            m_environment.usageCountsDestination);
@@ -110,20 +118,22 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
     }
     if (!m_views.settingsView) {
         m_views.settingsView = [this](AppController& controller, AppModel* model) -> QWidget* {
-            return makeSettingsView(controller, model, [this] { showMainWindow(); }, nullptr,
-                                    [this] { showLegal(); });
+            return makeSettingsView(
+                controller, model, [this] { showMainWindow(); }, nullptr, [this] { showLegal(); });
         };
     }
     registerSettingsSheets([this] { return m_controller.get(); });
     setFolderPicker(liveFolderPicker());
     registerToolsPages();
-    setMapViewFactory([](AppModel& model, QWidget* parent) { return makeStorageMapView(model, parent); });
+    setMapViewFactory(
+        [](AppModel& model, QWidget* parent) { return makeStorageMapView(model, parent); });
     registerCleanupPages();
     registerCleanupSheet();
     registerHistoryPages();
     registerIntelligencePages();
     registerTrendsPages();
-    registerTrustPages([this] { return &controller(); });
+    registerTrustPages([this] { return &controller(); },
+                       [this](SystemSettingsLink link) { return m_desktop->settingsCanAct(link); });
     registerDrivesPages();
     registerHomePages({[this]() -> ReviewPrompt* {
         return m_companions ? &m_companions->reviewPrompt() : nullptr;
@@ -304,7 +314,8 @@ void KorvaneApp::refreshMainContent()
         // What a finished scan asks before it puts a question to the user:
         // whether Korvane is the active application and its window is shown.
         // The model may finish a scan after these scenes are gone.
-        m_controller->model()->setIsMainWindowOpen([] { return MenuBarPolicy::isMainWindowVisible(); });
+        m_controller->model()->setIsMainWindowOpen(
+            [] { return MenuBarPolicy::isMainWindowVisible(); });
         m_controller->model()->setIsApplicationActive(
             [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
         AppModel* model = m_controller->model();
@@ -334,7 +345,7 @@ QWidget& KorvaneApp::showSettings()
         auto* layout = new QVBoxLayout(m_settingsWindow);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSizeConstraint(QLayout::SetFixedSize);
-        closesWithKeys(*m_settingsWindow);
+        closesWithKeys(*m_settingsWindow, [this] { return m_mainWindow.data(); });
         refreshSettingsContent();
         applyTextSize();
     }
@@ -384,7 +395,7 @@ QWidget& KorvaneApp::showLegal()
         auto* layout = new QVBoxLayout(m_legalWindow);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new LegalCenterView(controller, m_legalWindow));
-        closesWithKeys(*m_legalWindow);
+        closesWithKeys(*m_legalWindow, [this] { return m_mainWindow.data(); });
         applyTextSize();
     }
     m_legalWindow->show();

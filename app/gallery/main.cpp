@@ -170,7 +170,7 @@ std::vector<Entry> buildEntries(bool linkHighlights, bool picture)
     tiles->addWidget(new StatTile("Cleanable", "12 GB", std::string("in 3 places"), true));
     tiles->addWidget(new StatTile("Free", "125 GB", std::nullopt, false));
     card->content()->addLayout(tiles);
-    auto* big = new BytesSentenceText([](const std::string& size) { return size + " free"; });
+    auto* big = new CountUpBytesText([](const std::string& size) { return size + " free"; });
     applyBigNumberStyle(big);
     big->setBytes(125'000'000'000);
     card->content()->addWidget(big);

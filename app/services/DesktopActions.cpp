@@ -27,32 +27,31 @@ DesktopActions::DesktopActions(std::shared_ptr<DesktopLauncher> launcher)
 void DesktopActions::reveal(const std::string& path, Answer answer) const
 {
     const QString item = QString::fromStdString(path);
-    m_launcher->callFileManager(
-        DesktopLauncher::FileManagerCall::showItems, {fileURI(item)},
-        [item, answer = std::move(answer)](bool shown) {
-            if (shown) {
-                answer(true);
-                return;
-            }
-            const QString folder = QFileInfo(item).absolutePath();
-            answer(QDesktopServices::openUrl(QUrl::fromLocalFile(folder)));
-        });
+    m_launcher->callFileManager(DesktopLauncher::FileManagerCall::showItems, {fileURI(item)},
+                                [item, answer = std::move(answer)](bool shown) {
+                                    if (shown) {
+                                        answer(true);
+                                        return;
+                                    }
+                                    const QString folder = QFileInfo(item).absolutePath();
+                                    answer(QDesktopServices::openUrl(QUrl::fromLocalFile(folder)));
+                                });
 }
 
 void DesktopActions::openTrash(const std::string& homeTrashFolder, Answer answer) const
 {
     static const QString trash = QStringLiteral("trash:///");
     const QString files = QString::fromStdString(homeTrashFolder) + QStringLiteral("/files");
-    m_launcher->callFileManager(
-        DesktopLauncher::FileManagerCall::showFolders, {trash.toStdString()},
-        [files, answer = std::move(answer)](bool shown) {
-            if (shown) {
-                answer(true);
-                return;
-            }
-            answer(QDesktopServices::openUrl(QUrl(trash)) ||
-                   QDesktopServices::openUrl(QUrl::fromLocalFile(files)));
-        });
+    m_launcher->callFileManager(DesktopLauncher::FileManagerCall::showFolders,
+                                {trash.toStdString()},
+                                [files, answer = std::move(answer)](bool shown) {
+                                    if (shown) {
+                                        answer(true);
+                                        return;
+                                    }
+                                    answer(QDesktopServices::openUrl(QUrl(trash)) ||
+                                           QDesktopServices::openUrl(QUrl::fromLocalFile(files)));
+                                });
 }
 
 bool DesktopActions::openSettings(std::string_view address) const
@@ -66,10 +65,18 @@ bool DesktopActions::openSettings(std::string_view address) const
         [launcher](const std::string& program) { return launcher->isInstalled(program); });
 }
 
+bool DesktopActions::settingsCanAct(SystemSettingsLink link) const
+{
+    const auto launcher = m_launcher;
+    return korvane::app::settingsCanAct(
+        link, [launcher](const std::string& program) { return launcher->isInstalled(program); });
+}
+
 bool DesktopActions::openWebPage(const std::string& address)
 {
     const auto https = UpdateConfiguration::httpsURL(address);
-    return https && QDesktopServices::openUrl(QUrl(QString::fromStdString(*https), QUrl::StrictMode));
+    return https &&
+           QDesktopServices::openUrl(QUrl(QString::fromStdString(*https), QUrl::StrictMode));
 }
 
 std::string DesktopActions::fileManagerMissingText()

@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include "services/DesktopLauncher.h"
+#include "system/SystemSettingsLink.h"
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,10 @@ public:
     // fixed links; another address opens the settings application itself).
     // False when no settings application could be started.
     bool openSettings(std::string_view address) const;
+    // Whether opening `link` can act on this desktop (settingsCanAct over the
+    // programs installed here): a control that would only answer "couldn't
+    // find" or open a pane that changes nothing is not offered.
+    bool settingsCanAct(SystemSettingsLink link) const;
     // Opens an https address in the browser. False for any other address and
     // when nothing took it.
     static bool openWebPage(const std::string& address);

@@ -2,6 +2,7 @@
 
 #include "support/Localized.h"
 
+#include <algorithm>
 
 namespace korvane::app {
 
@@ -79,36 +80,61 @@ std::string paneTitle(SystemSettingsLink link)
     return {};
 }
 
-std::vector<SettingsCommand> settingsCommands(std::optional<SystemSettingsLink> link)
+namespace {
+
+// The commands of the link's own pane, best first.
+std::vector<SettingsCommand> paneCommands(SystemSettingsLink link)
 {
     std::vector<SettingsCommand> commands;
-    if (link) {
-        switch (*link) {
-        case SystemSettingsLink::fullDiskAccess:
-        case SystemSettingsLink::filesAndFolders:
-            commands = {{gnomeSettings, {"privacy"}}};
-            break;
-        case SystemSettingsLink::appleIntelligence:
-            break;
-        case SystemSettingsLink::storage:
-            commands = {{gnomeSettings, {"about"}}, {"/usr/bin/baobab", {}}};
-            break;
-        case SystemSettingsLink::timeMachine:
-            commands = {{"/usr/bin/deja-dup", {}}};
-            break;
-        case SystemSettingsLink::softwareUpdate:
-            commands = {{"/usr/bin/gnome-software", {"--mode=updates"}},
-                        {"/usr/bin/plasma-discover", {"--mode", "update"}}};
-            break;
-        case SystemSettingsLink::notifications:
-            commands = {{gnomeSettings, {"notifications"}},
-                        {plasmaSettings, {"kcm_notifications"}}};
-            break;
-        case SystemSettingsLink::loginItems:
-            commands = {{"/usr/bin/gnome-tweaks", {}}, {plasmaSettings, {"kcm_autostart"}}};
-            break;
-        }
+    switch (link) {
+    case SystemSettingsLink::fullDiskAccess:
+    case SystemSettingsLink::filesAndFolders:
+        commands = {{gnomeSettings, {"privacy"}}};
+        break;
+    case SystemSettingsLink::appleIntelligence:
+        break;
+    case SystemSettingsLink::storage:
+        commands = {{gnomeSettings, {"about"}}, {"/usr/bin/baobab", {}}};
+        break;
+    case SystemSettingsLink::timeMachine:
+        commands = {{"/usr/bin/deja-dup", {}}};
+        break;
+    case SystemSettingsLink::softwareUpdate:
+        commands = {{"/usr/bin/gnome-software", {"--mode=updates"}},
+                    {"/usr/bin/plasma-discover", {"--mode", "update"}}};
+        break;
+    case SystemSettingsLink::notifications:
+        commands = {{gnomeSettings, {"notifications"}}, {plasmaSettings, {"kcm_notifications"}}};
+        break;
+    case SystemSettingsLink::loginItems:
+        commands = {{"/usr/bin/gnome-tweaks", {}}, {plasmaSettings, {"kcm_autostart"}}};
+        break;
     }
+    return commands;
+}
+
+} // namespace
+
+bool settingsCanAct(SystemSettingsLink link,
+                    const std::function<bool(const std::string& program)>& installed)
+{
+    switch (link) {
+    case SystemSettingsLink::fullDiskAccess:
+    case SystemSettingsLink::filesAndFolders:
+    case SystemSettingsLink::appleIntelligence:
+        return false;
+    default:
+        break;
+    }
+    const auto commands = paneCommands(link);
+    return std::ranges::any_of(
+        commands, [&](const SettingsCommand& command) { return installed(command.program); });
+}
+
+std::vector<SettingsCommand> settingsCommands(std::optional<SystemSettingsLink> link)
+{
+    std::vector<SettingsCommand> commands =
+        link ? paneCommands(*link) : std::vector<SettingsCommand>{};
     commands.push_back({gnomeSettings, {}});
     commands.push_back({plasmaSettings, {}});
     return commands;

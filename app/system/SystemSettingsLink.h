@@ -51,6 +51,16 @@ struct SettingsCommand {
 // Plasma), ending with the settings applications themselves.
 std::vector<SettingsCommand> settingsCommands(std::optional<SystemSettingsLink> link);
 
+// Whether opening the link's settings can change what the link is about on
+// this system, with `installed` (the file test) telling which programs are
+// there: never for the grants this system does not have (Full Disk Access,
+// Files & Folders: file permissions decide what Korvane reads) nor for the
+// local AI settings; for the others, when a program of the link's own pane
+// is installed (the settings application alone, which Korvane opens for
+// other addresses, does not count).
+bool settingsCanAct(SystemSettingsLink link,
+                    const std::function<bool(const std::string& program)>& installed);
+
 // Starts the first command whose program is installed and starts, through
 // `start` (the process launcher) and `installed` (the file test); false when
 // none did.

@@ -1,5 +1,6 @@
 #include "tools/RemovalSheetScreenshots.h"
 
+#include "components/Components.h"
 #include "components/ScreenPictures.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
@@ -40,6 +41,10 @@ std::expected<void, std::string> writeRemovalSheetScreenshots(AppModel& model,
     const auto save = [&](const std::string& name, bool wait = true) -> bool {
         if (wait) {
             sheetSettle();
+        }
+        // A done stage's sizes count up to their figures first.
+        if (wait && name.ends_with("-done")) {
+            pictures.settle(CountUpBytesText::countMilliseconds);
         }
         QDialog* sheet = shownSheet();
         return sheet && pictures.take(*sheet, prefix + "-" + name).has_value();
@@ -99,9 +104,8 @@ std::expected<void, std::string> writeRemovalSheetScreenshots(AppModel& model,
         save("largest-running", false);
     }
     if (!sheetWaitFor([&] {
-            return tools.largestFileRemovalFlow() &&
-                   tools.largestFileRemovalFlow()->stage.phase ==
-                       LargestFileRemovalStage::Phase::done;
+            return tools.largestFileRemovalFlow() && tools.largestFileRemovalFlow()->stage.phase ==
+                                                         LargestFileRemovalStage::Phase::done;
         })) {
         return fail("the largest-file removal did not finish");
     }

@@ -107,8 +107,8 @@ TrashPage::TrashPage(AppModel& model, QWidget* parent)
             refresh();
         });
     };
-    for (auto signal : {&StorageToolsModel::trashReportChanged,
-                        &StorageToolsModel::activeScanChanged}) {
+    for (auto signal :
+         {&StorageToolsModel::trashReportChanged, &StorageToolsModel::activeScanChanged}) {
         connect(&tools, signal, this, queue);
     }
     for (auto signal :
@@ -153,7 +153,8 @@ void TrashPage::buildSummary(QVBoxLayout* pageColumn)
         auto [widget, lines] = block(nullptr, 4);
         m_notScanned = widget;
         lines->addWidget(trashTitle(localized("Not measured yet", "Trash page")));
-        lines->addWidget(secondary(localized("Choose Refresh to measure the Trash.", "Trash page")));
+        lines->addWidget(
+            secondary(localized("Choose Refresh to measure the Trash.", "Trash page")));
     }
     {
         m_loading = new QWidget(left);
@@ -182,9 +183,9 @@ void TrashPage::buildSummary(QVBoxLayout* pageColumn)
     {
         auto [widget, lines] = block(nullptr, 8);
         m_denied = widget;
-        lines->addWidget(trashTitle(
-            "\U0001F512 " + localized("macOS limits access to the Trash", "Trash page"),
-            "trash.accessDenied"));
+        lines->addWidget(
+            trashTitle("\U0001F512 " + localized("macOS limits access to the Trash", "Trash page"),
+                       "trash.accessDenied"));
         lines->addWidget(secondary(
             localized("Korvane couldn't list what's in your Trash, so it can't tell whether the "
                       "Trash is empty. Turn on Full Disk Access for Korvane in System Settings › "
@@ -276,13 +277,13 @@ void TrashPage::refreshSummary()
     m_empty->setVisible(state.kind == Kind::confirmedEmpty);
     m_failed->setVisible(state.kind == Kind::failed);
     if (shows && report) {
-        m_size->setText(qt(ByteFormat::total(report->allocatedBytes(),
-                                             !partial && report->sizeIsComplete())));
-        m_count->setText(qt(
-            trashItemCountText(report->itemCount(), partial, report->sizeIsComplete()) + " · " +
-            localized("Checked %@",
-                      "When Korvane last measured the Trash, e.g. Checked 2 minutes ago",
-                      {relativeTimeText(report->scannedAt, SystemClock().now())})));
+        m_size->setText(
+            qt(ByteFormat::total(report->allocatedBytes(), !partial && report->sizeIsComplete())));
+        m_count->setText(
+            qt(trashItemCountText(report->itemCount(), partial, report->sizeIsComplete()) + " · " +
+               localized("Checked %@",
+                         "When Korvane last measured the Trash, e.g. Checked 2 minutes ago",
+                         {relativeTimeText(report->scannedAt, SystemClock().now())})));
     }
     std::string diagnostic;
     if (state.kind == Kind::accessDenied && report) {
@@ -316,8 +317,10 @@ void TrashPage::refreshLocations()
         (report->locations.size() > 1 || !report->unreadableLocations().empty())) {
         Locations locations;
         for (const TrashLocationReport& location : report->locations) {
-            LocationRow row{location.displayName(), tools.locationName(location.url), {}, {}, false};
-            if (const auto* readable = std::get_if<TrashLocationReport::Readable>(&location.state)) {
+            LocationRow row{
+                location.displayName(), tools.locationName(location.url), {}, {}, false};
+            if (const auto* readable =
+                    std::get_if<TrashLocationReport::Readable>(&location.state)) {
                 row.readable = true;
                 row.figures = localizedPlural("%lld item", "%lld items", readable->itemCount,
                                               "Trash folder row") +
@@ -331,8 +334,7 @@ void TrashPage::refreshLocations()
         }
         if (!report->unreadableLocations().empty()) {
             // Whether Full Disk Access is on decides whether to offer it.
-            const bool granted =
-                m_model.permissions().fullDiskAccess == PermissionStatus::granted;
+            const bool granted = m_model.permissions().fullDiskAccess == PermissionStatus::granted;
             const TrashAccessNote note = trashPartialAccessNote(granted);
             locations.hiddenNote =
                 localized("Some Trash folders are hidden from Korvane.", "Trash page note") + " " +
@@ -351,9 +353,8 @@ void TrashPage::refreshLocations()
     if (!wanted) {
         return;
     }
-    m_locations = new GroupedSection(localized("Trash folders", "Trash page section"),
-                                     std::nullopt, std::nullopt, std::nullopt, nullptr,
-                                     m_locationsSlot);
+    m_locations = new GroupedSection(localized("Trash folders", "Trash page section"), std::nullopt,
+                                     std::nullopt, std::nullopt, nullptr, m_locationsSlot);
     m_locations->setObjectName("trash.locations");
     for (const LocationRow& location : wanted->rows) {
         auto* row = new QWidget;
@@ -362,10 +363,10 @@ void TrashPage::refreshLocations()
         line->setContentsMargins(16, 8, 16, 8);
         line->setSpacing(12);
         const Appearance appearance = currentAppearance();
-        QLabel* icon = location.readable
-                           ? symbolLabel("checkmark.circle", Palette::secondaryText(appearance), 13, 22)
-                           : symbolLabel("exclamationmark.circle", Palette::amberText(appearance),
-                                         13, 22);
+        QLabel* icon =
+            location.readable
+                ? symbolLabel("checkmark.circle", Palette::secondaryText(appearance), 13, 22)
+                : symbolLabel("exclamationmark.circle", Palette::amberText(appearance), 13, 22);
         icon->setObjectName("trash.location.symbol");
         line->addWidget(icon, 0, Qt::AlignTop);
         auto* names = new QVBoxLayout;
@@ -415,6 +416,7 @@ void TrashPage::refreshRecentMoves()
         // clean-up's receipt.
         row.symbol = entry.operationID ? "xmark.app" : "checkmark.circle";
         row.title = entry.title;
+        row.historyID = entry.id;
         row.figures = ByteFormat::string(entry.bytes) + " · " + relativeTimeText(entry.date, now);
         const std::size_t shown = std::min(entry.paths.size(), RecentTrashEntries::shownPathCount);
         for (std::size_t index = 0; index < shown; ++index) {
@@ -520,9 +522,9 @@ void TrashPage::refreshRecentMoves()
             putBack->setObjectName("trash.recent.putBack");
             connect(putBack, &QPushButton::clicked, this, [this, id = *entry.putBackID] {
                 const auto& operations = m_model.operations();
-                const auto record = std::find_if(
-                    operations.begin(), operations.end(),
-                    [&](const OperationRecord& r) { return r.id == id; });
+                const auto record =
+                    std::find_if(operations.begin(), operations.end(),
+                                 [&](const OperationRecord& r) { return r.id == id; });
                 if (record == operations.end()) {
                     return;
                 }
@@ -535,11 +537,14 @@ void TrashPage::refreshRecentMoves()
             });
             buttons->addWidget(putBack, 0, Qt::AlignRight);
         }
-        // Every move's record, receipt or not, is in Cleanup History.
+        // Every move's record, receipt or not, is in Cleanup History, which
+        // opens on that very record.
         auto* details = new QPushButton(buttonText(localized("Details", "Trash page button")));
         details->setObjectName("trash.recent.details");
-        connect(details, &QPushButton::clicked, this,
-                [this] { m_model.showActivity(ActivityTab::cleanups); });
+        connect(details, &QPushButton::clicked, this, [this, id = entry.historyID] {
+            m_model.showActivity(ActivityTab::cleanups);
+            m_model.setHistorySelection(id);
+        });
         buttons->addWidget(details, 0, Qt::AlignRight);
         buttons->addStretch(1);
         line->addLayout(buttons);

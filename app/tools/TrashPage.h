@@ -15,7 +15,6 @@
 #include "records/Uuid.h"
 
 #include <QWidget>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,9 +55,9 @@ public:
     // (its place in the Trash, or where it came from when the Trash did not
     // say), with the full path as help.
     struct PathLine {
-        std::string presence;   // "In the Trash", "Location not reported", ...
+        std::string presence; // "In the Trash", "Location not reported", ...
         bool hasTrashPath = false;
-        std::string location;   // "Home › .local › share › Trash › files"
+        std::string location; // "Home › .local › share › Trash › files"
         std::string fullPath;
         bool operator==(const PathLine&) const = default;
     };
@@ -68,7 +67,8 @@ public:
         std::string figures; // "55.3 MB · 1 minute ago"
         std::vector<PathLine> paths;
         std::optional<std::string> more; // "and 2 more"
-        std::optional<Uuid> putBackID; // the operation put back, when it can be
+        std::optional<Uuid> putBackID;   // the operation put back, when it can be
+        std::string historyID;           // the record Details opens in Cleanup History
         bool operator==(const RecentRow&) const = default;
     };
 

@@ -8,7 +8,9 @@
 #include "recipes/ClassificationRule.h"
 #include "records/PermissionState.h"
 #include "store/LocalDataStatistics.h"
+#include "system/SystemSettingsLink.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,7 +22,8 @@ namespace korvane::app {
 // The command that lists the last hour of the application's own log lines.
 // The programs log to the system log under the identifier "Korvane"; the
 // journal keeps a user's lines in that user's journal.
-inline constexpr std::string_view logCommand = "journalctl --user -t Korvane --since \"1 hour ago\"";
+inline constexpr std::string_view logCommand =
+    "journalctl --user -t Korvane --since \"1 hour ago\"";
 
 // The second line of the Full Disk Access row. `limitedCount` is how many
 // locations the last scan could not read for lack of access; `partialCount`
@@ -38,6 +41,7 @@ struct PermissionRowText {
         allowNotifications,
         openNotificationSettings,
         loginSwitch,
+        none, // nothing this desktop can do for it
     };
     std::string symbol;
     std::string title;
@@ -45,12 +49,17 @@ struct PermissionRowText {
     std::string info;   // why, then where to turn it off
     bool granted = false;
     Action action = Action::loginSwitch;
-    std::string actionTitle; // empty for the switch
+    std::string actionTitle; // empty for the switch and for none
 
     bool operator==(const PermissionRowText&) const = default;
 };
-std::vector<PermissionRowText> permissionRows(const PermissionState& permissions, std::int64_t limitedCount,
-                                              std::optional<std::int64_t> partialCount);
+// The Permissions section's rows. A row offers a control only where it can
+// act: `settingsCanAct` says whether opening a settings pane can change
+// anything on this desktop; where it cannot, the row has no control (none).
+std::vector<PermissionRowText>
+permissionRows(const PermissionState& permissions, std::int64_t limitedCount,
+               std::optional<std::int64_t> partialCount,
+               const std::function<bool(SystemSettingsLink)>& settingsCanAct);
 
 struct FactText {
     std::string label;

@@ -2,8 +2,9 @@
 
 #include "components/Components.h"
 #include "components/OperationSwitch.h"
-#include "components/SheetHost.h"
+#include "components/ProminentButton.h"
 #include "components/QtText.h"
+#include "components/SheetHost.h"
 #include "components/SmoothDisclosure.h"
 #include "components/TextScale.h"
 #include "components/Theme.h"
@@ -13,7 +14,6 @@
 #include "support/Localized.h"
 #include "system/AtomicWrite.h"
 #include "text/ByteFormat.h"
-#include "components/ProminentButton.h"
 #include "trust/TrustRules.h"
 #include "window/DetailPages.h"
 
@@ -39,15 +39,17 @@ namespace korvane::app {
 
 namespace {
 
-constexpr const char* fullDiskAccessAddress = "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles";
+constexpr const char* fullDiskAccessAddress =
+    "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles";
 constexpr const char* filesAndFoldersAddress =
     "x-apple.systempreferences:com.apple.preference.security?Privacy_FilesAndFolders";
-constexpr const char* notificationsAddress = "x-apple.systempreferences:com.apple.Notifications-Settings.extension";
+constexpr const char* notificationsAddress =
+    "x-apple.systempreferences:com.apple.Notifications-Settings.extension";
 
 SaveLocationChooser& chooser()
 {
-    static SaveLocationChooser value = [](QWidget* parent, const QString& name, const QString& filter)
-        -> std::optional<QString> {
+    static SaveLocationChooser value = [](QWidget* parent, const QString& name,
+                                          const QString& filter) -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(parent, QString(), name, filter);
         if (path.isEmpty())
             return std::nullopt;
@@ -74,7 +76,6 @@ void runOnModel(AppModel& model, std::function<QCoro::Task<>(AppModel&)> operati
     });
 }
 
-
 QWidget* disclosureLabel(const std::string& title, const std::string& subtitle)
 {
     auto* label = new QWidget;
@@ -88,7 +89,8 @@ QWidget* disclosureLabel(const std::string& title, const std::string& subtitle)
 
 std::string reportOf(AppModel& model)
 {
-    return PrivacyReportExporter{model.services().redactor}.diagnosticReport(model.diagnosticReportInput());
+    return PrivacyReportExporter{model.services().redactor}.diagnosticReport(
+        model.diagnosticReportInput());
 }
 
 } // namespace
@@ -107,7 +109,8 @@ void saveWithPanel(AppModel& model, QWidget* parent, const QByteArray& bytes, co
     if (!path)
         return;
     if (auto written = writeAtomically(*path, bytes); !written) {
-        QMessageBox alert(QMessageBox::Warning, qt(localized("The file couldn't be saved.", "Alert title")),
+        QMessageBox alert(QMessageBox::Warning,
+                          qt(localized("The file couldn't be saved.", "Alert title")),
                           written.error(), QMessageBox::Ok, parent);
         alert.setObjectName(QStringLiteral("export.saveFailed"));
         alert.exec();
@@ -169,7 +172,8 @@ void ShareCardView::paintEvent(QPaintEvent*)
 
     painter.setFont(font(24, QFont::Bold));
     painter.setPen(white(1));
-    const QRect headline = painter.boundingRect(QRect(left, y, right - left, 200), Qt::TextWordWrap, qt(m_data.headline));
+    const QRect headline = painter.boundingRect(QRect(left, y, right - left, 200), Qt::TextWordWrap,
+                                                qt(m_data.headline));
     painter.drawText(headline, Qt::TextWordWrap, qt(m_data.headline));
     y = headline.bottom() + 12;
 
@@ -182,8 +186,9 @@ void ShareCardView::paintEvent(QPaintEvent*)
         QFont size = font(14, other ? QFont::Normal : QFont::DemiBold);
         painter.setFont(size);
         const QString sizeText = qt(ByteFormat::string(bytes));
-        painter.drawText(QPoint(right - QFontMetrics(size).horizontalAdvance(sizeText), y + rowMetrics.ascent()),
-                         sizeText);
+        painter.drawText(
+            QPoint(right - QFontMetrics(size).horizontalAdvance(sizeText), y + rowMetrics.ascent()),
+            sizeText);
         y += rowMetrics.height() + 7;
     };
     for (const ShareCardData::Row& part : m_data.rows)
@@ -239,11 +244,13 @@ ExportSheet::ExportSheet(AppModel& model, std::function<void()> dismiss, QWidget
     auto* note = new QHBoxLayout;
     note->setSpacing(6);
     note->addWidget(secondaryLabel(symbolGlyph("eye.slash"), 12, this));
-    note->addWidget(secondaryLabel(localized("Your user name, home folder, computer name, serial numbers, device "
-                                             "identifiers and personal file names are removed.",
-                                             "Export sheet: privacy note"),
-                                   12, this),
-                    1);
+    note->addWidget(
+        secondaryLabel(
+            localized("Your user name, home folder, computer name, serial numbers, device "
+                      "identifiers and personal file names are removed.",
+                      "Export sheet: privacy note"),
+            12, this),
+        1);
     column->addLayout(note);
 
     m_pages = new QStackedWidget(this);
@@ -376,18 +383,22 @@ void ExportSheet::copyReport()
 
 void ExportSheet::saveReport()
 {
-    saveWithPanel(m_model, this, QByteArray::fromStdString(m_report), QStringLiteral("Korvane Report.md"),
+    saveWithPanel(m_model, this, QByteArray::fromStdString(m_report),
+                  QStringLiteral("Korvane Report.md"),
                   qt(localized("Plain text (*.md *.txt)", "Save panel: file type")),
                   localized("Report saved.", "Toast"));
 }
 
 void ExportSheet::saveJson()
 {
-    const auto json = PrivacyReportExporter{m_model.services().redactor}.privacyExport(m_model.diagnosticReportInput());
+    const auto json = PrivacyReportExporter{m_model.services().redactor}.privacyExport(
+        m_model.diagnosticReportInput());
     if (!json)
         return;
-    saveWithPanel(m_model, this, QByteArray::fromStdString(*json), QStringLiteral("Korvane Report.json"),
-                  qt(localized("JSON (*.json)", "Save panel: file type")), localized("Report saved.", "Toast"));
+    saveWithPanel(m_model, this, QByteArray::fromStdString(*json),
+                  QStringLiteral("Korvane Report.json"),
+                  qt(localized("JSON (*.json)", "Save panel: file type")),
+                  localized("Report saved.", "Toast"));
 }
 
 void ExportSheet::copySummary()
@@ -403,12 +414,14 @@ void ExportSheet::exportPng()
     if (png.isEmpty())
         return;
     saveWithPanel(m_model, this, png, QStringLiteral("Korvane Share Card.png"),
-                  qt(localized("PNG image (*.png)", "Save panel: file type")), localized("Share card saved.", "Toast"));
+                  qt(localized("PNG image (*.png)", "Save panel: file type")),
+                  localized("Share card saved.", "Toast"));
 }
 
 // --- Full Disk Access sheet ---------------------------------------------------
 
-FullDiskAccessSheet::FullDiskAccessSheet(AppModel& model, std::function<void()> dismiss, QWidget* parent)
+FullDiskAccessSheet::FullDiskAccessSheet(AppModel& model, std::function<void()> dismiss,
+                                         QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("fullDiskAccess.sheet"));
@@ -416,21 +429,24 @@ FullDiskAccessSheet::FullDiskAccessSheet(AppModel& model, std::function<void()> 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    column->addWidget(plainLabel(symbolGlyph("lock.open") + "  " + localized("Full Disk Access", "Sheet title"), 17,
-                                 QFont::DemiBold, this));
-    auto* intro = plainLabel(
-        localized("Full Disk Access lets Korvane measure locations macOS protects. It stays read-only: Korvane "
-                  "still never changes protected system files, and anything it removes goes to the Trash after "
-                  "your review.",
-                  "Full Disk Access sheet"),
-        13, std::nullopt, this);
+    column->addWidget(
+        plainLabel(symbolGlyph("lock.open") + "  " + localized("Full Disk Access", "Sheet title"),
+                   17, QFont::DemiBold, this));
+    auto* intro = plainLabel(localized("Full Disk Access lets Korvane measure locations macOS "
+                                       "protects. It stays read-only: Korvane "
+                                       "still never changes protected system files, and anything "
+                                       "it removes goes to the Trash after "
+                                       "your review.",
+                                       "Full Disk Access sheet"),
+                             13, std::nullopt, this);
     intro->setObjectName(QStringLiteral("fullDiskAccess.intro"));
     intro->setWordWrap(true);
     column->addWidget(intro);
 
     auto* adds = new QVBoxLayout;
     adds->setSpacing(4);
-    adds->addWidget(plainLabel(localized("It adds", "Full Disk Access sheet"), 13, QFont::Bold, this));
+    adds->addWidget(
+        plainLabel(localized("It adds", "Full Disk Access sheet"), 13, QFont::Bold, this));
     for (const std::string& line : fullDiskAccessAdditions(model.services().ruleStore.rules())) {
         auto* label = plainLabel(line, 12, std::nullopt, this);
         label->setWordWrap(true);
@@ -440,20 +456,23 @@ FullDiskAccessSheet::FullDiskAccessSheet(AppModel& model, std::function<void()> 
 
     auto* how = new QVBoxLayout;
     how->setSpacing(4);
-    how->addWidget(plainLabel(localized("How to allow it", "Full Disk Access sheet"), 13, QFont::Bold, this));
-    auto* steps = plainLabel(localized("1. Click Open Settings below.", "Full Disk Access sheet") + "\n" +
-                                 localized("2. In Full Disk Access, click + and choose Korvane, or drag Korvane "
-                                           "from Finder into the list.",
-                                           "Full Disk Access sheet") +
-                                 "\n" +
-                                 localized("3. Turn Korvane on. You may need to quit and reopen Korvane.",
-                                           "Full Disk Access sheet"),
-                             12, std::nullopt, this);
+    how->addWidget(
+        plainLabel(localized("How to allow it", "Full Disk Access sheet"), 13, QFont::Bold, this));
+    auto* steps = plainLabel(
+        localized("1. Click Open Settings below.", "Full Disk Access sheet") + "\n" +
+            localized("2. In Full Disk Access, click + and choose Korvane, or drag Korvane "
+                      "from Finder into the list.",
+                      "Full Disk Access sheet") +
+            "\n" +
+            localized("3. Turn Korvane on. You may need to quit and reopen Korvane.",
+                      "Full Disk Access sheet"),
+        12, std::nullopt, this);
     steps->setObjectName(QStringLiteral("fullDiskAccess.steps"));
     steps->setWordWrap(true);
     how->addWidget(steps);
-    how->addWidget(secondaryLabel(localized("You can turn it off at any time in the same place.", "Full Disk Access sheet"),
-                                  10, this));
+    how->addWidget(secondaryLabel(
+        localized("You can turn it off at any time in the same place.", "Full Disk Access sheet"),
+        10, this));
     column->addLayout(how);
 
     auto* buttons = new QHBoxLayout;
@@ -478,9 +497,10 @@ FullDiskAccessSheet::FullDiskAccessSheet(AppModel& model, std::function<void()> 
     applyProminentButtonStyle(*open);
     connect(open, &QPushButton::clicked, this, [guard, dismiss] {
         if (guard)
-            guard->openSystemSettings(fullDiskAccessAddress,
-                                      localized("Privacy & Security ▸ Full Disk Access",
-                                                "Path to a pane in macOS System Settings; use the names macOS shows"));
+            guard->openSystemSettings(
+                fullDiskAccessAddress,
+                localized("Privacy & Security ▸ Full Disk Access",
+                          "Path to a pane in macOS System Settings; use the names macOS shows"));
         if (dismiss)
             dismiss();
     });
@@ -493,10 +513,13 @@ FullDiskAccessSheet::FullDiskAccessSheet(AppModel& model, std::function<void()> 
 
 // --- Trust and privacy page -----------------------------------------------------
 
-TrustPrivacyView::TrustPrivacyView(AppModel& model, AppController* controller, QWidget* parent)
+TrustPrivacyView::TrustPrivacyView(AppModel& model, AppController* controller,
+                                   std::function<bool(SystemSettingsLink)> settingsCanAct,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_controller(controller)
+    , m_settingsCanAct(std::move(settingsCanAct))
 {
     setObjectName(QStringLiteral("trust.page"));
     auto* layout = new QVBoxLayout(this);
@@ -508,7 +531,8 @@ TrustPrivacyView::TrustPrivacyView(AppModel& model, AppController* controller, Q
                 m_networkLabel->setText(qt(networkText()));
         });
     // Only the sections whose content changed are made again.
-    for (auto changed : {&AppModel::permissionsChanged, &AppModel::localDataChanged, &AppModel::latestScanChanged})
+    for (auto changed :
+         {&AppModel::permissionsChanged, &AppModel::localDataChanged, &AppModel::latestScanChanged})
         connect(&model, changed, this, [this] { refresh(); });
     connect(&model, &AppModel::diagnosticExportRequested, this, [this] { openExport(); });
 }
@@ -519,11 +543,12 @@ GroupedSection* TrustPrivacyView::makePermissions(const std::vector<PermissionRo
     auto* setUp = new QPushButton(buttonText(localized("Set Up…", "Button")));
     setUp->setObjectName(QStringLiteral("trust.permissionSetup"));
     connect(setUp, &QPushButton::clicked, this, [this] { m_model.showPermissionSetup(); });
-    auto* permissions = new GroupedSection(
-        localized("Permissions", "Section title"),
-        localized("All optional. They only let Korvane measure more; nothing is removed without your review.",
-                  "Privacy page"),
-        std::nullopt, std::nullopt, setUp);
+    auto* permissions =
+        new GroupedSection(localized("Permissions", "Section title"),
+                           localized("All optional. They only let Korvane measure more; nothing is "
+                                     "removed without your review.",
+                                     "Privacy page"),
+                           std::nullopt, std::nullopt, setUp);
     permissions->setObjectName(QStringLiteral("trust.permissions"));
     for (const PermissionRowText& row : rows) {
         QWidget* trailing = nullptr;
@@ -531,15 +556,17 @@ GroupedSection* TrustPrivacyView::makePermissions(const std::vector<PermissionRo
         if (row.action == Action::loginSwitch) {
             // Shows the login item as the model read it once the change is over.
             auto* toggle = new OperationSwitch(
-                {}, [this] { return m_model.permissions().openAtLogin == PermissionStatus::granted; },
+                {},
+                [this] { return m_model.permissions().openAtLogin == PermissionStatus::granted; },
                 [this](bool on, std::function<void()> ended) {
-                    runOnModel(m_model, [on](AppModel& live) { return live.setOpensAtLogin(on); },
-                               std::move(ended));
+                    runOnModel(
+                        m_model, [on](AppModel& live) { return live.setOpensAtLogin(on); },
+                        std::move(ended));
                 });
             toggle->setObjectName(QStringLiteral("trust.openAtLogin"));
             toggle->setAccessibleName(qt(row.title));
             trailing = toggle;
-        } else {
+        } else if (row.action != Action::none) {
             auto* button = new QPushButton(buttonText(row.actionTitle));
             button->setObjectName(row.action == Action::setUpFullDiskAccess
                                       ? QStringLiteral("trust.setUpFullDiskAccess")
@@ -551,27 +578,34 @@ GroupedSection* TrustPrivacyView::makePermissions(const std::vector<PermissionRo
                     openFullDiskAccess();
                     break;
                 case Action::openFullDiskAccessSettings:
-                    m_model.openSystemSettings(fullDiskAccessAddress,
-                                               localized("Privacy & Security ▸ Full Disk Access",
-                                                         "Path to a pane in macOS System Settings; use the names macOS shows"));
+                    m_model.openSystemSettings(
+                        fullDiskAccessAddress,
+                        localized(
+                            "Privacy & Security ▸ Full Disk Access",
+                            "Path to a pane in macOS System Settings; use the names macOS shows"));
                     break;
                 case Action::allowDownloads:
-                    runOnModel(m_model, [](AppModel& live) { return live.requestDownloadsAccess(true); });
+                    runOnModel(m_model,
+                               [](AppModel& live) { return live.requestDownloadsAccess(true); });
                     break;
                 case Action::openFilesAndFolders:
-                    m_model.openSystemSettings(filesAndFoldersAddress,
-                                               localized("Privacy & Security ▸ Files & Folders",
-                                                         "Path to a pane in macOS System Settings; use the names macOS shows"));
+                    m_model.openSystemSettings(
+                        filesAndFoldersAddress,
+                        localized(
+                            "Privacy & Security ▸ Files & Folders",
+                            "Path to a pane in macOS System Settings; use the names macOS shows"));
                     break;
                 case Action::allowNotifications:
                     runOnModel(m_model, [](AppModel& live) { return live.askForNotifications(); });
                     break;
                 case Action::openNotificationSettings:
-                    m_model.openSystemSettings(notificationsAddress,
-                                               localized("Notifications",
-                                                         "Pane in macOS System Settings; use the name macOS shows"));
+                    m_model.openSystemSettings(
+                        notificationsAddress,
+                        localized("Notifications",
+                                  "Pane in macOS System Settings; use the name macOS shows"));
                     break;
                 case Action::loginSwitch:
+                case Action::none:
                     break;
                 }
             });
@@ -581,7 +615,8 @@ GroupedSection* TrustPrivacyView::makePermissions(const std::vector<PermissionRo
                                            row.granted ? Palette::accentText(appearance)
                                                        : Palette::secondaryText(appearance),
                                            row.title, row.status, row.info, trailing);
-        rowView->setObjectName(QStringLiteral("trust.permission.") + QString::number(static_cast<int>(row.action)));
+        rowView->setObjectName(QStringLiteral("trust.permission.") +
+                               QString::number(static_cast<int>(row.action)));
         permissions->addRow(rowView, 50);
     }
     return permissions;
@@ -589,13 +624,15 @@ GroupedSection* TrustPrivacyView::makePermissions(const std::vector<PermissionRo
 
 GroupedSection* TrustPrivacyView::makeLocalData(const std::vector<FactText>& facts)
 {
-    auto* local = new GroupedSection(
-        localized("Your data on this Mac", "Section title"), std::nullopt,
-        localized("History keeps sizes per recipe, not file names. Cleanup History keeps the paths that were moved "
-                  "so they can be put back. You can delete cleanup records at any time; Erase Local History also "
-                  "removes records of app uninstalls and file removals.",
-                  "Privacy page"),
-        std::nullopt, nullptr);
+    auto* local =
+        new GroupedSection(localized("Your data on this Mac", "Section title"), std::nullopt,
+                           localized("History keeps sizes per recipe, not file names. Cleanup "
+                                     "History keeps the paths that were moved "
+                                     "so they can be put back. You can delete cleanup records at "
+                                     "any time; Erase Local History also "
+                                     "removes records of app uninstalls and file removals.",
+                                     "Privacy page"),
+                           std::nullopt, nullptr);
     local->setObjectName(QStringLiteral("trust.localData"));
     for (const FactText& fact : facts)
         local->addRow(makeFactRow(fact.label, fact.value));
@@ -642,8 +679,8 @@ void TrustPrivacyView::build()
     content->addLayout(m_permissionsSlot);
 
     // How Korvane works.
-    auto* how = new GroupedSection(localized("How Korvane works", "Section title"), std::nullopt, std::nullopt,
-                                   std::nullopt, nullptr, page);
+    auto* how = new GroupedSection(localized("How Korvane works", "Section title"), std::nullopt,
+                                   std::nullopt, std::nullopt, nullptr, page);
     how->setObjectName(QStringLiteral("trust.howItWorks"));
     struct Explanation {
         const char* symbol;
@@ -689,8 +726,9 @@ void TrustPrivacyView::build()
     };
     for (std::size_t index = 0; index < explanations.size(); ++index) {
         const Explanation& explanation = explanations[index];
-        QWidget* row = makeSettingsRow(symbolGlyph(explanation.symbol), explanation.tint, explanation.title,
-                                       explanation.subtitle, std::nullopt, nullptr);
+        QWidget* row =
+            makeSettingsRow(symbolGlyph(explanation.symbol), explanation.tint, explanation.title,
+                            explanation.subtitle, std::nullopt, nullptr);
         if (index == 0) {
             row->setObjectName(QStringLiteral("trust.network"));
             for (QLabel* label : row->findChildren<QLabel*>())
@@ -713,8 +751,8 @@ void TrustPrivacyView::build()
     m_localSlot->setContentsMargins(0, 0, 0, 0);
     advancedColumn->addLayout(m_localSlot);
 
-    auto* locations = new GroupedSection(std::nullopt, std::nullopt, std::nullopt, std::nullopt, nullptr,
-                                         advancedContent);
+    auto* locations = new GroupedSection(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                         nullptr, advancedContent);
     auto* locationsContent = new QWidget;
     auto* locationsColumn = new QVBoxLayout(locationsContent);
     locationsColumn->setContentsMargins(0, 8, 0, 0);
@@ -742,25 +780,29 @@ void TrustPrivacyView::build()
         locationsContent);
     locationsDisclosure->setObjectName(QStringLiteral("trust.locations"));
     locationsDisclosure->setExpanded(m_locationsExpanded);
-    locationsDisclosure->onExpandedChanged = [this](bool expanded) { m_locationsExpanded = expanded; };
+    locationsDisclosure->onExpandedChanged = [this](bool expanded) {
+        m_locationsExpanded = expanded;
+    };
     locations->addRow(locationsDisclosure);
     advancedColumn->addWidget(locations);
 
-    auto* diagnostics = new GroupedSection(
-        localized("Diagnostics", "Section title"), std::nullopt, std::nullopt,
-        localized("Every location Korvane reads comes from the versioned recipes listed above, which are bundled "
-                  "with the app.",
-                  "Privacy page"),
-        nullptr, advancedContent);
+    auto* diagnostics =
+        new GroupedSection(localized("Diagnostics", "Section title"), std::nullopt, std::nullopt,
+                           localized("Every location Korvane reads comes from the versioned "
+                                     "recipes listed above, which are bundled "
+                                     "with the app.",
+                                     "Privacy page"),
+                           nullptr, advancedContent);
     diagnostics->setObjectName(QStringLiteral("trust.diagnostics"));
     auto* logRow = new QWidget;
     auto* logColumn = new QVBoxLayout(logRow);
     logColumn->setContentsMargins(16, 12, 16, 12);
     logColumn->setSpacing(6);
-    auto* logText = plainLabel(localized("Korvane logs scan durations and counts, never file names or paths. To view "
-                                         "them, run in Terminal:",
-                                         "Privacy page"),
-                               12, std::nullopt, logRow);
+    auto* logText = plainLabel(
+        localized("Korvane logs scan durations and counts, never file names or paths. To view "
+                  "them, run in Terminal:",
+                  "Privacy page"),
+        12, std::nullopt, logRow);
     logText->setWordWrap(true);
     logColumn->addWidget(logText);
     auto* box = new QHBoxLayout;
@@ -781,20 +823,25 @@ void TrustPrivacyView::build()
     logColumn->addLayout(box);
     diagnostics->addRow(logRow);
     const auto& rules = model.services().ruleStore;
-    diagnostics->addRow(makeFactRow(localized("Ruleset", "Privacy page"),
-                                    rulesetText(rules.rulesetVersion(), rules.rules().size()),
-                                    localized("Bundled and signed with the app. Korvane doesn't download recipes.",
-                                              "Privacy page")));
+    diagnostics->addRow(
+        makeFactRow(localized("Ruleset", "Privacy page"),
+                    rulesetText(rules.rulesetVersion(), rules.rules().size()),
+                    localized("Bundled and signed with the app. Korvane doesn't download recipes.",
+                              "Privacy page")));
     advancedColumn->addWidget(diagnostics);
 
-    auto* advanced = new GroupedSection(std::nullopt, std::nullopt, std::nullopt, std::nullopt, nullptr, page);
+    auto* advanced =
+        new GroupedSection(std::nullopt, std::nullopt, std::nullopt, std::nullopt, nullptr, page);
     auto* advancedDisclosure = new SmoothDisclosure(
-        disclosureLabel(localized("Advanced", "Privacy page"),
-                        localized("Reports, local data, scanned locations and diagnostics", "Privacy page")),
+        disclosureLabel(
+            localized("Advanced", "Privacy page"),
+            localized("Reports, local data, scanned locations and diagnostics", "Privacy page")),
         advancedContent);
     advancedDisclosure->setObjectName(QStringLiteral("trust.advanced"));
     advancedDisclosure->setExpanded(m_advancedExpanded);
-    advancedDisclosure->onExpandedChanged = [this](bool expanded) { m_advancedExpanded = expanded; };
+    advancedDisclosure->onExpandedChanged = [this](bool expanded) {
+        m_advancedExpanded = expanded;
+    };
     advanced->addRow(advancedDisclosure);
     content->addWidget(advanced);
     content->addStretch(1);
@@ -805,13 +852,16 @@ void TrustPrivacyView::build()
 void TrustPrivacyView::refresh()
 {
     const auto coverage = m_model.latestCoverage();
-    const std::int64_t limited = coverage ? static_cast<std::int64_t>(coverage->skippedForAccess.size()) : 0;
-    const std::optional<std::int64_t> partial = coverage ? std::optional(coverage->partialRuleCount) : std::nullopt;
-    auto rows = permissionRows(m_model.permissions(), limited, partial);
+    const std::int64_t limited =
+        coverage ? static_cast<std::int64_t>(coverage->skippedForAccess.size()) : 0;
+    const std::optional<std::int64_t> partial =
+        coverage ? std::optional(coverage->partialRuleCount) : std::nullopt;
+    auto rows = permissionRows(m_model.permissions(), limited, partial, m_settingsCanAct);
     if (!m_permissions || rows != m_shownPermissionRows) {
         replaceSection(m_permissionsSlot, m_permissions, makePermissions(rows));
         m_shownPermissionRows = std::move(rows);
-    } else if (auto* login = m_permissions->findChild<OperationSwitch*>(QStringLiteral("trust.openAtLogin"))) {
+    } else if (auto* login = m_permissions->findChild<OperationSwitch*>(
+                   QStringLiteral("trust.openAtLogin"))) {
         login->showModelValue();
     }
     auto facts = localDataRows(m_model.localData(), m_model.services().pathContext);
@@ -833,7 +883,6 @@ void TrustPrivacyView::replaceSection(QVBoxLayout* slot, QPointer<GroupedSection
     shown = made;
     slot->addWidget(made);
 }
-
 
 void TrustPrivacyView::openExport()
 {
@@ -863,14 +912,17 @@ void TrustPrivacyView::openFullDiskAccess()
 
 void TrustPrivacyView::confirmErase()
 {
-    QMessageBox confirm(QMessageBox::Warning, qt(localized("Erase Korvane's local history?", "Alert title")),
-                        qt(localized("Snapshots, cleanup history, storage alerts, and watches are deleted from this "
-                                     "Mac. Your files, and anything already in the Trash, aren't affected. This "
-                                     "can't be undone.",
-                                     "Alert message")),
-                        QMessageBox::NoButton, this);
+    QMessageBox confirm(
+        QMessageBox::Warning, qt(localized("Erase Korvane's local history?", "Alert title")),
+        qt(localized(
+            "Snapshots, cleanup history, storage alerts, and watches are deleted from this "
+            "Mac. Your files, and anything already in the Trash, aren't affected. This "
+            "can't be undone.",
+            "Alert message")),
+        QMessageBox::NoButton, this);
     confirm.setObjectName(QStringLiteral("trust.eraseConfirmation"));
-    QPushButton* erase = confirm.addButton(qt(localized("Erase History", "Button")), QMessageBox::DestructiveRole);
+    QPushButton* erase =
+        confirm.addButton(qt(localized("Erase History", "Button")), QMessageBox::DestructiveRole);
     erase->setObjectName(QStringLiteral("trust.eraseHistory"));
     confirm.addButton(QMessageBox::Cancel);
     confirm.setDefaultButton(QMessageBox::Cancel);
@@ -884,23 +936,37 @@ void TrustPrivacyView::exportHistory()
     const auto history = m_model.exportHistory();
     if (!history)
         return;
-    saveWithPanel(m_model, this, QByteArray::fromStdString(*history), QStringLiteral("Korvane History.json"),
-                  qt(localized("JSON (*.json)", "Save panel: file type")), localized("History exported.", "Toast"));
+    saveWithPanel(m_model, this, QByteArray::fromStdString(*history),
+                  QStringLiteral("Korvane History.json"),
+                  qt(localized("JSON (*.json)", "Save panel: file type")),
+                  localized("History exported.", "Toast"));
 }
 
 void TrustPrivacyView::copyLogCommand()
 {
     QApplication::clipboard()->clear();
-    QApplication::clipboard()->setText(QString::fromUtf8(logCommand.data(), static_cast<int>(logCommand.size())));
+    QApplication::clipboard()->setText(
+        QString::fromUtf8(logCommand.data(), static_cast<int>(logCommand.size())));
     m_model.showToast(localized("Command copied.", "Toast"));
 }
 
-void registerTrustPages(std::function<AppController*()> controller)
+void registerTrustPages(std::function<AppController*()> controller,
+                        std::function<bool(SystemSettingsLink)> settingsCanAct)
 {
-    registerDetailPage(DetailPageKind::trustPrivacy,
-                       [controller](AppModel& model, const DetailPage&) -> QWidget* {
-                           return new TrustPrivacyView(model, controller ? controller() : nullptr);
-                       });
+    registerDetailPage(
+        DetailPageKind::trustPrivacy,
+        [controller, settingsCanAct](AppModel& model, const DetailPage&) -> QWidget* {
+            std::function<bool(SystemSettingsLink)> canAct = settingsCanAct;
+            // Demo Mode opens no pane (it says what it would open): the
+            // controls are those of the panes this system has.
+            if (model.services().isDemo)
+                canAct = [](SystemSettingsLink link) {
+                    return korvane::app::settingsCanAct(link,
+                                                        [](const std::string&) { return true; });
+                };
+            return new TrustPrivacyView(model, controller ? controller() : nullptr,
+                                        std::move(canAct));
+        });
 }
 
 void unregisterTrustPages()

@@ -34,8 +34,8 @@ class GroupedSection;
 // Where a save panel puts a file: given the proposed name and the file
 // filter, the chosen path, or none when cancelled. The program's panel by
 // default; tests replace it.
-using SaveLocationChooser =
-    std::function<std::optional<QString>(QWidget* parent, const QString& proposedName, const QString& filter)>;
+using SaveLocationChooser = std::function<std::optional<QString>(
+    QWidget* parent, const QString& proposedName, const QString& filter)>;
 void setSaveLocationChooser(SaveLocationChooser chooser);
 
 // Asks where to save `bytes` (proposing `name`), writes them, then shows
@@ -119,8 +119,10 @@ class TrustPrivacyView : public QWidget {
 public:
     // `controller` says what the application sends over the network (its
     // network statement, which follows the usage-count choice); none leaves
-    // that sentence out.
+    // that sentence out. `settingsCanAct` says which settings panes can act
+    // on this desktop (registerTrustPages); none offers no settings control.
     TrustPrivacyView(AppModel& model, AppController* controller = nullptr,
+                     std::function<bool(SystemSettingsLink)> settingsCanAct = {},
                      QWidget* parent = nullptr);
 
     SheetHost* exportSheet() const { return m_exportSheet; }
@@ -145,6 +147,7 @@ private:
 
     AppModel& m_model;
     QPointer<AppController> m_controller;
+    std::function<bool(SystemSettingsLink)> m_settingsCanAct;
     QPointer<QLabel> m_networkLabel;
     bool m_advancedExpanded = false;
     bool m_locationsExpanded = false;
@@ -160,9 +163,12 @@ private:
 };
 
 // Registers the trust and privacy page with the detail column, its network
-// statement read from the controller `controller` gives; the other removes
-// it again.
-void registerTrustPages(std::function<AppController*()> controller);
+// statement read from the controller `controller` gives and its settings
+// controls offered where `settingsCanAct` says opening the pane can act on
+// this desktop (Demo Mode, which opens nothing, offers those of the panes
+// this system has); the other removes it again.
+void registerTrustPages(std::function<AppController*()> controller,
+                        std::function<bool(SystemSettingsLink)> settingsCanAct);
 void unregisterTrustPages();
 
 } // namespace korvane::app

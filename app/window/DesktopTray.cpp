@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace korvane::app {
@@ -28,7 +29,8 @@ QDBusMessage hostQuery()
     QDBusMessage get = QDBusMessage::createMethodCall(
         QString::fromLatin1(watcherService), QString::fromLatin1(watcherPath),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QString::fromLatin1(watcherInterface) << QStringLiteral("IsStatusNotifierHostRegistered");
+    get << QString::fromLatin1(watcherInterface)
+        << QStringLiteral("IsStatusNotifierHostRegistered");
     return get;
 }
 
@@ -90,8 +92,9 @@ public:
             break;
         }
         case XCB_DESTROY_NOTIFY:
-            announced = owned() &&
-                        reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == m_owner;
+            announced =
+                owned() &&
+                reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == m_owner;
             break;
         default:
             break;
@@ -134,9 +137,9 @@ private:
             if (owner == XCB_WINDOW_NONE)
                 return;
             const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            xcb_generic_error_t* error = xcb_request_check(
-                m_connection,
-                xcb_change_window_attributes_checked(m_connection, owner, XCB_CW_EVENT_MASK, &mask));
+            xcb_generic_error_t* error =
+                xcb_request_check(m_connection, xcb_change_window_attributes_checked(
+                                                    m_connection, owner, XCB_CW_EVENT_MASK, &mask));
             std::free(error);
             if (!error) {
                 m_owner = owner;
@@ -169,6 +172,8 @@ DesktopTray::DesktopTray(QDBusConnection bus, bool platformShowsIcons, bool x11,
     , m_bus(std::move(bus))
     , m_platformShowsIcons(platformShowsIcons)
 {
+    // Without icons, or without a session bus, nothing is asked.
+    m_known = !m_platformShowsIcons || !m_bus.isConnected();
     if (!m_platformShowsIcons)
         return;
     if (m_bus.isConnected()) {
@@ -183,15 +188,16 @@ DesktopTray::DesktopTray(QDBusConnection bus, bool platformShowsIcons, bool x11,
                     ++m_hostReads; // an answer still on its way is of the watcher gone
                     setStatusNotifierHost(false);
                 });
-        for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
+        for (const char* signal :
+             {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
             m_bus.connect(QString(), QString::fromLatin1(watcherPath),
                           QString::fromLatin1(watcherInterface), QString::fromLatin1(signal), this,
                           SLOT(readStatusNotifierHost()));
-        // The tray there at start is known before the program decides
-        // anything (a start as a login item runs from the tray).
-        if (QDBusConnectionInterface* names = m_bus.interface();
-            names && names->isServiceRegistered(QString::fromLatin1(watcherService)).value())
-            m_statusNotifierHost = hostRegistered(m_bus.call(hostQuery(), QDBus::Block, 5000));
+        // The tray there at start is asked for without waiting: a watcher
+        // that does not answer never holds up the first window. What waits
+        // for the answer (a start as a login item runs from the tray) asks
+        // whenKnown.
+        readStatusNotifierHost();
     }
     if (x11 && qGuiApp) {
         if (auto* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
@@ -211,12 +217,25 @@ bool DesktopTray::isAvailable() const
 void DesktopTray::readStatusNotifierHost()
 {
     const quint64 read = ++m_hostReads;
-    auto* call = new QDBusPendingCallWatcher(m_bus.asyncCall(hostQuery()), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this, read](QDBusPendingCallWatcher* done) {
-        done->deleteLater();
-        if (read == m_hostReads)
-            setStatusNotifierHost(hostRegistered(done->reply()));
-    });
+    auto* call =
+        new QDBusPendingCallWatcher(m_bus.asyncCall(hostQuery(), answerMilliseconds), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this,
+            [this, read](QDBusPendingCallWatcher* done) {
+                done->deleteLater();
+                if (read == m_hostReads)
+                    setStatusNotifierHost(hostRegistered(done->reply()));
+            });
+}
+
+void DesktopTray::whenKnown(std::function<void()> then)
+{
+    if (!then)
+        return;
+    if (m_known) {
+        then();
+        return;
+    }
+    m_waiting.push_back(std::move(then));
 }
 
 void DesktopTray::setStatusNotifierHost(bool registered)
@@ -225,6 +244,11 @@ void DesktopTray::setStatusNotifierHost(bool registered)
     m_statusNotifierHost = registered;
     if (isAvailable() != before)
         emit availabilityChanged();
+    if (!m_known) {
+        m_known = true;
+        for (auto& waiting : std::exchange(m_waiting, {}))
+            waiting();
+    }
 }
 
 void DesktopTray::setX11Tray(bool owned)

@@ -20,13 +20,16 @@
 // Qt decides once per process, when the first tray icon is made or
 // QSystemTrayIcon::isSystemTrayAvailable() is first asked, whether its icons
 // use the session bus's tray: the program makes its tray icon, and asks Qt,
-// only once this says a tray is there.
+// only once this says a tray is there. Nothing here waits on the bus: the
+// watcher is asked asynchronously, and a watcher that hangs delays nothing.
 //
 // Main thread only.
 
 #include <QDBusConnection>
 #include <QObject>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace korvane::app {
 
@@ -43,7 +46,17 @@ public:
     DesktopTray(QDBusConnection bus, bool platformShowsIcons, bool x11, QObject* parent = nullptr);
     ~DesktopTray() override;
 
+    // Whether there is a tray, as far as known: false until the watcher
+    // answered the first question, which is asked without waiting.
     bool isAvailable() const;
+    // Whether the first answers are in (the watcher's, or its silence for
+    // answerMilliseconds); at once where nothing is asked.
+    bool isKnown() const { return m_known; }
+    // Runs `then` once the first answers are in: now when they are.
+    void whenKnown(std::function<void()> then);
+
+    // How long the watcher has to answer before it counts as no tray.
+    static constexpr int answerMilliseconds = 5000;
 
 signals:
     // Whether there is a tray has changed.
@@ -64,6 +77,8 @@ private:
     bool m_statusNotifierHost = false;
     bool m_x11Tray = false;
     quint64 m_hostReads = 0; // the answer of an older read changes nothing
+    bool m_known = false;
+    std::vector<std::function<void()>> m_waiting; // for the first answers
     std::unique_ptr<X11Selection> m_x11;
 };
 

@@ -8,6 +8,7 @@
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 #include "window/FreeSpaceText.h"
+#include "window/RelativeTimeText.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -60,6 +62,12 @@ MenuBarPanel::MenuBarPanel(Source source, QWidget* parent)
 {
     setObjectName("menuBar.panel");
     setFrameShape(QFrame::StyledPanel);
+    m_clock = new QTimer(this);
+    m_clock->setSingleShot(true);
+    connect(m_clock, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            refresh();
+    });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 16);
     outer->setSpacing(12);
@@ -130,11 +138,11 @@ void MenuBarPanel::build()
     m_used = secondary({}, 13, m_header);
     headerColumn->addWidget(m_used);
     m_purgeable = secondary({}, 10, m_header);
-    m_purgeable->setToolTip(qt(localized(
-        "Purgeable space is room macOS frees by itself when it needs it: local Time "
-        "Machine snapshots, iCloud files it can download again and some caches. System "
-        "Settings counts it as free, so it shows a bigger number.",
-        "Help for the purgeable-space line")));
+    m_purgeable->setToolTip(qt(
+        localized("Purgeable space is room macOS frees by itself when it needs it: local Time "
+                  "Machine snapshots, iCloud files it can download again and some caches. System "
+                  "Settings counts it as free, so it shows a bigger number.",
+                  "Help for the purgeable-space line")));
     headerColumn->addWidget(m_purgeable);
     column->addWidget(m_header);
 
@@ -218,14 +226,16 @@ void MenuBarPanel::build()
     });
     footerRow->addWidget(m_scan);
     footerRow->addStretch(1);
-    m_open = new QPushButton(buttonText(localized("Open Korvane", "Menu-bar panel button")), footer);
+    m_open =
+        new QPushButton(buttonText(localized("Open Korvane", "Menu-bar panel button")), footer);
     m_open->setObjectName("menuBar.open");
     m_open->setDefault(true);
     connect(m_open, &QPushButton::clicked, this, [this] { openMain(); });
     footerRow->addWidget(m_open);
     column->addWidget(footer);
 
-    m_quit = new QPushButton(buttonText(localized("Quit Korvane", "Menu-bar panel button")), m_content);
+    m_quit =
+        new QPushButton(buttonText(localized("Quit Korvane", "Menu-bar panel button")), m_content);
     m_quit->setObjectName("menuBar.quit");
     m_quit->setFlat(true);
     m_quit->setFont(TextScale::font(12));
@@ -279,8 +289,7 @@ void MenuBarPanel::refresh()
         in.lastCheck = model->latestMeasurementDate();
         in.selectedCleanupBytes = model->selectedPlanBytes();
         storage = in.storage;
-        const auto now = Date::fromSecondsSince1970(
-            static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+        const Date now = wallClockNow();
         const std::string stored = m_source.freeSpaceShows ? m_source.freeSpaceShows()
                                                            : std::string(defaultFreeSpaceShows);
         p = MenuBarPresentation::make(in, freeSpaceStyle(stored), now, TextLocale::current());
@@ -311,6 +320,10 @@ void MenuBarPanel::refresh()
         const auto line = statusLine ? statusLine : p.checkedLine;
         m_status->setVisible(ready && line);
         m_status->setText(qt(line.value_or(std::string())));
+        // "Checked … ago" is said again when it changes, as the toolbar says
+        // it, while the panel is open.
+        if (in.lastCheck)
+            m_clock->start(millisecondsUntilAgoChanges(*in.lastCheck, now));
     }
     if (!model)
         m_status->hide();
@@ -356,8 +369,9 @@ void MenuBarPanel::refresh()
     const auto version = m_source.availableUpdate ? m_source.availableUpdate() : std::nullopt;
     m_update->setVisible(version.has_value());
     if (version)
-        m_updateText->setText(qt(localized("Korvane %@ is available",
-                                           "Menu-bar panel; the placeholder is a version", {*version})));
+        m_updateText->setText(
+            qt(localized("Korvane %@ is available", "Menu-bar panel; the placeholder is a version",
+                         {*version})));
 
     m_scan->setVisible(model && control && control->actionsAllowed);
     if (control)
@@ -478,8 +492,10 @@ QPoint MenuBarPanel::placement(const QRect& icon, const QSize& size, const QRect
         at = QPoint(icon.left() - size.width(), centre.y() - size.height() / 2);
         break;
     }
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
-    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    at.setX(
+        std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    at.setY(
+        std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
     return at;
 }
 

@@ -25,6 +25,7 @@
 
 class QLabel;
 class QLineEdit;
+class QTimer;
 class QPushButton;
 class QVBoxLayout;
 
@@ -99,7 +100,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-
     Source m_source;
     QWidget* m_content = nullptr;
     QLabel* m_demo = nullptr;
@@ -126,6 +126,8 @@ private:
     bool m_actionsAllowed = false;
     // The tray icon it was last opened at; none before the first opening.
     std::optional<QRect> m_icon;
+    // Fires when "Checked … ago" next changes.
+    QTimer* m_clock = nullptr;
 };
 
 } // namespace korvane::app

@@ -74,6 +74,16 @@ bool trayAvailable()
     return DesktopTray::shared().isAvailable();
 }
 
+void whenTrayKnown(std::function<void()> then)
+{
+    if (g_trayOverride) {
+        if (then)
+            then();
+        return;
+    }
+    DesktopTray::shared().whenKnown(std::move(then));
+}
+
 void setTrayAvailableOverride(std::optional<bool> available)
 {
     g_trayOverride = available;

@@ -10,6 +10,7 @@
 // The decisions are plain functions over window facts; the live functions
 // read the application's top-level widgets. Main thread only.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,6 +53,9 @@ bool isMainWindowVisible();
 // it; tests may override it).
 bool trayAvailable();
 void setTrayAvailableOverride(std::optional<bool> available);
+// Runs `then` once whether there is a tray is known (the desktop's watcher
+// answered, which nothing waits for); at once under the override.
+void whenTrayKnown(std::function<void()> then);
 
 } // namespace MenuBarPolicy
 

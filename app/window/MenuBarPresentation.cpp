@@ -47,11 +47,11 @@ std::optional<std::string> MenuBarPresentation::blockedMessage(bool needsLegalAc
 
 std::string MenuBarPresentation::lastCheckText(Date lastCheck, Date now, const TextLocale& locale)
 {
-    if (now.secondsSince(lastCheck) >= 60)
+    if (auto ago = measuredAgoText(lastCheck, now, locale, RelativeUnitsStyle::full))
         return localized("Checked %@",
                          "Menu-bar panel: when storage was last measured; the placeholder is "
                          "how long ago, such as 5 minutes ago",
-                         {relativeDateTimeText(lastCheck, now, locale, RelativeUnitsStyle::full)});
+                         {*ago});
     return localized("Checked just now", "Menu-bar panel: storage was measured under a minute ago");
 }
 

@@ -10,6 +10,7 @@
 #include "services/UserDefaults.h"
 #include "support/Localized.h"
 #include "window/FreeSpaceText.h"
+#include "window/RelativeTimeText.h"
 #include "window/ScanStatus.h"
 #include "window/ScanToolbarControl.h"
 #include "window/SidebarFooter.h"
@@ -24,19 +25,14 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane::app {
 
 namespace {
-
-Date currentDate()
-{
-    return Date::fromSecondsSince1970(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) /
-                                      1000.0);
-}
 
 std::optional<SidebarEntry> entryNamed(const std::string& raw)
 {
@@ -95,8 +91,8 @@ RootView::RootView(AppModel& model, QWidget* parent)
     m_detailHeader = new QWidget(detail);
     auto* header = new QHBoxLayout(m_detailHeader);
     header->setContentsMargins(16, 10, 16, 6);
-    m_back = new QPushButton(buttonText("\u2039 " + localized("Back", "Returns to the page beneath")),
-                             m_detailHeader);
+    m_back = new QPushButton(
+        buttonText("\u2039 " + localized("Back", "Returns to the page beneath")), m_detailHeader);
     m_back->setObjectName("detail.back");
     m_back->setFlat(true);
     header->addWidget(m_back);
@@ -139,6 +135,8 @@ RootView::RootView(AppModel& model, QWidget* parent)
         if (openSettings)
             openSettings();
     };
+    // Ticks once per refresh, when the status or the footer next changes.
+    m_status->timer()->setSingleShot(true);
     m_status->onTick = [this] {
         refreshStatus();
         refreshFooter();
@@ -291,8 +289,17 @@ void RootView::refreshFooter()
 
 void RootView::refreshStatus()
 {
-    m_status->setStatus(ScanStatus::make(m_model.scanState(), m_model.latestMeasurementDate(),
-                                         currentDate(), TextLocale::current()));
+    const Date now = wallClockNow();
+    const auto measured = m_model.latestMeasurementDate();
+    m_status->setStatus(
+        ScanStatus::make(m_model.scanState(), measured, now, TextLocale::current()));
+    // Said again as soon as "how long ago" changes, as the tray panel says
+    // it; the footer's free space at least every half minute.
+    const int wanted =
+        std::min(measured ? millisecondsUntilAgoChanges(*measured, now) : 30'000, 30'000);
+    QTimer* timer = m_status->timer();
+    if (!timer->isActive() || timer->remainingTime() > wanted)
+        timer->start(wanted);
 }
 
 void RootView::refreshScanControl()

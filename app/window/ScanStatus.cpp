@@ -21,9 +21,9 @@ std::optional<std::int64_t> scanPercent(double fraction)
 
 std::string ScanStatus::relativeTime(Date date, Date now, const TextLocale& locale)
 {
-    if (now.secondsSince(date) < 60)
-        return localized("just now", "When the last scan finished: less than a minute ago");
-    return relativeDateTimeText(date, now, locale, RelativeUnitsStyle::abbreviated);
+    if (auto ago = measuredAgoText(date, now, locale, RelativeUnitsStyle::abbreviated))
+        return *ago;
+    return localized("just now", "When the last scan finished: less than a minute ago");
 }
 
 std::string ScanStatus::lastScanLine(std::optional<Date> lastScan, const TextLocale& locale)

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace korvane::app::theme_test {
@@ -72,6 +73,51 @@ TEST(TextScaleTest, wholePointSizesRoundHalvesAwayFromZero)
     EXPECT_EQ(TextScale::wholePointSize(40, 1.15), 46);
     EXPECT_EQ(TextScale::wholePointSize(40, 1.3), 52);
     EXPECT_EQ(TextScale::wholePointSize(24, 1.0625), 26); // 25.5 rounds up
+}
+
+TEST(EasedCountTest, followsAnEaseOutCubic)
+{
+    struct Case {
+        std::int64_t from, to;
+        double progress;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {0, 1000, 0.5, 875},
+        {0, 1000, 0, 0},
+        {0, 1000, -1, 0},
+        {0, 1000, 1.2, 1000},
+        {1000, 0, 0.5, 125},
+        {0, 1'000'000'000, 0.5, 875'000'000},
+        {5'000'000'000, 1'000'000'000, 0.5, 1'500'000'000},
+        {7, 7, 0.3, 7},
+        {0, 1000, std::nan(""), 0},
+        {300, 1000, std::nan(""), 300},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(easedCount(c.from, c.to, c.progress), c.expected)
+            << c.from << "→" << c.to << " at " << c.progress;
+}
+
+// The desktop's own switch for its animations decides where it gave one
+// (GNOME's off: counts and transitions jump, whatever the style does);
+// elsewhere the style's animation setting does.
+TEST(MotionReducedTest, followsTheDesktopsAnimationsThenTheStyle)
+{
+    struct Case {
+        std::optional<bool> desktopAnimates;
+        bool styleAnimates;
+        bool reduced;
+    };
+    const Case cases[] = {
+        {false, true, true}, {false, false, true},        {true, false, false},
+        {true, true, false}, {std::nullopt, true, false}, {std::nullopt, false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(motionReduced(c.desktopAnimates, c.styleAnimates), c.reduced)
+            << (c.desktopAnimates ? (*c.desktopAnimates ? "desktop on" : "desktop off")
+                                  : "no answer")
+            << ", style " << c.styleAnimates;
 }
 
 TEST(AppearanceColorTest, increasedContrastFallsBackToLightOrDark)

@@ -18,11 +18,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QRawFont>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
@@ -267,6 +269,68 @@ TEST(PathDisclosureWidgetTest, capsAtFiftyAndShowsPathsLiterally)
     EXPECT_EQ(more.findChild<QLabel*>("more")->text(), "and 1 more");
 }
 
+// Turns the event loop until `count` shows its value; every value shown on
+// the way, in order.
+std::vector<std::int64_t> countedTo(CountUpBytesText& count, const QString& finalText)
+{
+    std::vector<std::int64_t> seen{count.shownBytes()};
+    QElapsedTimer timer;
+    timer.start();
+    while (count.shownBytes() != count.bytes() && timer.elapsed() < korvane::testing::patienceMs) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (seen.back() != count.shownBytes())
+            seen.push_back(count.shownBytes());
+        // Assistive technology never hears a passing value.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&count);
+        EXPECT_EQ(accessible->text(QAccessible::Name), finalText);
+    }
+    return seen;
+}
+
+// A counting size, on screen, starts at 0 and rises along the ease-out curve
+// to its value over 0.8 s, never past it; a change counts on from the
+// previous value (not the number passing on screen); with the desktop's
+// animations off it shows the value at once, and later values too.
+TEST(CountUpBytesTextTest, countsUpToItsValueAndJumpsThereWithAnimationsOff)
+{
+    const auto sentence = [](const std::string& size) { return "Moved " + size + " to the Trash"; };
+    setReduceMotionOverride(false);
+    {
+        QWidget window;
+        auto* count = new CountUpBytesText(sentence, &window);
+        count->setBytes(1'000'000'000);
+        QElapsedTimer timer;
+        timer.start();
+        window.show();
+        EXPECT_EQ(count->shownBytes(), 0) << "the count starts as it comes on screen";
+        std::vector<std::int64_t> seen = countedTo(*count, "Moved 1 GB to the Trash");
+        EXPECT_GE(timer.elapsed(), CountUpBytesText::countMilliseconds - 100);
+        EXPECT_EQ(count->text(), "Moved 1 GB to the Trash");
+        EXPECT_TRUE(std::ranges::is_sorted(seen));
+        EXPECT_TRUE(std::ranges::any_of(seen, [](std::int64_t v) {
+            return v > 0 && v < 1'000'000'000;
+        })) << "no value between 0 and the figure was shown";
+
+        // A change counts from the previous value; one during a count starts
+        // again from the value before it, not from what passes on screen.
+        count->setBytes(3'000'000'000);
+        EXPECT_EQ(count->shownBytes(), 1'000'000'000);
+        count->setBytes(2'000'000'000); // 1 GB on screen, 3 GB before it
+        EXPECT_EQ(count->shownBytes(), 3'000'000'000);
+        seen = countedTo(*count, "Moved 2 GB to the Trash");
+        EXPECT_TRUE(std::ranges::is_sorted(seen, std::greater<>())) << "it counts down";
+        EXPECT_EQ(count->text(), "Moved 2 GB to the Trash");
+    }
+    setReduceMotionOverride(true);
+    QWidget window;
+    auto* count = new CountUpBytesText(sentence, &window);
+    count->setBytes(2'500'000'000);
+    window.show();
+    EXPECT_EQ(count->text(), "Moved 2.5 GB to the Trash");
+    count->setBytes(3'000'000'000);
+    EXPECT_EQ(count->text(), "Moved 3 GB to the Trash");
+}
+
 TEST(SmallWidgetsTest, namesAndTexts)
 {
     InfoButton info("Snapshots are kept by the system.", std::string("snapshots"));
@@ -275,10 +339,9 @@ TEST(SmallWidgetsTest, namesAndTexts)
     BytesText estimate(4'200'000'000, true);
     EXPECT_EQ(estimate.text(), "About 4.2 GB");
     EXPECT_EQ(estimate.accessibleName(), "about 4.2 GB");
-    // A size in a sentence is its value from the start, with motion or
-    // without: never a figure passing on its way there.
+    // A counting size not on screen is laid out at its final text.
     setReduceMotionOverride(false);
-    BytesSentenceText count([](const std::string& size) { return "Moved " + size; });
+    CountUpBytesText count([](const std::string& size) { return "Moved " + size; });
     count.setBytes(2'500'000'000);
     EXPECT_EQ(count.text(), "Moved 2.5 GB");
     count.setBytes(3'000'000'000);

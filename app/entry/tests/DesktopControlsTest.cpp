@@ -22,10 +22,10 @@
 #include "services/DesktopLauncher.h"
 #include "services/LaunchOptions.h"
 #include "services/UserDefaults.h"
-#include "support/Localized.h"
-#include "system/SystemSettingsLink.h"
 #include "settings/SettingsWindow.h"
+#include "support/Localized.h"
 #include "system/StaticPermissions.h"
+#include "system/SystemSettingsLink.h"
 #include "testing/Patience.h"
 #include "window/MainWindow.h"
 #include "window/RootView.h"
@@ -49,9 +49,9 @@ namespace korvane::app::desktop_controls_test {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::UrlRecorder;
 using testing::pump;
 using testing::shown;
+using testing::UrlRecorder;
 
 // The desktop as the test sees it: each request recorded, the file manager
 // answering as told, every settings program installed unless told not.
@@ -120,8 +120,8 @@ protected:
     bool asked(DesktopLauncher::FileManagerCall call, const std::string& uri, std::size_t since)
     {
         for (std::size_t i = since; i < m_launcher->calls.size(); ++i)
-            if (m_launcher->calls[i].call == call && m_launcher->calls[i].uris ==
-                                                         std::vector<std::string>{uri})
+            if (m_launcher->calls[i].call == call &&
+                m_launcher->calls[i].uris == std::vector<std::string>{uri})
                 return true;
         return false;
     }
@@ -179,7 +179,8 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
     // Without a file manager: the trash: URL, handled by the desktop.
     m_launcher->fileManagerAnswers = false;
     scenes.menus()->action(MenuCommand::openTrash)->trigger();
-    EXPECT_TRUE(m_urls.urls.contains(QString::fromStdString(trash))) << m_urls.urls.join(' ').toStdString();
+    EXPECT_TRUE(m_urls.urls.contains(QString::fromStdString(trash)))
+        << m_urls.urls.join(' ').toStdString();
     m_launcher->fileManagerAnswers = true;
 
     model->startScan(ScanKind::baseline);
@@ -225,8 +226,7 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
     pump();
     QWidget* finding = shown(window, "finding.page");
     ASSERT_NE(finding, nullptr);
-    EXPECT_EQ(window.findChild<QLabel*>("detail.title")->text().toStdString(),
-              pip->finding.title)
+    EXPECT_EQ(window.findChild<QLabel*>("detail.title")->text().toStdString(), pip->finding.title)
         << "the page is titled by its finding";
     since = m_launcher->calls.size();
     QPushButton* findingReveal = nullptr;
@@ -334,7 +334,8 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
     shown<QPushButton>(window, "operation.showInTrash")->click();
     ASSERT_GT(m_launcher->calls.size(), since);
     EXPECT_EQ(m_launcher->calls.back().call, Call::showItems);
-    EXPECT_TRUE(m_launcher->calls.back().uris.front().starts_with(fileURI(h + "/.local/share/Trash/files/")));
+    EXPECT_TRUE(m_launcher->calls.back().uris.front().starts_with(
+        fileURI(h + "/.local/share/Trash/files/")));
 
     // The read-permission links of the privacy page and its sheet.
     model->select(SidebarEntry::today);
@@ -414,6 +415,62 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
     pump();
 }
 
+// Privacy & Access offers a control only where it can act on this desktop,
+// as the live program reads its permissions (the read grant reported as
+// given, for this system has none): the read grant and the Downloads folder,
+// which no settings pane grants here, have no control; Notification Settings
+// shows where a settings application with that pane is installed, and opens
+// it; without one, no row offers anything.
+TEST_F(DesktopControlsTest, privacyAndAccessOffersOnlyControlsThatCanActOnThisDesktop)
+{
+    testing::FixtureHome home;
+    PermissionState permissions = PermissionState::initial();
+    permissions.fullDiskAccess = PermissionStatus::granted;
+    permissions.downloadsAccess = PermissionStatus::granted;
+    permissions.notifications = PermissionStatus::granted;
+    auto defaults = std::make_shared<UserDefaults>(home.home() + "/.config/Korvane",
+                                                   std::string(UserDefaults::standardDomain));
+    AppDelegate delegate(defaults);
+    AppController::Environment environment;
+    environment.defaults = defaults;
+    environment.makeServices = testing::liveServicesWith(permissions);
+    KorvaneApp scenes(delegate, environment);
+    scenes.setRelauncher([] {});
+    scenes.setDesktopLauncher(m_launcher);
+    scenes.controller().acceptLegalTerms();
+    MainWindow& window = scenes.showMainWindow();
+    AppModel* model = scenes.controller().model();
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, korvane::testing::patienceMs));
+    model->setShowingPermissionSetup(false);
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "settings installed" : "no settings application");
+        m_launcher->programsInstalled = installed;
+        model->setPath({});
+        pump();
+        model->setPath({AppRoute::privacyAccess()});
+        pump();
+        QWidget* section = shown(window, "trust.permissions");
+        ASSERT_NE(section, nullptr);
+        std::vector<QPushButton*> controls;
+        for (QPushButton* button : section->findChildren<QPushButton*>())
+            if (button->isVisible() && (button->objectName() == "trust.permissionAction" ||
+                                        button->objectName() == "trust.setUpFullDiskAccess"))
+                controls.push_back(button);
+        if (!installed) {
+            EXPECT_TRUE(controls.empty()) << controls.front()->text().toStdString();
+            continue;
+        }
+        ASSERT_EQ(controls.size(), 1u) << controls.front()->text().toStdString();
+        m_launcher->started.clear();
+        controls.front()->click();
+        ASSERT_FALSE(m_launcher->started.empty());
+        EXPECT_EQ(m_launcher->started.back(), "/usr/bin/gnome-control-center notifications");
+    }
+    window.close();
+    pump();
+}
+
 // In Demo Mode Open Trash says it opens no real Trash, from the menu as
 // from any page, and a link to the desktop's settings names its pane and
 // opens nothing, while Show Korvane in Files shows the program itself.
@@ -455,8 +512,9 @@ TEST_F(DesktopControlsTest, demoModeSaysWhatItDoesNotOpenAndShowsTheProgram)
     ASSERT_NE(sheet, nullptr);
     shown<QPushButton>(*sheet, "fullDiskAccess.reveal")->click();
     ASSERT_FALSE(m_launcher->calls.empty());
-    EXPECT_EQ(m_launcher->calls.back().uris,
-              std::vector<std::string>{fileURI(QCoreApplication::applicationFilePath().toStdString())});
+    EXPECT_EQ(
+        m_launcher->calls.back().uris,
+        std::vector<std::string>{fileURI(QCoreApplication::applicationFilePath().toStdString())});
 
     // Every link to the desktop's settings names its pane and opens none:
     // the sheet's Open Settings and Home's Storage Settings….

@@ -67,5 +67,37 @@ TEST(SystemSettingsLinkTest, opensTheFirstInstalledCommandAndFallsBackToTheSetti
     EXPECT_EQ(started.size(), 2u);
 }
 
+// A settings control is offered only where opening its pane can act here:
+// never for the grants this system lacks, and for the others only with a
+// program of the pane's own installed (the bare settings application, which
+// would open anywhere, does not count).
+TEST(SystemSettingsLinkTest, settingsCanActOnlyWithTheirOwnPaneAndOnlyForGrantsThisSystemHas)
+{
+    const auto only = [](std::set<std::string> programs) {
+        return [programs](const std::string& program) { return programs.contains(program); };
+    };
+    struct Case {
+        SystemSettingsLink link;
+        std::set<std::string> installed;
+        bool acts;
+    };
+    const std::set<std::string> gnome{"/usr/bin/gnome-control-center"};
+    const Case cases[] = {
+        {SystemSettingsLink::fullDiskAccess, gnome, false},
+        {SystemSettingsLink::filesAndFolders, gnome, false},
+        {SystemSettingsLink::appleIntelligence, gnome, false},
+        {SystemSettingsLink::notifications, gnome, true},
+        {SystemSettingsLink::notifications, {"/usr/bin/systemsettings"}, true},
+        {SystemSettingsLink::notifications, {}, false},
+        {SystemSettingsLink::loginItems, gnome, false},
+        {SystemSettingsLink::loginItems, {"/usr/bin/gnome-tweaks"}, true},
+        {SystemSettingsLink::timeMachine, gnome, false},
+        {SystemSettingsLink::storage, {"/usr/bin/baobab"}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(settingsCanAct(c.link, only(c.installed)), c.acts)
+            << address(c.link) << " with " << c.installed.size() << " programs";
+}
+
 } // namespace
 } // namespace korvane::app::system_settings_link_test

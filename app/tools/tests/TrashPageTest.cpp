@@ -5,16 +5,16 @@
 // in a closed "Diagnostic details" that stays as the user left it, each
 // folder row has its readable or unreadable icon, and each move Korvane made
 // says what it was, whether its items are still in the Trash and where they
-// lie there, "and N more" past four, and opens its details in Cleanup
+// lie there, "and N more" past four, and opens its own record in Cleanup
 // History, where a move of 15,000 items lists a page of them at a time.
 
 #include "../../entry/tests/ProgramFixtures.h"
 #include "../../entry/tests/ProgramTesting.h"
-
 #include "components/ComponentRules.h"
 #include "components/PagedRowsModel.h"
 #include "components/RowButton.h"
 #include "components/SmoothDisclosure.h"
+#include "history/HistoryEntry.h"
 #include "model/StorageToolsModel.h"
 #include "model/StorageToolsServices.h"
 #include "support/Localized.h"
@@ -102,8 +102,8 @@ protected:
         if (!settle([&] { return !tools.activeScan(); }))
             return false;
         tools.measureTrash();
-        const bool done = settle(
-            [&] { return !tools.activeScan() && tools.trashReport() == answers->get(); });
+        const bool done =
+            settle([&] { return !tools.activeScan() && tools.trashReport() == answers->get(); });
         pump();
         return done;
     }
@@ -123,8 +123,7 @@ TEST_F(TrashPageTest, aTrashThatCouldNotBeReadIsNeverShownAsEmpty)
     ASSERT_EQ(model->storageTools().trashPageState().kind, TrashPageState::Kind::accessDenied);
 
     // The system's error behind the refusal: in a disclosure, closed at first.
-    auto* diagnostic =
-        testing::shown<SmoothDisclosure>(*program.window, "trash.denied.diagnostic");
+    auto* diagnostic = testing::shown<SmoothDisclosure>(*program.window, "trash.denied.diagnostic");
     ASSERT_NE(diagnostic, nullptr);
     EXPECT_FALSE(diagnostic->isExpanded());
     auto* detail = diagnostic->findChild<QLabel*>("trash.denied.diagnostic.detail");
@@ -152,8 +151,8 @@ TEST_F(TrashPageTest, aTrashThatCouldNotBeReadIsNeverShownAsEmpty)
     for (QLabel* line : block->findChildren<QLabel*>())
         if (line->isVisible())
             lines << line->text();
-    EXPECT_TRUE(lines.contains(QString::fromStdString(
-        failed.localizedDescription + " (" + failed.technicalDetail() + ")")))
+    EXPECT_TRUE(lines.contains(QString::fromStdString(failed.localizedDescription + " (" +
+                                                      failed.technicalDetail() + ")")))
         << lines.join('|').toStdString();
     EXPECT_TRUE(lines.contains(
         "This is not the same as an empty Trash. Open the Trash in Files to see what's there."))
@@ -162,10 +161,11 @@ TEST_F(TrashPageTest, aTrashThatCouldNotBeReadIsNeverShownAsEmpty)
     EXPECT_EQ(testing::shown(*program.window, "trash.denied.diagnostic"), nullptr);
 
     // Two folders, one unreadable: each row says so by its icon.
-    const OperationFailure drive = TrashScanner::accessFailure(EACCES, "/media/demo/Photos/.Trash-1000");
+    const OperationFailure drive =
+        TrashScanner::accessFailure(EACCES, "/media/demo/Photos/.Trash-1000");
     answers->set({{homeTrash(TrashLocationReport::Readable{3, 12'000'000, 11'500'000, true}),
-                   {"/media/demo/Photos/.Trash-1000", TrashLocationReport::Kind::volume,
-                    "Photos", TrashLocationReport::AccessDenied{drive}}},
+                   {"/media/demo/Photos/.Trash-1000", TrashLocationReport::Kind::volume, "Photos",
+                    TrashLocationReport::AccessDenied{drive}}},
                   Date::fromSecondsSince1970(1'790'000'120)});
     ASSERT_TRUE(remeasured(*model));
     ASSERT_EQ(model->storageTools().trashPageState().kind,
@@ -173,7 +173,8 @@ TEST_F(TrashPageTest, aTrashThatCouldNotBeReadIsNeverShownAsEmpty)
     std::vector<std::string> symbols;
     for (QWidget* row : program.window->findChildren<QWidget*>("trash.location"))
         if (row->isVisible())
-            symbols.push_back(row->findChild<QLabel*>("trash.location.symbol")->text().toStdString());
+            symbols.push_back(
+                row->findChild<QLabel*>("trash.location.symbol")->text().toStdString());
     EXPECT_EQ(symbols, (std::vector<std::string>{symbolGlyph("checkmark.circle"),
                                                  symbolGlyph("exclamationmark.circle")}));
 }
@@ -213,8 +214,9 @@ std::vector<ShownMove> shownMoves(QWidget& window)
 
 TEST_F(TrashPageTest, eachMoveSaysWhereItsItemsLieAndOpensItsDetails)
 {
-    AppModel* model = openTrash({{homeTrash(TrashLocationReport::Readable{7, 90'000'000, 88'000'000, true})},
-                                 Date::fromSecondsSince1970(1'790'000'000)});
+    AppModel* model =
+        openTrash({{homeTrash(TrashLocationReport::Readable{7, 90'000'000, 88'000'000, true})},
+                   Date::fromSecondsSince1970(1'790'000'000)});
     ASSERT_NE(model, nullptr) << "the demo program did not reach its Trash page";
     const Date now = model->services().now();
 
@@ -230,10 +232,11 @@ TEST_F(TrashPageTest, eachMoveSaysWhereItsItemsLieAndOpensItsDetails)
     receipt.isDemo = true;
     for (int i = 1; i <= 6; ++i) {
         const std::string name = "wheel-" + std::to_string(i);
-        receipt.paths.push_back({"~/.cache/pip/" + name,
-                                 i == 1 ? std::nullopt
-                                        : std::optional<std::string>("~/.local/share/Trash/files/" + name),
-                                 1'000'000, ReceiptPath::Outcome::movedToTrash});
+        receipt.paths.push_back(
+            {"~/.cache/pip/" + name,
+             i == 1 ? std::nullopt
+                    : std::optional<std::string>("~/.local/share/Trash/files/" + name),
+             1'000'000, ReceiptPath::Outcome::movedToTrash});
     }
     // A removal of two files, newer, one of which has left the Trash.
     OperationRecord removal;
@@ -264,7 +267,8 @@ TEST_F(TrashPageTest, eachMoveSaysWhereItsItemsLieAndOpensItsDetails)
     // in the Trash and whether it is still there; a demo record offers no
     // Put Back, only its details.
     EXPECT_EQ(moves[0].symbol, symbolGlyph("xmark.app"));
-    EXPECT_EQ(moves[0].presence, (std::vector<std::string>{"In the Trash", "No longer in the Trash"}));
+    EXPECT_EQ(moves[0].presence,
+              (std::vector<std::string>{"In the Trash", "No longer in the Trash"}));
     EXPECT_EQ(moves[0].locations,
               (std::vector<std::string>{trash + " \u203A files \u203A Movie.mov",
                                         trash + " \u203A elsewhere \u203A Old.iso"}));
@@ -284,23 +288,38 @@ TEST_F(TrashPageTest, eachMoveSaysWhereItsItemsLieAndOpensItsDetails)
     EXPECT_EQ(moves[1].more, "and 2 more");
     EXPECT_EQ(moves[1].buttons, std::vector<std::string>{"trash.recent.details"});
 
-    // Details opens Cleanup History.
-    QPushButton* details = nullptr;
-    for (QPushButton* button : program.window->findChildren<QPushButton*>("trash.recent.details"))
-        if (!details && button->isVisible())
-            details = button;
-    ASSERT_NE(details, nullptr);
-    details->click();
-    pump();
-    EXPECT_EQ(model->selection(), SidebarItem::timeline);
-    EXPECT_EQ(model->activityTab(), ActivityTab::cleanups);
+    // Details opens Cleanup History on the row's own record, whichever was
+    // selected there before (the regression showed the newest, or the last
+    // one chosen).
+    const std::pair<std::string, const char*> records[] = {
+        {historyEntryID(removal), "operation.detail"}, {historyEntryID(receipt), "receipt.detail"}};
+    for (std::size_t index = 0; index < 2; ++index) {
+        SCOPED_TRACE(records[index].first);
+        model->openExplore(StorageToolSection::trash);
+        model->setHistorySelection(records[1 - index].first);
+        pump();
+        std::vector<QWidget*> rows;
+        for (QWidget* row : program.window->findChildren<QWidget*>("trash.recent.entry"))
+            if (row->isVisible())
+                rows.push_back(row);
+        ASSERT_EQ(rows.size(), 2u);
+        auto* details = rows[index]->findChild<QPushButton*>("trash.recent.details");
+        ASSERT_NE(details, nullptr);
+        details->click();
+        pump();
+        EXPECT_EQ(model->selection(), SidebarItem::timeline);
+        EXPECT_EQ(model->activityTab(), ActivityTab::cleanups);
+        EXPECT_EQ(model->historySelection(), records[index].first);
+        EXPECT_NE(testing::shown(*program.window, records[index].second), nullptr);
+        EXPECT_EQ(testing::shown(*program.window, records[1 - index].second), nullptr);
+    }
 }
 
 TEST_F(TrashPageTest, aMoveOfFifteenThousandItemsOpensInCleanupHistoryAPageAtATime)
 {
-    AppModel* model = openTrash(
-        {{homeTrash(TrashLocationReport::Readable{5'000, 20'000'000, 20'000'000, true})},
-         Date::fromSecondsSince1970(1'790'000'000)});
+    AppModel* model =
+        openTrash({{homeTrash(TrashLocationReport::Readable{5'000, 20'000'000, 20'000'000, true})},
+                   Date::fromSecondsSince1970(1'790'000'000)});
     ASSERT_NE(model, nullptr) << "the demo program did not reach its Trash page";
 
     // A clean-up of 15,000 caches, cancelled: a third moved to the Trash.
@@ -327,8 +346,8 @@ TEST_F(TrashPageTest, aMoveOfFifteenThousandItemsOpensInCleanupHistoryAPageAtATi
     ASSERT_TRUE(settle([&] { return shownMoves(*program.window).size() == 1; }));
     const ShownMove move = shownMoves(*program.window).front();
     EXPECT_EQ(move.locations.size(), 4u);
-    EXPECT_EQ(move.more, localized("and %lld more", "Trash page: paths not listed",
-                                   {std::int64_t{4'996}}));
+    EXPECT_EQ(move.more,
+              localized("and %lld more", "Trash page: paths not listed", {std::int64_t{4'996}}));
 
     // Details opens the record in Cleanup History with its first items only;
     // the next ones come when asked for.

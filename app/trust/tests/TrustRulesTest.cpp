@@ -3,6 +3,7 @@
 #include "testing/HistoryBuilders.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace korvane::app::trust_rules_test {
 namespace {
@@ -20,7 +21,8 @@ TEST(TrustRules, fullDiskAccessStatusLine)
     };
     const std::vector<Case> cases{
         {Status::unknown, 4, 2, "Not known yet · Korvane will check when it next scans"},
-        {Status::denied, 0, std::nullopt, "Denied · standard access to caches, developer files and your own folders"},
+        {Status::denied, 0, std::nullopt,
+         "Denied · standard access to caches, developer files and your own folders"},
         {Status::notGranted, 3, std::nullopt, "Not allowed · 3 folders couldn't be measured"},
         {Status::notRequested, 1, 5, "Not requested · 1 folder couldn't be measured"},
         {Status::granted, 0, std::nullopt,
@@ -28,17 +30,22 @@ TEST(TrustRules, fullDiskAccessStatusLine)
         // Folders the file permissions refused count with the grant too.
         {Status::granted, 7, 0, "Allowed · 7 folders couldn't be measured"},
         {Status::granted, 2, 3, "Allowed · 2 folders couldn't be measured"},
-        {Status::granted, 0, 2, "Allowed · most folders can be measured; 2 can be read only in part"},
+        {Status::granted, 0, 2,
+         "Allowed · most folders can be measured; 2 can be read only in part"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(fullDiskAccessStatusText(c.status, c.limited, c.partial), c.expected) << c.expected;
+        EXPECT_EQ(fullDiskAccessStatusText(c.status, c.limited, c.partial), c.expected)
+            << c.expected;
     }
 }
 
-TEST(TrustRules, permissionRowsOfferWhatEachStatusAllows)
+TEST(TrustRules, permissionRowsOfferWhatEachStatusAllowsWhereItCanAct)
 {
     struct Case {
+        const char* name;
         PermissionState state;
+        // The panes that can act on this desktop.
+        std::set<SystemSettingsLink> acting;
         std::vector<Action> actions;
         std::string loginStatus;
     };
@@ -53,24 +60,54 @@ TEST(TrustRules, permissionRowsOfferWhatEachStatusAllows)
     PermissionState refused = none;
     refused.notifications = Status::denied;
     refused.openAtLogin = Status::unknown;
+    const std::set<SystemSettingsLink> every(std::begin(allSystemSettingsLinks),
+                                             std::end(allSystemSettingsLinks));
     const std::vector<Case> cases{
-        {none, {Action::setUpFullDiskAccess, Action::allowDownloads, Action::allowNotifications, Action::loginSwitch},
-         "Off"},
-        {granted,
-         {Action::openFullDiskAccessSettings, Action::openFilesAndFolders, Action::openNotificationSettings,
+        {"nothing granted",
+         none,
+         every,
+         {Action::setUpFullDiskAccess, Action::allowDownloads, Action::allowNotifications,
           Action::loginSwitch},
+         "Off"},
+        {"everything granted, every pane acts",
+         granted,
+         every,
+         {Action::openFullDiskAccessSettings, Action::openFilesAndFolders,
+          Action::openNotificationSettings, Action::loginSwitch},
+         "On"},
+        // A grant this system lacks (reported as given) has no pane to open,
+        // nor a desktop without a settings application of notifications.
+        {"granted, no pane acts",
+         granted,
+         {},
+         {Action::none, Action::none, Action::none, Action::loginSwitch},
+         "On"},
+        {"granted, only notifications act",
+         granted,
+         {SystemSettingsLink::notifications},
+         {Action::none, Action::none, Action::openNotificationSettings, Action::loginSwitch},
          "On"},
         // Only a notification request never made may be made again.
-        {refused, {Action::setUpFullDiskAccess, Action::allowDownloads, Action::openNotificationSettings,
-                   Action::loginSwitch},
+        {"refused",
+         refused,
+         every,
+         {Action::setUpFullDiskAccess, Action::allowDownloads, Action::openNotificationSettings,
+          Action::loginSwitch},
          "Off"},
     };
     for (const Case& c : cases) {
-        const auto rows = permissionRows(c.state, 0, std::nullopt);
+        SCOPED_TRACE(c.name);
+        const auto rows = permissionRows(c.state, 0, std::nullopt, [&](SystemSettingsLink link) {
+            return c.acting.contains(link);
+        });
         ASSERT_EQ(rows.size(), 4u);
         std::vector<Action> actions;
-        for (const auto& row : rows)
+        for (const auto& row : rows) {
             actions.push_back(row.action);
+            EXPECT_EQ(row.actionTitle.empty(),
+                      row.action == Action::none || row.action == Action::loginSwitch)
+                << row.title;
+        }
         EXPECT_EQ(actions, c.actions);
         EXPECT_EQ(rows[3].status, c.loginStatus);
         EXPECT_EQ(rows[3].granted, c.loginStatus == "On");
@@ -133,7 +170,8 @@ TEST(TrustRules, locationsGroupRecipesWithPathsByTier)
 TEST(TrustRules, fullDiskAccessSheetListsAtMostEightRecipes)
 {
     using korvane::testing::rule;
-    const std::string fixed = "\u2022 Folders of other accounts and of the system, where your account may not read";
+    const std::string fixed =
+        "\u2022 Folders of other accounts and of the system, where your account may not read";
     EXPECT_EQ(fullDiskAccessAdditions({}), std::vector<std::string>{fixed});
     std::vector<ClassificationRule> rules;
     for (int index = 0; index < 10; ++index) {

@@ -1,20 +1,25 @@
 // Whether the desktop has a tray, followed on a session bus of the test's
 // own as a panel announces it: its StatusNotifier watcher coming and going,
 // and a host (the panel that shows the icons) registering with it and
-// leaving it. The watcher answers from a thread of its own, as another
-// process would, so that a blocking call of this one reaches it.
+// leaving it; the first answer is asked for without waiting, so a watcher
+// that hangs holds nothing up. The watcher answers from a thread of its
+// own, as another process would.
+
+#include "window/DesktopTray.h"
 
 #include "../../entry/tests/PrivateBus.h"
 #include "testing/Patience.h"
-#include "window/DesktopTray.h"
 
 #include <QDBusConnection>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace korvane::app::desktop_tray_test {
 namespace {
@@ -68,6 +73,7 @@ public:
     }
     ~Panel()
     {
+        release();
         stop();
         m_thread.quit();
         m_thread.wait();
@@ -83,12 +89,28 @@ public:
         QMetaObject::invokeMethod(
             m_watcher,
             [this, &started] {
-                started = m_connection.registerObject(QStringLiteral("/StatusNotifierWatcher"),
-                                                      m_watcher, QDBusConnection::ExportAllContents) &&
-                          m_connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+                started =
+                    m_connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), m_watcher,
+                                                QDBusConnection::ExportAllContents) &&
+                    m_connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
             },
             Qt::BlockingQueuedConnection);
         return started;
+    }
+    // The watcher stops answering (its thread hangs) until release().
+    void hang()
+    {
+        QMetaObject::invokeMethod(m_watcher, [this] {
+            m_hanging.release();
+            m_released.acquire();
+        });
+        m_hanging.acquire();
+        m_hung = true;
+    }
+    void release()
+    {
+        if (std::exchange(m_hung, false))
+            m_released.release();
     }
     void stop()
     {
@@ -105,6 +127,9 @@ private:
     QDBusConnection m_connection;
     QThread m_thread;
     PanelWatcher* m_watcher; // lives in m_thread, deleted as it finishes
+    QSemaphore m_hanging;
+    QSemaphore m_released;
+    bool m_hung = false;
 };
 
 bool becomes(const DesktopTray& tray, bool available)
@@ -131,12 +156,29 @@ TEST(DesktopTrayTest, theTrayFollowsThePanelsWatcherAndItsHost)
     panel.watcher().setHost(true);
     EXPECT_TRUE(becomes(tray, true));
 
-    // A tray there at start is known at once, before anything is decided.
+    // A tray there at start is known once the watcher answers, and what
+    // waits for that answer (a start as a login item) is told then.
     {
         DesktopTray atStart(bus.connect(), true, false);
-        EXPECT_TRUE(atStart.isAvailable());
+        std::optional<bool> told;
+        atStart.whenKnown([&] { told = atStart.isAvailable(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return told.has_value(); }, patienceMs));
+        EXPECT_EQ(told, true);
         DesktopTray offscreen(bus.connect(), false, false);
+        EXPECT_TRUE(offscreen.isKnown()) << "nothing to ask";
         EXPECT_FALSE(offscreen.isAvailable()) << "a platform that shows no icons has no tray";
+    }
+    // A watcher that does not answer holds nothing up: the start goes on
+    // without its answer (the regression waited for it on the main thread,
+    // up to 5 s before the first window), which counts once it comes.
+    {
+        panel.hang();
+        DesktopTray whileHung(bus.connect(), true, false);
+        EXPECT_FALSE(whileHung.isKnown()) << "the start waited for the watcher";
+        EXPECT_FALSE(whileHung.isAvailable());
+        panel.release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return whileHung.isKnown(); }, patienceMs));
+        EXPECT_TRUE(whileHung.isAvailable());
     }
 
     // The panel goes: its watcher's name is gone.

@@ -1,7 +1,10 @@
 #include "window/ScanStatus.h"
 
+#include "window/MenuBarPresentation.h"
+#include "window/RelativeTimeText.h"
 #include "window/ScanToolbarChoice.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace korvane::app::scan_status_test {
@@ -70,6 +73,54 @@ TEST(ScanStatusTest, relativeTimeSaysJustNowUnderAMinuteAndForTheFuture)
     EXPECT_EQ(ScanStatus::relativeTime(now.addingSeconds(-60), now, en), "1 min. ago");
     EXPECT_EQ(ScanStatus::relativeTime(now.addingSeconds(-3 * 3600 - 5), now, en), "3 hr. ago");
     EXPECT_EQ(ScanStatus::relativeTime(now.addingSeconds(-86400), now, en), "1 day ago");
+}
+
+// The toolbar and the tray panel say how long ago storage was measured by
+// one rule: the same count at every moment (in their own units style), and
+// the moment it next changes, when each says it again. The regression showed
+// "Updated 5 min. ago" beside "Checked 6 minutes ago".
+TEST(ScanStatusTest, theToolbarAndTheTrayGiveOneCountAndKnowWhenItChanges)
+{
+    for (const double ago : {0.0, 59.0, 60.0, 359.0, 360.0, 3599.0, 3600.0, 86'399.0, 700'000.0}) {
+        const Date measured = now.addingSeconds(-ago);
+        const std::string toolbar = ScanStatus::relativeTime(measured, now, en);
+        const std::string tray = MenuBarPresentation::lastCheckText(measured, now, en);
+        const auto count = [](const std::string& text) {
+            const auto digit = text.find_first_of("0123456789");
+            return digit == std::string::npos ? std::string("none")
+                                              : text.substr(digit, text.find(' ', digit) - digit);
+        };
+        EXPECT_EQ(count(toolbar), count(tray)) << ago << " s: " << toolbar << " / " << tray;
+    }
+    struct Case {
+        double ago; // seconds before now; negative: ahead of it
+        int milliseconds;
+    };
+    const Case cases[] = {
+        {0, 60'000},
+        {59, 1'000},
+        {-10, 70'000},
+        {60, 60'000},
+        {359, 1'000},
+        {3'570, 30'000},
+        {3'600, 3'600'000},
+        {86'399, 1'000},
+        {604'000, 800'000},       // 6 days 23 h: a week at 7 days
+        {28'512'000, 86'400'000}, // 11 months: said again at least daily
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(millisecondsUntilAgoChanges(now.addingSeconds(-c.ago), now), c.milliseconds)
+            << c.ago;
+    EXPECT_EQ(millisecondsUntilAgoChanges(Date::fromSecondsSince1970(std::nan("")), now),
+              86'400'000);
+    // At the moment it says, the text has changed; a moment before, not yet.
+    for (const double ago : {59.5, 359.2, 3'599.9, 86'000.0}) {
+        const Date measured = now.addingSeconds(-ago);
+        const Date change = now.addingSeconds(millisecondsUntilAgoChanges(measured, now) / 1000.0);
+        EXPECT_NE(ScanStatus::relativeTime(measured, change, en),
+                  ScanStatus::relativeTime(measured, change.addingSeconds(-0.5), en))
+            << ago;
+    }
 }
 
 TEST(ScanStatusTest, idleStatesBeforeAndAfterAScan)

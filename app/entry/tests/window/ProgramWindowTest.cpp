@@ -13,7 +13,8 @@
 // the folder opened while the drive was away once it is back; Privacy &
 // Access, Settings and the Set Up sheet give the Downloads folder one answer;
 // the helper's note names the folders the uninstaller takes AppImages from;
-// a done sheet's headline is the finished figure from its first sight.
+// a done sheet's size counts up to its finished figure once the run ended;
+// Ctrl+Q quits whatever sheet shows.
 
 #include "../../services/tests/FixtureHome.h"
 #include "ProgramFixtures.h"
@@ -21,6 +22,7 @@
 #include "cleanup/CleanupSheetScreenshots.h"
 #include "cleanup/TrashOutcomeFooter.h"
 #include "components/Announcer.h"
+#include "components/Components.h"
 #include "components/ScreenPictures.h"
 #include "components/SheetHost.h"
 #include "components/Theme.h"
@@ -67,6 +69,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -113,7 +116,10 @@ public:
     {
     }
     QCoro::Task<PermissionState> currentState() override { co_return m_state; }
-    QCoro::Task<PermissionStatus> requestDownloadsAccess() override { co_return m_state.downloadsAccess; }
+    QCoro::Task<PermissionStatus> requestDownloadsAccess() override
+    {
+        co_return m_state.downloadsAccess;
+    }
     QCoro::Task<PermissionStatus> requestNotificationAuthorization() override
     {
         co_return PermissionStatus::denied;
@@ -266,7 +272,8 @@ TEST(ProgramWindowTest, theViewMenuListsTheSidebarInItsOrderWithItsDigits)
         if (!action->isSeparator() && action->shortcut().toString().size() == 6 &&
             action->shortcut().toString().startsWith("Ctrl+") &&
             action->shortcut().toString()[5] >= '1' && action->shortcut().toString()[5] <= '9')
-            listed.emplace_back(action->text().toStdString(), action->shortcut().toString().toStdString());
+            listed.emplace_back(action->text().toStdString(),
+                                action->shortcut().toString().toStdString());
     std::vector<std::pair<std::string, std::string>> expected;
     int digit = 1;
     for (const SidebarRowSpec& row : sidebarRows())
@@ -500,8 +507,9 @@ TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
     shown<QPushButton>(*program.window, "storageTools.picker.applications")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools.applications().has_value(); },
                                 korvane::testing::patienceMs));
-    const auto arc = std::ranges::find_if(tools.applications()->applications,
-                                          [](const auto& app) { return app.name == "Zen Browser"; });
+    const auto arc = std::ranges::find_if(tools.applications()->applications, [](const auto& app) {
+        return app.name == "Zen Browser";
+    });
     ASSERT_NE(arc, tools.applications()->applications.end());
     const auto sheetOpen = [&] {
         return program.window->findChild<SheetHost*>("storageTools.sheet");
@@ -515,7 +523,8 @@ TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
                    tools.uninstallFlow()->stage.phase == AppUninstallStage::Phase::review;
         },
         korvane::testing::patienceMs));
-    tools.modifyUninstallFlow([](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::quitting(); });
+    tools.modifyUninstallFlow(
+        [](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::quitting(); });
     pump();
     ASSERT_NE(sheetOpen(), nullptr);
     press(*sheetOpen(), Qt::Key_Escape);
@@ -527,7 +536,8 @@ TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
     tools.beginUninstall(*arc);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return sheetOpen() != nullptr; }, korvane::testing::patienceMs));
-    tools.modifyUninstallFlow([](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::running(); });
+    tools.modifyUninstallFlow(
+        [](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::running(); });
     pump();
     press(*sheetOpen(), Qt::Key_Escape);
     ASSERT_TRUE(tools.uninstallFlow());
@@ -641,7 +651,9 @@ void findLargestFiles(Program& program)
 }
 
 const SheetOpening tourSheets[] = {
-    {"clean-up review", {}, [](Program& p) -> QWidget* {
+    {"clean-up review",
+     {},
+     [](Program& p) -> QWidget* {
          p.model().reviewFromHome();
          return nullptr;
      }},
@@ -675,7 +687,8 @@ const SheetOpening tourSheets[] = {
          p.model().storageTools().beginLargestFileRemoval();
          return nullptr;
      }},
-    {"largest-file removal running", {},
+    {"largest-file removal running",
+     {},
      [](Program& p) -> QWidget* {
          LargestFileRemovalFlow removal;
          removal.id = Uuid::random();
@@ -691,8 +704,8 @@ const SheetOpening tourSheets[] = {
          p.model().select(SidebarEntry::duplicates);
          if (!tools.duplicates())
              tools.findDuplicates({tools.homeFolder()});
-         ASSERT_TRUE(QTest::qWaitFor(
-             [&] { return tools.duplicates() && !tools.activeScan(); }, korvane::testing::patienceMs));
+         ASSERT_TRUE(QTest::qWaitFor([&] { return tools.duplicates() && !tools.activeScan(); },
+                                     korvane::testing::patienceMs));
          ASSERT_FALSE(tools.duplicates()->groups.empty());
          tools.keepNewestSelectRest(tools.orderedDuplicateGroups().front());
      },
@@ -702,7 +715,8 @@ const SheetOpening tourSheets[] = {
      }},
     {"privacy set-up", [](Program& p) { p.model().openPrivacyAccess(); },
      [](Program& p) { return clickOn(*p.window, "trust.permissionSetup"); }},
-    {"diagnostic report", {},
+    {"diagnostic report",
+     {},
      [](Program& p) -> QWidget* {
          p.scenes->menus()->action(MenuCommand::exportDiagnosticReport)->trigger();
          return nullptr;
@@ -735,7 +749,8 @@ void expectTheSheetAnswersTheKeyboard(Program& program, const SheetOpening& open
     QPointer<QWidget> opener = QApplication::focusWidget();
     if (QWidget* control = opening.open(program))
         opener = control;
-    ASSERT_TRUE(QTest::qWaitFor([] { return shownSheet() != nullptr; }, korvane::testing::patienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return shownSheet() != nullptr; }, korvane::testing::patienceMs));
     QPointer<SheetHost> sheet = shownSheet();
     pump();
 
@@ -750,8 +765,9 @@ void expectTheSheetAnswersTheKeyboard(Program& program, const SheetOpening& open
     }
     for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
         if (button->isDefault() && button->isVisible() && button->isEnabled()) {
-            EXPECT_EQ(focus, button) << "at " << (focus ? focus->objectName().toStdString() : "none")
-                                     << ", not at " << button->objectName().toStdString();
+            EXPECT_EQ(focus, button)
+                << "at " << (focus ? focus->objectName().toStdString() : "none") << ", not at "
+                << button->objectName().toStdString();
         }
     }
     if (!focus) {
@@ -782,8 +798,9 @@ void expectTheSheetAnswersTheKeyboard(Program& program, const SheetOpening& open
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); },
                                 korvane::testing::patienceMs))
         << "Escape did not close the sheet";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); },
-                                korvane::testing::patienceMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); },
+                        korvane::testing::patienceMs))
         << "the keyboard did not come back to the window";
     ASSERT_TRUE(opener);
     EXPECT_EQ(QApplication::focusWidget(), opener.data())
@@ -805,8 +822,130 @@ TEST(ProgramWindowTest, everySheetOfTheTourTakesTheKeyboardAndEscapeReachesItsCa
     }
     // The terms a new user reads before agreeing: the agreement's reading sheet.
     Program program({}, LaunchOptions::Scenario::standard, false);
-    expectTheSheetAnswersTheKeyboard(
-        program, {"the terms' reading sheet", {}, [](Program& p) { return clickOn(*p.window, "legal.readTerms"); }});
+    expectTheSheetAnswersTheKeyboard(program, {"the terms' reading sheet", {}, [](Program& p) {
+                                                   return clickOn(*p.window, "legal.readTerms");
+                                               }});
+}
+
+// Presses Ctrl+Q where the keyboard is, from the program's event loop:
+// whether the loop ended as a quit ends it, within the deadline.
+bool quitsOnCtrlQ()
+{
+    QTimer::singleShot(0, qApp, [] { pressWhereTheKeyboardIs(Qt::Key_Q, Qt::ControlModifier); });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    deadline.start(korvane::testing::patienceMs);
+    return QApplication::exec() == 0;
+}
+
+// Quit works whatever sheet shows: Ctrl+Q, pressed where the keyboard is
+// with each sheet of the tour open (a clean-up's at every stage, one moving
+// its items too), ends the program's loop with every window closed. The
+// regression lost the key in the sheet's window, and a sheet whose work
+// runs refused the close that a quit makes.
+TEST(ProgramWindowTest, ctrlQQuitsWithEverySheetOfTheTourOpen)
+{
+    const auto cleanupAt = [](CleanupFlow::Stage stage) {
+        return [stage](Program& p) -> QWidget* {
+            p.model().reviewFromHome();
+            if (auto flow = p.model().cleanupFlow()) {
+                flow->stage = stage;
+                p.model().setCleanupFlow(std::move(flow));
+            }
+            return nullptr;
+        };
+    };
+    std::vector<SheetOpening> sheets(std::begin(tourSheets), std::end(tourSheets));
+    sheets.push_back({"clean-up running", {}, cleanupAt(CleanupFlow::Stage::running())});
+    sheets.push_back({"clean-up stopping", {}, cleanupAt(CleanupFlow::Stage::running(true))});
+    sheets.push_back({"clean-up done", {}, cleanupAt(CleanupFlow::Stage::done({}))});
+    sheets.push_back({"clean-up moving its items", {}, [](Program& p) -> QWidget* {
+                          p.model().reviewFromHome();
+                          EXPECT_TRUE(QTest::qWaitFor([] { return shownSheet() != nullptr; },
+                                                      korvane::testing::patienceMs));
+                          if (SheetHost* sheet = shownSheet())
+                              clickOn(*sheet, "review.confirm");
+                          return nullptr;
+                      }});
+    for (const SheetOpening& opening : sheets) {
+        SCOPED_TRACE(opening.name);
+        Program program([](AppServices& services) {
+            PermissionState state = PermissionState::initial();
+            state.fullDiskAccess = PermissionStatus::notGranted;
+            services.permissions = std::make_shared<StaticPermissions>(state);
+        });
+        AppModel& model = program.loaded();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
+                                    korvane::testing::patienceMs));
+        if (opening.prepare)
+            opening.prepare(program);
+        pump();
+        program.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(program.window));
+        opening.open(program);
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return shownSheet() != nullptr; }, korvane::testing::patienceMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                SheetHost* sheet = shownSheet();
+                return sheet && QGuiApplication::focusWindow() == sheet->windowHandle();
+            },
+            korvane::testing::patienceMs));
+
+        EXPECT_TRUE(quitsOnCtrlQ()) << "Ctrl+Q did not quit";
+        pump();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString() << " stayed";
+    }
+}
+
+// The menu bar works beside a sheet, as the design's does: with the clean-up
+// review open, a click on the Korvane menu's title, delivered through the
+// window as the desktop delivers it, opens the menu (the commands that need a
+// free window off, Quit on), and its Quit quits. The regression blocked the
+// whole window under the sheet, its menu bar too.
+TEST(ProgramWindowTest, theKorvaneMenuOpensWhileASheetShowsAndItsQuitQuits)
+{
+    Program program;
+    AppModel& model = program.loaded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
+                                korvane::testing::patienceMs));
+    program.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program.window));
+    model.reviewFromHome();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            SheetHost* sheet = shownSheet();
+            return sheet && QGuiApplication::focusWindow() == sheet->windowHandle();
+        },
+        korvane::testing::patienceMs));
+
+    QMenuBar* bar = program.window->menuBar();
+    ASSERT_FALSE(bar->actions().isEmpty());
+    QAction* korvane = bar->actions().front();
+    ASSERT_NE(korvane->menu(), nullptr);
+    QTest::mouseClick(program.window->windowHandle(), Qt::LeftButton, {},
+                      bar->mapTo(program.window, bar->actionGeometry(korvane).center()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::activePopupWidget() == korvane->menu(); },
+                        korvane::testing::patienceMs))
+        << "the Korvane menu did not open";
+    ApplicationMenus& menus = *program.scenes->menus();
+    EXPECT_TRUE(menus.quitAction()->isEnabled());
+    EXPECT_FALSE(menus.action(MenuCommand::whatChanged)->isEnabled());
+    ASSERT_NE(shownSheet(), nullptr) << "the sheet stays while its window's menu is open";
+
+    QMenu* menu = korvane->menu();
+    const QPoint quitAt = menu->actionGeometry(menus.quitAction()).center();
+    QTimer::singleShot(0, qApp, [menu, quitAt] {
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, quitAt);
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    deadline.start(korvane::testing::patienceMs);
+    EXPECT_EQ(QApplication::exec(), 0) << "Quit from the menu did not quit";
 }
 
 // The clean-up review at 1400 × 900 sits over the page it belongs to, not
@@ -836,7 +975,8 @@ TEST(ProgramWindowTest, theCleanupReviewSitsOverItsPageNotTheSidebar)
         EXPECT_LE(sheet.right(), window.right());
     }
     model.setCleanupFlow(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.sheet() == nullptr; }, korvane::testing::patienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return program.sheet() == nullptr; }, korvane::testing::patienceMs));
 }
 
 // A page that goes takes its sheets with it: the privacy page's export sheet
@@ -915,8 +1055,9 @@ TEST(ProgramWindowTest, aLoginSwitchShowsTheModelsValueAfterARefusedChangeAndAMi
     model.setErrorMessage(std::nullopt);
     pump();
 
-    const auto row = QStringLiteral("trust.permission.") +
-                     QString::number(static_cast<int>(PermissionRowText::Action::allowNotifications));
+    const auto row =
+        QStringLiteral("trust.permission.") +
+        QString::number(static_cast<int>(PermissionRowText::Action::allowNotifications));
     QWidget* notifications = program.window->findChild<QWidget*>(row);
     ASSERT_NE(notifications, nullptr);
     model.setToast(std::nullopt);
@@ -995,8 +1136,8 @@ TEST(ProgramWindowTest, theTermsPageTakesTheKeyboard)
 
 // Settings and the Legal window (Help › Terms and the other documents) close
 // with Escape and Ctrl+W, the only ways to close them on a desktop without a
-// window manager; a click on the sidebar entry shown goes back to that page's
-// root.
+// window manager, and hand the keyboard back to the main window; a click on the sidebar entry shown
+// goes back to that page's root.
 TEST(ProgramWindowTest, settingsAndTheSidebarBehaveAsDesktopWindowsDo)
 {
     Program program;
@@ -1021,8 +1162,18 @@ TEST(ProgramWindowTest, settingsAndTheSidebarBehaveAsDesktopWindowsDo)
             QWidget& shownWindow = open();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&shownWindow)) << name;
             pressWhereTheKeyboardIs(key, modifiers);
-            EXPECT_FALSE(shownWindow.isVisible())
-                << name << ": " << QKeySequence(key | modifiers).toString().toStdString();
+            const std::string keys = QKeySequence(key | modifiers).toString().toStdString();
+            EXPECT_FALSE(shownWindow.isVisible()) << name << ": " << keys;
+            // The main window has the keyboard again: its keys work at once.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return QGuiApplication::focusWindow() == program.window->windowHandle(); },
+                korvane::testing::patienceMs))
+                << name << " closed with " << keys << " left no window with the keyboard";
+            model.select(SidebarEntry::today);
+            pressWhereTheKeyboardIs(Qt::Key_2, Qt::ControlModifier);
+            EXPECT_EQ(model.sidebarEntry(), SidebarEntry::timeline) << name << ": " << keys;
+            model.select(SidebarEntry::today);
+            pump();
         }
     }
 
@@ -1058,7 +1209,8 @@ TEST(ProgramWindowTest, theSidebarHighlightsNoEntryWhilePrivacyAndAccessIsShown)
     QListWidget* list = sidebar.list();
     const auto rowOf = [&](const std::string& tag) -> QListWidgetItem* {
         for (int i = 0; i < list->count(); ++i)
-            if (QWidget* row = list->itemWidget(list->item(i)); row && row->objectName().toStdString() == "sidebar." + tag)
+            if (QWidget* row = list->itemWidget(list->item(i));
+                row && row->objectName().toStdString() == "sidebar." + tag)
                 return list->item(i);
         return nullptr;
     };
@@ -1095,7 +1247,8 @@ TEST(ProgramWindowTest, theSidebarHighlightsNoEntryWhilePrivacyAndAccessIsShown)
 void clickBlock(MapBlocksView& blocks, const std::string& id)
 {
     const auto& level = blocks.level().blocks;
-    const auto found = std::ranges::find_if(level, [&](const MapBlock& block) { return block.id == id; });
+    const auto found =
+        std::ranges::find_if(level, [&](const MapBlock& block) { return block.id == id; });
     ASSERT_NE(found, level.end()) << id;
     const MapRect& rect = blocks.rects()[static_cast<std::size_t>(found - level.begin())];
     QTest::mouseClick(&blocks, Qt::LeftButton, {}, QPoint(int(rect.midX()), int(rect.midY())));
@@ -1291,9 +1444,22 @@ TEST(ProgramWindowTest, theHelpersNoteNamesTheFoldersTheUninstallerTakesAppImage
     settingsWindow.close();
 }
 
-// What the done stops of the sheets' tour show as they appear: the clean-up
-// sheet's headline beside the figure its run finished with, and the Largest
-// Files sheet's Trash line beside the size its footer holds.
+// A size of a done stop of the sheets' tour as it counted: what it showed
+// and what assistive technology heard at first sight, the finished figure and
+// its text, and what it showed once the count was over.
+struct Counted {
+    std::optional<std::int64_t> countFrom; // what its count started from
+    std::int64_t firstShown = -1;
+    std::string firstHeard;
+    std::int64_t figure = 0;
+    std::string finishedText;
+    std::string reachedText;
+};
+
+// What the done stops of the sheets' tour show as they appear and once their
+// count is over: the clean-up sheet's headline beside the figure its run
+// finished with, and the Largest Files sheet's Trash line beside the size its
+// footer holds. At the running stop, whether any size counts.
 class DoneSheetTexts final : public ScreenPictures {
 public:
     explicit DoneSheetTexts(AppModel& model)
@@ -1302,23 +1468,38 @@ public:
     }
     std::expected<void, std::string> take(QWidget& widget, const std::string& name) override
     {
-        if (name.ends_with("cleanup-done")) {
-            auto* headline = widget.findChild<QLabel*>("review.done");
+        if (name.ends_with("cleanup-running")) {
+            // The stop is taken as the run is seen running; it may have
+            // ended since.
+            const bool running = m_model.cleanupFlow() && m_model.cleanupFlow()->stage.phase ==
+                                                              CleanupFlow::Stage::Phase::running;
+            for (QLabel* label : widget.findChildren<QLabel*>())
+                if (auto* text = dynamic_cast<CountUpBytesText*>(label);
+                    text && running && text->isVisible()) {
+                    countsWhileRunning = true;
+                    for (QObject* up = text; up; up = up->parent())
+                        countingWhere += up->objectName().toStdString() + " < ";
+                }
+        } else if (name.ends_with("cleanup-done")) {
+            auto* headline =
+                dynamic_cast<CountUpBytesText*>(widget.findChild<QLabel*>("review.done"));
             if (!headline || !m_model.cleanupFlow())
                 return std::unexpected("no headline at " + name);
             const CleanupFlow& flow = *m_model.cleanupFlow();
             const FinishedSummary summary = FinishedSummary::from(flow.stage.outcome);
             namespace P = CleanupSheetPresentation;
-            cleanup = {headline->text().toStdString(),
-                       P::headline(summary, ByteFormat::string(P::headlineBytes(summary)),
-                                   flow.inTrashBytesEstimated)};
+            const std::int64_t figure = P::headlineBytes(summary);
+            cleanup =
+                watch(*headline, figure,
+                      P::headline(summary, ByteFormat::string(figure), flow.inTrashBytesEstimated));
         } else if (name.ends_with("largest-done")) {
             auto* footer = widget.findChild<TrashOutcomeFooter*>();
-            auto* amount = widget.findChild<QLabel*>("largest.removal.inTrashAmount");
+            auto* amount = dynamic_cast<CountUpBytesText*>(
+                widget.findChild<QLabel*>("largest.removal.inTrashAmount"));
             if (!footer || !amount)
                 return std::unexpected("no Trash line at " + name);
-            largest = {amount->text().toStdString(),
-                       ByteFormat::string(footer->inputs().inTrashBytes)};
+            const std::int64_t figure = footer->inputs().inTrashBytes;
+            largest = watch(*amount, figure, ByteFormat::string(figure) + " is in the Trash");
         }
         return {};
     }
@@ -1329,18 +1510,35 @@ public:
     // Only what is queued: the texts as a person first sees them.
     void settle(int) override { pump(); }
 
-    // What was shown, and what it should be.
-    std::pair<std::string, std::string> cleanup;
-    std::pair<std::string, std::string> largest;
+    bool countsWhileRunning = false;
+    std::string countingWhere;
+    Counted cleanup;
+    Counted largest;
 
 private:
+    // What `text` shows now, then once it shows its own figure.
+    static Counted watch(CountUpBytesText& text, std::int64_t figure, std::string finished)
+    {
+        Counted counted{text.lastCountFrom(),
+                        text.shownBytes(),
+                        text.accessibleName().toStdString(),
+                        figure,
+                        std::move(finished),
+                        {}};
+        (void)QTest::qWaitFor([&] { return text.shownBytes() == text.bytes(); },
+                              korvane::testing::patienceMs);
+        counted.reachedText = text.text().toStdString();
+        return counted;
+    }
+
     AppModel& m_model;
 };
 
-// A done sheet says what the run did once it has ended: its headline is the
-// finished figure from the moment it shows, never a total passing on its way
-// there (with motion as a person has it, not reduced).
-TEST(ProgramWindowTest, aDoneSheetsHeadlineShowsTheFinishedFigureFromTheStart)
+// A done sheet's size counts up once the run has ended: nothing counts while
+// the run goes on; at first sight the size is on its way from 0, assistive
+// technology hears the finished text from the start, and the count ends at
+// the finished figure (with motion as a person has it, not reduced).
+TEST(ProgramWindowTest, aDoneSheetsSizeCountsUpToTheFinishedFigureOnceTheRunHasEnded)
 {
     setReduceMotionOverride(false);
     struct MotionReducedAgain {
@@ -1351,18 +1549,27 @@ TEST(ProgramWindowTest, aDoneSheetsHeadlineShowsTheFinishedFigureFromTheStart)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
                                 korvane::testing::patienceMs));
     DoneSheetTexts shown(model);
-    const auto cleaned =
-        writeCleanupSheetScreenshots(*program.window->root(), shown, "cleanup", true);
+    const auto cleaned = writeCleanupSheetScreenshots(*program.window->root(), shown, "cleanup");
     ASSERT_TRUE(cleaned) << cleaned.error();
-    ASSERT_FALSE(shown.cleanup.second.empty());
-    EXPECT_EQ(shown.cleanup.first, shown.cleanup.second);
-
+    EXPECT_FALSE(shown.countsWhileRunning)
+        << "a size counted while the run went on: " << shown.countingWhere;
     const auto removed = writeRemovalSheetScreenshots(model, shown, "removal", true);
     ASSERT_TRUE(removed) << removed.error();
-    ASSERT_FALSE(shown.largest.second.empty());
-    EXPECT_NE(shown.largest.first.find(shown.largest.second + " is in the Trash"),
-              std::string::npos)
-        << "\"" << shown.largest.first << "\" for " << shown.largest.second;
+
+    for (const auto& [what, counted] :
+         {std::pair{"clean-up headline", shown.cleanup}, std::pair{"Trash line", shown.largest}}) {
+        SCOPED_TRACE(what);
+        ASSERT_GT(counted.figure, 0);
+        // A busy machine may let the count end before the first look: what
+        // it started from says it counted, from 0 as it came on screen.
+        EXPECT_EQ(counted.countFrom, 0) << "it did not count up";
+        EXPECT_GE(counted.firstShown, 0);
+        EXPECT_LE(counted.firstShown, counted.figure);
+        EXPECT_NE(counted.firstHeard.find(counted.finishedText), std::string::npos)
+            << "\"" << counted.firstHeard << "\" for \"" << counted.finishedText << "\"";
+        EXPECT_NE(counted.reachedText.find(counted.finishedText), std::string::npos)
+            << "\"" << counted.reachedText << "\" for \"" << counted.finishedText << "\"";
+    }
 }
 
 } // namespace
