@@ -175,6 +175,7 @@ protected:
     }
 
     void expectASwappedObjectThatCannotGoBackNamedInTheError();
+    void expectASwappedObjectNeverMoved(const std::string& disk);
 
     void TearDown() override
     {
@@ -361,12 +362,69 @@ void TrashMoverTest::expectASwappedObjectThatCannotGoBackNamedInTheError()
 
 TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheError)
 {
+    // The suite runs on FUSE homes too, where no rename takes the link along.
+    m_dir.writeFile("probe", "probe");
+    const bool hasTheFlag = ::renameat2(AT_FDCWD, path("probe").c_str(), AT_FDCWD,
+                                        path("probe2").c_str(), RENAME_NOREPLACE) == 0;
+    if (!hasTheFlag) {
+        expectASwappedObjectNeverMoved(path("home"));
+        return;
+    }
     expectASwappedObjectThatCannotGoBackNamedInTheError();
 }
 
-// The same on a FUSE home (bindfs), which has no RENAME_NOREPLACE, in a copy
-// of this test run in a private mount namespace.
-TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheErrorOnFuse)
+// On a FUSE home (bindfs), which has no RENAME_NOREPLACE, a file moves by
+// link(), checked before its old name goes: the same swap is found before
+// anything moves, in a copy of this test run in a private mount namespace.
+// Nothing reaches the Trash, no record stays, and the link and the outside
+// file are left as they are.
+// Where the file system has no RENAME_NOREPLACE, a file moves by link(),
+// and is checked before its old name goes: the same swap, made in `disk`
+// (the folder the home shows, where another client works), is found before
+// anything moves. Nothing reaches the Trash, no record stays, and the link
+// and the outside file are left as they are.
+void TrashMoverTest::expectASwappedObjectNeverMoved(const std::string& disk)
+{
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "single");
+        // A name of its own each time: the mount's cache knows nothing of it.
+        const std::string itemName = batch ? "notes.pdf" : "report.pdf";
+        const std::string original = path("home/Caches/" + itemName);
+        std::ofstream(disk + "/Caches/" + itemName) << "pdf";
+        std::ofstream(disk + "/outside.txt") << "outside";
+        const ItemIdentity checked = identity(original);
+        // Made in the folder behind the mount, as another client does.
+        const std::string behind = disk + "/Caches/" + itemName;
+        const auto swap = [&] {
+            fs::rename(behind, disk + (batch ? "/aside-batch" : "/aside"));
+            fs::create_symlink(path("home/outside.txt"), behind);
+        };
+        const int folder = openFolder(path("home/Caches"));
+        std::expected<TrashMover::TrashedItem, TrashMoveError> moved;
+        if (batch) {
+            const TrashMover::Item item{folder, itemName, checked, original};
+            moved = mover().trashItems(std::span(&item, 1), [&](auto) {
+                swap();
+                return true;
+            })[0];
+        } else {
+            moved = mover().trashItem(folder, itemName, checked, original, [&](const auto&) {
+                swap();
+                return true;
+            });
+        }
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error().kind, Kind::itemChanged);
+        EXPECT_FALSE(moved.error().leftInTrash);
+        EXPECT_TRUE(fs::is_symlink(behind));
+        EXPECT_EQ(readFile(disk + "/outside.txt"), "outside");
+        EXPECT_TRUE(fs::is_empty(trashPath() + "/files"));
+        EXPECT_TRUE(fs::is_empty(trashPath() + "/info"));
+        fs::remove(behind);
+    }
+}
+
+TEST_F(TrashMoverTest, aSwappedObjectIsNeverMovedOnFuse)
 {
     if (!testing::insideMountNamespace()) {
         return;
@@ -377,7 +435,7 @@ TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheErrorOnFuse)
     fs::create_directories(home);
     const testing::FuseMirror mirror(disk, home);
     ASSERT_TRUE(mirror.mounted()) << mirror.failure();
-    expectASwappedObjectThatCannotGoBackNamedInTheError();
+    expectASwappedObjectNeverMoved(disk);
 }
 
 // A run stopped between writing an item's record and moving the item leaves

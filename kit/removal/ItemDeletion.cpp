@@ -199,15 +199,9 @@ private:
     UniqueFd m_fd;
 };
 
-bool sameItem(const struct stat& a, const struct stat& b)
+platform::EntryIdentity entryIdentityOf(const FileSnapshot& snapshot)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool hasIdentityOf(const struct stat& status, const FileSnapshot& snapshot)
-{
-    const FileSnapshot found = FileSnapshot::of(status);
-    return found.device == snapshot.device && found.inode == snapshot.inode;
+    return platform::EntryIdentity{static_cast<std::uint64_t>(snapshot.device), snapshot.inode};
 }
 
 bool isOnOverlay(int fd)
@@ -218,41 +212,106 @@ bool isOnOverlay(int fd)
 }
 
 // Moves `name` of the deletion's folder `apart` back to its name in
-// `folder`, never replacing anything there; 0 or the errno.
+// `folder`, never replacing anything there; 0 or the errno. A file goes by
+// link() where the file system has no RENAME_NOREPLACE, its name in the
+// deletion's folder removed after; a folder by the checked move
+// (platform::renameWithoutReplacing).
 int putBack(int apart, const std::string& name, int folder)
 {
-    return platform::renameWithoutReplacing(apart, name, folder, name,
-                                            platform::RenameDestination::outOfFolderOfItsOwn);
+    if (::renameat2(apart, name.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL) {
+        return errno;
+    }
+    const auto entry = platform::freshEntry(apart, name);
+    if (!entry) {
+        return entry.error();
+    }
+    if (!S_ISDIR(entry->mode)) {
+        if (::linkat(apart, name.c_str(), folder, name.c_str(), 0) == 0) {
+            if (::unlinkat(apart, name.c_str(), 0) == 0) {
+                return 0;
+            }
+            // Never two names where one move was asked for.
+            const int error = errno;
+            ::unlinkat(folder, name.c_str(), 0);
+            return error;
+        }
+        if (errno == EEXIST || errno == ENOENT) {
+            return errno;
+        }
+    }
+    return platform::renameWithoutReplacing(apart, name, folder, name);
+}
+
+// A file's name into the deletion's folder: its old name goes in one rename,
+// which takes whatever the name holds at that instant and which a second
+// name made first (link()) could not promise, another client being able to
+// change the old name between the link and its removal. Where the file
+// system has no RENAME_NOREPLACE, the new name in the deletion's own folder
+// is asked of the file system itself, right before, to be free. What arrived
+// is then compared with what the first look found, as the file system tells
+// it; anything else goes back.
+std::expected<void, ItemDeletionFailure> moveFileApart(int folder, const std::string& name,
+                                                       int pinned, const FileSnapshot& looked,
+                                                       int apart, bool onOverlay)
+{
+    if (::renameat2(folder, name.c_str(), apart, name.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL) {
+            return deletionFailed(errno == ENOENT ? DeletionReason(ItemDeletionError::changed)
+                                                  : DeletionReason(errno));
+        }
+        const auto taken = platform::freshEntry(apart, name);
+        if (taken || taken.error() != ENOENT) {
+            return deletionFailed(taken ? EEXIST : taken.error());
+        }
+        if (::renameat(folder, name.c_str(), apart, name.c_str()) != 0) {
+            return deletionFailed(errno == ENOENT ? DeletionReason(ItemDeletionError::changed)
+                                                  : DeletionReason(errno));
+        }
+    }
+    const auto arrived = platform::freshEntry(apart, name);
+    const auto item = platform::freshEntry(pinned, "");
+    if (!arrived || !item || item->identity != arrived->identity ||
+        (arrived->identity != entryIdentityOf(looked) && !onOverlay)) {
+        putBack(apart, name, folder);
+        return deletionFailed(ItemDeletionError::changed);
+    }
+    return {};
 }
 
 // Moves the name `name` of `folder` into the deletion's folder `apart` when
 // it is the item held open as `pinned`, found as `looked` at the first look.
 // A look at the name followed by a deletion by that name could take away
-// another file put there in between, so the name is first moved, in one
-// rename that never replaces; what arrived is then compared with the pinned
-// item as it is after the move, and with what the first look found. An
-// overlay is exempt from the second: the first rename of a lower layer's
-// file copies it up, a new inode the pinned item then shows too; a FUSE file
-// system is not, as it finds what a descriptor names by its path. Anything
-// else that arrived goes back to its name and the item counts as changed;
-// should that name have been taken again meanwhile, it stays whole in the
-// deletion's folder rather than replace anything.
+// another file put there in between, so the name is first moved, by a move
+// that never replaces and moves nothing but the item: its identity is asked
+// of the file system itself right before and after (a FUSE or NFS client's
+// cache can still show the old entry of a name another client changed), and
+// anything else that arrived goes back to its name, the item counting as
+// changed; should that name have been taken again meanwhile, it stays whole
+// in the deletion's folder rather than replace anything. An overlay's
+// lower-layer file is copied up by its first rename, taking a new inode the
+// pinned item then shows too: there the pinned item's identity after the
+// move is the item's.
 std::expected<void, ItemDeletionFailure> moveApart(int folder, const std::string& name, int pinned,
                                                    const FileSnapshot& looked, int apart)
 {
-    if (const int error = platform::renameWithoutReplacing(
-            folder, name, apart, name, platform::RenameDestination::folderOfItsOwn);
-        error != 0) {
-        return deletionFailed(error == ENOENT ? DeletionReason(ItemDeletionError::changed)
-                                              : DeletionReason(error));
+    const bool onOverlay = isOnOverlay(pinned);
+    if (!S_ISDIR(looked.mode)) {
+        return moveFileApart(folder, name, pinned, looked, apart, onOverlay);
     }
-    struct stat item {};
-    struct stat moved {};
-    if (::fstat(pinned, &item) != 0 ||
-        ::fstatat(apart, name.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !sameItem(moved, item) || (!hasIdentityOf(moved, looked) && !isOnOverlay(pinned))) {
-        putBack(apart, name, folder);
-        return deletionFailed(ItemDeletionError::changed);
+    const auto moved =
+        platform::moveEntry(folder, name, apart, name, entryIdentityOf(looked), {},
+                            [&](const platform::EntryIdentity& arrived) {
+                                const auto item = platform::freshEntry(pinned, "");
+                                return onOverlay && item && item->identity == arrived;
+                            });
+    if (!moved) {
+        const int error = moved.error().error;
+        return deletionFailed(error == ENOENT || error == ESTALE
+                                  ? DeletionReason(ItemDeletionError::changed)
+                                  : DeletionReason(error));
     }
     return {};
 }
@@ -460,10 +519,13 @@ void settleDeletionFolders(std::span<const OperationItem> items)
             for (const std::string& name :
                  platform::folderEntryNames(apart.get()).value_or(std::vector<std::string>{})) {
                 struct stat status {};
-                if (::fstatat(apart.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                const auto fresh = platform::freshEntry(apart.get(), name);
+                if (!fresh ||
+                    ::fstatat(apart.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
                     continue;
                 }
-                const ItemIdentity found{static_cast<std::int64_t>(status.st_dev), status.st_ino};
+                const ItemIdentity found{static_cast<std::int64_t>(fresh->identity.device),
+                                         fresh->identity.inode};
                 const bool beingDeleted =
                     std::ranges::any_of(owners, [&](const OperationItem* item) {
                         return item->deletionBegun && *item->trashPath == filesPath + "/" + name &&
