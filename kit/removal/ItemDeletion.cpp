@@ -546,7 +546,15 @@ void settleDeletionFolders(std::span<const OperationItem> items)
                         removeTrashRecord(filesPath, name);
                     }
                 }
-                putBack(apart.get(), name, files->descriptor());
+                if (putBack(apart.get(), name, files->descriptor()) == EEXIST &&
+                    S_ISDIR(fresh->mode)) {
+                    // An empty folder whose name files/ holds again: the
+                    // folder a move of the item made for it to be renamed
+                    // over where the file system has no RENAME_NOREPLACE,
+                    // the item itself having stayed in files/. A folder goes
+                    // only while empty.
+                    ::unlinkat(apart.get(), name.c_str(), AT_REMOVEDIR);
+                }
             }
             ::unlinkat(trash->descriptor(), folderName.c_str(), AT_REMOVEDIR);
         }

@@ -397,8 +397,13 @@ TEST(ItemDeletionTest, whatAStopLeftInTheDeletionFoldersIsFinishedOrPutBack)
         left("3", "notes.txt", file, false, true),
         left("4", "photo.jpg", file, true, false),
         left("5", "taken.txt", file, false, true),
+        // The empty folder a move made for the folder to be renamed over,
+        // stopped before the rename: the folder itself is still in files/.
+        left(
+            "7", "project2", [](const fs::path& p) { fs::create_directories(p); }, false, true),
     };
     write(files / "taken.txt", "another");
+    write(files / "project2/a", "a");
     fs::create_directories(trash / ".korvane-deleting-6");
 
     settleDeletionFolders(items);
@@ -409,10 +414,11 @@ TEST(ItemDeletionTest, whatAStopLeftInTheDeletionFoldersIsFinishedOrPutBack)
     }
     std::ranges::sort(found);
     EXPECT_EQ(found,
-              (std::vector<std::string>{".korvane-deleting-5", ".korvane-deleting-5/taken.txt",
-                                        "files", "files/notes.txt", "files/photo.jpg",
-                                        "files/taken.txt", "info", "info/notes.txt.trashinfo",
-                                        "info/photo.jpg.trashinfo", "info/taken.txt.trashinfo"}));
+              (std::vector<std::string>{
+                  ".korvane-deleting-5", ".korvane-deleting-5/taken.txt", "files",
+                  "files/notes.txt", "files/photo.jpg", "files/project2", "files/project2/a",
+                  "files/taken.txt", "info", "info/notes.txt.trashinfo", "info/photo.jpg.trashinfo",
+                  "info/project2.trashinfo", "info/taken.txt.trashinfo"}));
     EXPECT_EQ(fs::file_size(files / "taken.txt"), 7u);
 }
 
