@@ -707,11 +707,12 @@ std::string withResolvedFolder(const std::string& path)
     return folder ? (*folder == "/" ? "" : *folder) + path.substr(slash) : path;
 }
 
-// Removes the empty entry that a move stopped between making it at the
-// claimed name `trashName` and renaming its item over it left in files/,
-// with its record `recordName`: the record names one of `paths`, where the
-// item it was written for (by identity) still is whole, and the entry is an
-// empty folder or file that is not that item. Whether it did.
+// Removes what a move stopped part way left at the claimed name `trashName`
+// in files/, with its record `recordName`: the record names one of `paths`,
+// where the item it was written for (by identity) still is whole, and the
+// entry is an empty folder or file that is not that item (made for it to be
+// renamed over), or the item's own second name (made by link(), its old
+// name not yet gone). Whether it did.
 bool removeLeftPlaceholder(int files, int info, const std::string& trashName,
                            const std::string& recordName, const std::vector<std::string>& paths)
 {
@@ -735,12 +736,14 @@ bool removeLeftPlaceholder(int files, int info, const std::string& trashName,
         return false;
     }
     // A folder goes only while empty, whatever it is by then; a file only
-    // while it is still that empty file.
+    // while it is still that empty file, or the item's second name.
     if (S_ISDIR(placeholder->mode)) {
         if (::unlinkat(files, trashName.c_str(), AT_REMOVEDIR) != 0) {
             return false;
         }
-    } else if (placeholder->size != 0 || ::unlinkat(files, trashName.c_str(), 0) != 0) {
+    } else if ((placeholder->size != 0 &&
+                trash_placement::itemIdentity(placeholder->identity) != *item) ||
+               ::unlinkat(files, trashName.c_str(), 0) != 0) {
         return false;
     }
     flushFolder(files);

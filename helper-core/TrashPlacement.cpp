@@ -254,8 +254,13 @@ bool isLeftPlaceholder(int files, const std::string& trashName, ItemIdentity ite
         return false;
     }
     const auto entry = platform::freshEntry(files, trashName);
-    if (!entry || itemIdentity(entry->identity) == item) {
+    if (!entry) {
         return false;
+    }
+    if (itemIdentity(entry->identity) == item) {
+        // The item's second name, made by link() for its move: the move
+        // stopped before its old name went.
+        return !S_ISDIR(entry->mode) && entry->links >= 2;
     }
     if (S_ISREG(entry->mode)) {
         return entry->size == 0;

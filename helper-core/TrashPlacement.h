@@ -13,7 +13,8 @@
 // renamed over an empty entry made at its claimed name first; a stop between
 // the two leaves that empty entry with a record whose item is still whole at
 // its place, which removeUnusedRecords recognises by that identity and
-// removes with its record.
+// removes with its record; so is the second name link() gives a file where
+// a stop comes before its old name goes.
 
 #include "helper-core/ItemIdentity.h"
 #include "platform/MountTable.h"
@@ -112,10 +113,11 @@ checkAfterMove(int folder, const std::string& name, ItemIdentity expected, int f
 bool moveBack(int files, const std::string& trashName, int info, const std::string& recordName,
               int folder, const std::string& name, ItemIdentity expected);
 
-// Whether the entry `trashName` of `files` is the empty entry a move made at
-// its claimed name before a stop, its record naming `item`: an empty folder
-// or an empty file, not the item itself, while the item `item` is still at
-// its place (`itemInPlace`, asked of the file system).
+// Whether the entry `trashName` of `files` is what a move stopped part way
+// left at its claimed name, its record naming `item`, while the item `item`
+// is still at its place (`itemInPlace`, asked of the file system): the
+// empty folder or file made for it to be renamed over, or the item's second
+// name that link() gave it before its old name went.
 bool isLeftPlaceholder(int files, const std::string& trashName, ItemIdentity item,
                        const std::optional<ItemIdentity>& itemInPlace);
 

@@ -503,6 +503,9 @@ TEST_F(TrashMoverTest, unusedRecordsOfItemsStillInPlaceAreRemoved)
 //                    program's): both stay
 //   files/app.4      a folder with a file, record names app as it is: stay
 //   files/new.2.txt  a file with bytes, record names new.txt as it is: stay
+//   files/new.3.txt  a second name of new.txt itself (a move by link()
+//                    stopped before the old name went): both go, new.txt
+//                    keeps its name
 TEST_F(TrashMoverTest, aPlaceholderLeftByAStoppedMoveGoesWithItsRecord)
 {
     m_dir.writeFile("home/Caches/new.txt", "new");
@@ -527,6 +530,7 @@ TEST_F(TrashMoverTest, aPlaceholderLeftByAStoppedMoveGoesWithItsRecord)
         {"app.3", "home/Caches/app", "empty folder", std::nullopt, false},
         {"app.4", "home/Caches/app", "folder", app, false},
         {"new.2.txt", "home/Caches/new.txt", "file", text, false},
+        {"new.3.txt", "home/Caches/new.txt", "second name", text, true},
     };
     for (const Left& left : cases) {
         if (left.shape.ends_with("folder")) {
@@ -534,6 +538,8 @@ TEST_F(TrashMoverTest, aPlaceholderLeftByAStoppedMoveGoesWithItsRecord)
             if (left.shape == "folder") {
                 std::ofstream(files + left.name + "/inside") << "inside";
             }
+        } else if (left.shape == "second name") {
+            fs::create_hard_link(path(left.original), files + left.name);
         } else {
             std::ofstream(files + left.name) << (left.shape == "file" ? "bytes" : "");
         }
@@ -542,7 +548,7 @@ TEST_F(TrashMoverTest, aPlaceholderLeftByAStoppedMoveGoesWithItsRecord)
                    (left.recorded ? trash_placement::itemLine(*left.recorded) : "");
     }
     const std::vector<std::string> asked{path("home/Caches/app"), path("home/Caches/new.txt")};
-    EXPECT_EQ(mover().removeUnusedRecords(asked), 2u);
+    EXPECT_EQ(mover().removeUnusedRecords(asked), 3u);
     for (const Left& left : cases) {
         SCOPED_TRACE(left.name);
         EXPECT_EQ(fs::exists(fs::symlink_status(files + left.name)), !left.goes);
