@@ -216,21 +216,21 @@ bool isOnOverlay(int fd)
 // link() where the file system has no RENAME_NOREPLACE, its name in the
 // deletion's folder removed after; a folder by the checked move
 // (platform::renameWithoutReplacing).
-int putBack(int apart, const std::string& name, int folder)
+int putBack(int apart, const std::string& apartName, int folder, const std::string& name)
 {
-    if (::renameat2(apart, name.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+    if (::renameat2(apart, apartName.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL) {
         return errno;
     }
-    const auto entry = platform::freshEntry(apart, name);
+    const auto entry = platform::freshEntry(apart, apartName);
     if (!entry) {
         return entry.error();
     }
     if (!S_ISDIR(entry->mode)) {
-        if (::linkat(apart, name.c_str(), folder, name.c_str(), 0) == 0) {
-            if (::unlinkat(apart, name.c_str(), 0) == 0) {
+        if (::linkat(apart, apartName.c_str(), folder, name.c_str(), 0) == 0) {
+            if (::unlinkat(apart, apartName.c_str(), 0) == 0) {
                 return 0;
             }
             // Never two names where one move was asked for.
@@ -242,43 +242,49 @@ int putBack(int apart, const std::string& name, int folder)
             return errno;
         }
     }
-    return platform::renameWithoutReplacing(apart, name, folder, name);
+    return platform::renameWithoutReplacing(apart, apartName, folder, name);
+}
+
+int putBack(int apart, const std::string& name, int folder)
+{
+    return putBack(apart, name, folder, name);
 }
 
 // A file's name into the deletion's folder: its old name goes in one rename,
 // which takes whatever the name holds at that instant and which a second
 // name made first (link()) could not promise, another client being able to
 // change the old name between the link and its removal. Where the file
-// system has no RENAME_NOREPLACE, the new name in the deletion's own folder
-// is asked of the file system itself, right before, to be free. What arrived
-// is then compared with what the first look found, as the file system tells
-// it; anything else goes back.
-std::expected<void, ItemDeletionFailure> moveFileApart(int folder, const std::string& name,
-                                                       int pinned, const FileSnapshot& looked,
-                                                       int apart, bool onOverlay)
+// system has no RENAME_NOREPLACE, the file gets a name in the deletion's
+// folder that no one knows (deletionEntryPrefix and a random part), which
+// exists only once the rename made it, so nothing another program put there
+// can be replaced. What arrived is then compared with what the first look
+// found, as the file system tells it; anything else goes back. The name the
+// file has in the deletion's folder.
+std::expected<std::string, ItemDeletionFailure> moveFileApart(int folder, const std::string& name,
+                                                              int pinned,
+                                                              const FileSnapshot& looked, int apart,
+                                                              bool onOverlay)
 {
+    std::string apartName = name;
     if (::renameat2(folder, name.c_str(), apart, name.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno != EINVAL) {
             return deletionFailed(errno == ENOENT ? DeletionReason(ItemDeletionError::changed)
                                                   : DeletionReason(errno));
         }
-        const auto taken = platform::freshEntry(apart, name);
-        if (taken || taken.error() != ENOENT) {
-            return deletionFailed(taken ? EEXIST : taken.error());
-        }
-        if (::renameat(folder, name.c_str(), apart, name.c_str()) != 0) {
+        apartName = std::string(deletionEntryPrefix) + Uuid::random().text();
+        if (::renameat(folder, name.c_str(), apart, apartName.c_str()) != 0) {
             return deletionFailed(errno == ENOENT ? DeletionReason(ItemDeletionError::changed)
                                                   : DeletionReason(errno));
         }
     }
-    const auto arrived = platform::freshEntry(apart, name);
+    const auto arrived = platform::freshEntry(apart, apartName);
     const auto item = platform::freshEntry(pinned, "");
     if (!arrived || !item || item->identity != arrived->identity ||
         (arrived->identity != entryIdentityOf(looked) && !onOverlay)) {
-        putBack(apart, name, folder);
+        putBack(apart, apartName, folder, name);
         return deletionFailed(ItemDeletionError::changed);
     }
-    return {};
+    return apartName;
 }
 
 // Moves the name `name` of `folder` into the deletion's folder `apart` when
@@ -294,8 +300,8 @@ std::expected<void, ItemDeletionFailure> moveFileApart(int folder, const std::st
 // lower-layer file is copied up by its first rename, taking a new inode the
 // pinned item then shows too: there the pinned item's identity after the
 // move is the item's.
-std::expected<void, ItemDeletionFailure> moveApart(int folder, const std::string& name, int pinned,
-                                                   const FileSnapshot& looked, int apart)
+std::expected<std::string, ItemDeletionFailure>
+moveApart(int folder, const std::string& name, int pinned, const FileSnapshot& looked, int apart)
 {
     const bool onOverlay = isOnOverlay(pinned);
     if (!S_ISDIR(looked.mode)) {
@@ -313,7 +319,7 @@ std::expected<void, ItemDeletionFailure> moveApart(int folder, const std::string
                                   ? DeletionReason(ItemDeletionError::changed)
                                   : DeletionReason(error));
     }
-    return {};
+    return name;
 }
 
 // Removes the name `name` of `folder` when it is the item held open as
@@ -326,12 +332,13 @@ std::expected<void, ItemDeletionFailure> removeName(int folder, const std::strin
     if (!apart) {
         return deletionFailed(apart.error());
     }
-    if (auto moved = moveApart(folder, name, pinned, looked, apart->descriptor()); !moved) {
-        return moved;
+    const auto moved = moveApart(folder, name, pinned, looked, apart->descriptor());
+    if (!moved) {
+        return std::unexpected(moved.error());
     }
-    if (::unlinkat(apart->descriptor(), name.c_str(), 0) != 0) {
+    if (::unlinkat(apart->descriptor(), moved->c_str(), 0) != 0) {
         const int error = errno;
-        putBack(apart->descriptor(), name, folder);
+        putBack(apart->descriptor(), *moved, folder, name);
         return deletionFailed(error);
     }
     return {};
@@ -353,7 +360,7 @@ removeFolder(int folder, const std::string& name, int pinned, const FileSnapshot
         return deletionFailed(apart.error());
     }
     if (auto moved = moveApart(folder, name, pinned, looked, apart->descriptor()); !moved) {
-        return moved;
+        return std::unexpected(moved.error());
     }
     bool deletedSome = false;
     auto emptied = emptyFolder(opened, mount, "", deletedSome);
@@ -526,9 +533,22 @@ void settleDeletionFolders(std::span<const OperationItem> items)
                 }
                 const ItemIdentity found{static_cast<std::int64_t>(fresh->identity.device),
                                          fresh->identity.inode};
+                // A file under a name no one knew is its item's by identity.
+                std::string itemName = name;
+                if (name.starts_with(deletionEntryPrefix)) {
+                    const auto owner = std::ranges::find_if(owners, [&](const OperationItem* item) {
+                        return item->movedIdentity == found &&
+                               item->trashPath->starts_with(filesPath + "/");
+                    });
+                    if (owner == owners.end()) {
+                        continue; // whose it is cannot be told: it stays
+                    }
+                    itemName = (*owner)->trashPath->substr(filesPath.size() + 1);
+                }
                 const bool beingDeleted =
                     std::ranges::any_of(owners, [&](const OperationItem* item) {
-                        return item->deletionBegun && *item->trashPath == filesPath + "/" + name &&
+                        return item->deletionBegun &&
+                               *item->trashPath == filesPath + "/" + itemName &&
                                (!item->movedIdentity || *item->movedIdentity == found);
                     });
                 if (beingDeleted) {
@@ -539,14 +559,14 @@ void settleDeletionFolders(std::span<const OperationItem> items)
                     const auto* reason =
                         deleted ? nullptr : std::get_if<ItemDeletionError>(&deleted.error().reason);
                     if (deleted || (reason && *reason == ItemDeletionError::missing)) {
-                        removeTrashRecord(filesPath, name);
+                        removeTrashRecord(filesPath, itemName);
                         continue;
                     }
                     if (S_ISDIR(status.st_mode)) {
-                        removeTrashRecord(filesPath, name);
+                        removeTrashRecord(filesPath, itemName);
                     }
                 }
-                if (putBack(apart.get(), name, files->descriptor()) == EEXIST &&
+                if (putBack(apart.get(), name, files->descriptor(), itemName) == EEXIST &&
                     S_ISDIR(fresh->mode)) {
                     // An empty folder whose name files/ holds again: the
                     // folder a move of the item made for it to be renamed

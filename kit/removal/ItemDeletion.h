@@ -58,6 +58,9 @@ struct ItemDeletionFailure {
 
 // The start of the name of every deletion's own folder (see deleteItem).
 inline constexpr std::string_view deletionFolderPrefix = ".korvane-deleting-";
+// The start of the name a file takes in a deletion's own folder where the
+// file system has no RENAME_NOREPLACE (see deleteItem).
+inline constexpr std::string_view deletionEntryPrefix = ".korvane-entry-";
 
 // How a deletion goes about its last steps.
 struct DeletionSteps {
@@ -84,8 +87,8 @@ struct DeletionSteps {
 // that instant, it is that file that moved, and it goes back to its name
 // untouched, the failure `changed`. So nothing is deleted by a name that was
 // not checked, on every file system. Where there is no RENAME_NOREPLACE
-// (FUSE, NFS), a file's name goes in one rename, its new name in the
-// deletion's folder first asked of the file system itself to be free, and a
+// (FUSE, NFS), a file's name goes in one rename to a name in the deletion's
+// folder that no one knows (deletionEntryPrefix and a random part), and a
 // folder by a rename over an empty folder of its own; what arrived is
 // checked as the file system tells it, not a client's cache. An overlay's
 // file keeps the identity the rename gave it. A folder is emptied there and
