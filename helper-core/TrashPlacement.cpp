@@ -165,7 +165,7 @@ std::expected<void, Failure> moveIntoClaim(int folder, const std::string& name,
     // turn; moves that can tell first never move it.
     std::optional<ItemIdentity> other;
     const auto moved =
-        platform::moveEntry(folder, name, files, claim.candidate, entryIdentity(expected), {},
+        platform::moveEntry(folder, name, files, claim.candidate, entryIdentity(expected),
                             [&](const platform::EntryIdentity& arrived) {
                                 other = itemIdentity(arrived);
                                 return true;

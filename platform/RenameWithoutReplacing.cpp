@@ -44,7 +44,6 @@ void removePlaceholder(int folder, const std::string& name, const EntryIdentity&
 std::expected<void, MoveRefusal> checkedMove(int fromFolder, const std::string& fromName,
                                              int toFolder, const std::string& toName,
                                              const EntryIdentity& expected,
-                                             const PlaceholderMade& placeholderMade,
                                              const ArrivedIsItem& arrivedIsItem, int returns);
 
 // What arrived at the destination is `arrived`, not the item: it goes back
@@ -56,8 +55,7 @@ std::unexpected<MoveRefusal> sendBack(int fromFolder, const std::string& fromNam
     if (returns >= maximumReturns) {
         return refused(ESTALE, true);
     }
-    const auto back =
-        checkedMove(toFolder, toName, fromFolder, fromName, arrived, {}, {}, returns + 1);
+    const auto back = checkedMove(toFolder, toName, fromFolder, fromName, arrived, {}, returns + 1);
     return refused(ESTALE, !back.has_value() && back.error().error != ENOENT);
 }
 
@@ -165,7 +163,6 @@ std::expected<void, MoveRefusal> moveByLink(int fromFolder, const std::string& f
 std::expected<void, MoveRefusal> moveOverPlaceholder(int fromFolder, const std::string& fromName,
                                                      int toFolder, const std::string& toName,
                                                      const EntryIdentity& expected, bool asFolder,
-                                                     const PlaceholderMade& placeholderMade,
                                                      const ArrivedIsItem& arrivedIsItem,
                                                      int returns)
 {
@@ -189,10 +186,6 @@ std::expected<void, MoveRefusal> moveOverPlaceholder(int fromFolder, const std::
         return refused(made.error());
     }
     const EntryIdentity placeholder = made->identity;
-    if (placeholderMade && !placeholderMade(placeholder)) {
-        removePlaceholder(toFolder, toName, placeholder, asFolder);
-        return refused(ECANCELED);
-    }
     // Both ends once more, right before the rename: the item still at its
     // name, the placeholder still at the destination and empty.
     if (!isSameEntry(freshEntry(fromFolder, fromName), expected)) {
@@ -219,7 +212,6 @@ std::expected<void, MoveRefusal> moveOverPlaceholder(int fromFolder, const std::
 std::expected<void, MoveRefusal> checkedMove(int fromFolder, const std::string& fromName,
                                              int toFolder, const std::string& toName,
                                              const EntryIdentity& expected,
-                                             const PlaceholderMade& placeholderMade,
                                              const ArrivedIsItem& arrivedIsItem, int returns)
 {
     if (::renameat2(fromFolder, fromName.c_str(), toFolder, toName.c_str(), RENAME_NOREPLACE) ==
@@ -249,7 +241,7 @@ std::expected<void, MoveRefusal> checkedMove(int fromFolder, const std::string& 
         }
     }
     return moveOverPlaceholder(fromFolder, fromName, toFolder, toName, expected, isFolder,
-                               placeholderMade, arrivedIsItem, returns);
+                               arrivedIsItem, returns);
 }
 
 } // namespace
@@ -284,11 +276,9 @@ std::expected<FreshEntry, int> freshEntry(int folder, const std::string& name)
 std::expected<void, MoveRefusal> moveEntry(int fromFolder, const std::string& fromName,
                                            int toFolder, const std::string& toName,
                                            const EntryIdentity& expected,
-                                           const PlaceholderMade& placeholderMade,
                                            const ArrivedIsItem& arrivedIsItem)
 {
-    return checkedMove(fromFolder, fromName, toFolder, toName, expected, placeholderMade,
-                       arrivedIsItem, 0);
+    return checkedMove(fromFolder, fromName, toFolder, toName, expected, arrivedIsItem, 0);
 }
 
 int renameWithoutReplacing(int fromFolder, const std::string& fromName, int toFolder,

@@ -63,11 +63,6 @@ struct MoveRefusal {
     bool otherLeftAtDestination = false;
 };
 
-// Called, where a placeholder is made for the move, once it exists and
-// right before the item is renamed over it; false stops the move (the
-// placeholder removed again, ECANCELED). Tests race the move here.
-using PlaceholderMade = std::function<bool(const EntryIdentity& placeholder)>;
-
 // Whether the entry that arrived at the destination, of identity `arrived`,
 // is the item, where a rename may give it another identity than it had (the
 // first rename of an overlay's lower-layer file copies it up); empty: only
@@ -82,7 +77,6 @@ using ArrivedIsItem = std::function<bool(const EntryIdentity& arrived)>;
 std::expected<void, MoveRefusal> moveEntry(int fromFolder, const std::string& fromName,
                                            int toFolder, const std::string& toName,
                                            const EntryIdentity& expected,
-                                           const PlaceholderMade& placeholderMade = {},
                                            const ArrivedIsItem& arrivedIsItem = {});
 
 // The same for whatever `fromName` holds when the move begins: 0, or the

@@ -308,7 +308,7 @@ moveApart(int folder, const std::string& name, int pinned, const FileSnapshot& l
         return moveFileApart(folder, name, pinned, looked, apart, onOverlay);
     }
     const auto moved =
-        platform::moveEntry(folder, name, apart, name, entryIdentityOf(looked), {},
+        platform::moveEntry(folder, name, apart, name, entryIdentityOf(looked),
                             [&](const platform::EntryIdentity& arrived) {
                                 const auto item = platform::freshEntry(pinned, "");
                                 return onOverlay && item && item->identity == arrived;
