@@ -4,6 +4,7 @@
 #include "testing/FuseMirror.h"
 #include "testing/TempDir.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -146,6 +147,9 @@ std::string contentsOf(const fs::path& path)
 //   takes the name     makes to/item (a file "other") exclusively
 //   fills the folder   puts a file "other" into to/item, should it be a folder
 //   swaps the item     exchanges from/item with from/other, a file "other"
+//   replaces a placeholder  renames its own entry of the item's kind ("other",
+//                      or a folder holding it) over an empty one it finds
+//                      at to/item
 std::string raceMoves(const fs::path& mirror, const fs::path& backing, bool folder,
                       const std::string& racer, int rounds)
 {
@@ -181,6 +185,7 @@ std::string raceMoves(const fs::path& mirror, const fs::path& backing, bool fold
         }
         const int delay = static_cast<int>(random() % 400);
         bool raced = false;
+        std::atomic<bool> moverDone = false;
         std::thread other([&] {
             for (volatile int spin = 0; spin < delay * 50; ++spin) {
             }
@@ -194,12 +199,33 @@ std::string raceMoves(const fs::path& mirror, const fs::path& backing, bool fold
                                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
                 raced = fd >= 0 && ::write(fd, "other", 5) == 5;
                 ::close(fd);
+            } else if (racer == "replaces a placeholder") {
+                // An empty entry at the destination looks like nobody's:
+                // another program's own is renamed over it, a file for a
+                // file, a folder holding a file for a folder.
+                const fs::path theirs = disk / "theirs";
+                if (folder) {
+                    fs::create_directories(theirs);
+                    std::ofstream(theirs / "other") << "other";
+                } else {
+                    std::ofstream(theirs) << "other";
+                }
+                std::error_code gone;
+                while (!moverDone && !raced) {
+                    struct stat found {};
+                    if (::lstat((disk / "to/item").c_str(), &found) == 0 &&
+                        (folder ? S_ISDIR(found.st_mode) && fs::is_empty(disk / "to/item", gone)
+                                : S_ISREG(found.st_mode) && found.st_size == 0)) {
+                        raced = ::rename(theirs.c_str(), (disk / "to/item").c_str()) == 0;
+                    }
+                }
             } else {
                 raced = ::renameat2(AT_FDCWD, (disk / "from/item").c_str(), AT_FDCWD,
                                     (disk / "from/other").c_str(), RENAME_EXCHANGE) == 0;
             }
         });
         const auto result = moveEntry(fromFd, "item", toFd, "item", item->identity);
+        moverDone = true;
         other.join();
         ::close(fromFd);
         ::close(toFd);
@@ -232,6 +258,10 @@ std::string raceMoves(const fs::path& mirror, const fs::path& backing, bool fold
         if (racer == "fills the folder" && raced && contentsOf(disk / "to/item/other") != "other") {
             faults += at + "the other client's file was lost\n";
         }
+        if (racer == "replaces a placeholder" && raced &&
+            contentsOf(disk / (folder ? "to/item/other" : "to/item")) != "other") {
+            faults += at + "the other client's entry put over the placeholder was replaced\n";
+        }
         if (racer == "swaps the item" && raced) {
             const bool otherKept = contentsOf(disk / "from/item") == "other" ||
                                    (folder ? false : contentsOf(disk / "to/item") == "other");
@@ -260,10 +290,9 @@ TEST(RenameWithoutReplacingTest, anotherClientRacingTheMoveOnFuseLosesNothing)
         (root / "disk").string(), (root / "mirror").string(), [&]() -> std::string {
             std::string text;
             const std::vector<std::pair<bool, std::string>> races{
-                {false, "takes the name"},
-                {false, "swaps the item"},
-                {true, "takes the name"},
-                {true, "fills the folder"},
+                {false, "takes the name"},  {false, "replaces a placeholder"},
+                {false, "swaps the item"},  {true, "takes the name"},
+                {true, "fills the folder"}, {true, "replaces a placeholder"},
             };
             for (const auto& [folder, racer] : races) {
                 const std::string found =
