@@ -3,7 +3,9 @@
 #include "helper-core/AppImageMagic.h"
 #include "helper-core/FileSystemVolume.h"
 #include "helper-core/TrashInfo.h"
+#include "helper-core/TrashPlacement.h"
 #include "platform/MountSurvey.h"
+#include "platform/MountTable.h"
 #include "platform/PropertyList.h"
 #include "platform/RealPath.h"
 #include "platform/RenameWithoutReplacing.h"
@@ -117,8 +119,9 @@ entryStatus(int rootFolder, const std::string& name, ApprovedApplicationRoot roo
 
 FileSystemIdentity identityOf(const struct statx& entry)
 {
-    return FileSystemIdentity{static_cast<std::int64_t>(makedev(entry.stx_dev_major, entry.stx_dev_minor)),
-                              entry.stx_ino};
+    return FileSystemIdentity{
+        static_cast<std::int64_t>(makedev(entry.stx_dev_major, entry.stx_dev_minor)),
+        entry.stx_ino};
 }
 
 bool isProtectedByAttributes(const struct statx& entry)
@@ -128,8 +131,9 @@ bool isProtectedByAttributes(const struct statx& entry)
 }
 
 // Not on a read-only volume or one of the system's own.
-std::expected<void, PrivilegedHelperError> checkVolume(int descriptor, const std::string& name,
-                                                       const std::set<std::int32_t>& systemFileSystems)
+std::expected<void, PrivilegedHelperError>
+checkVolume(int descriptor, const std::string& name,
+            const std::set<std::int32_t>& systemFileSystems)
 {
     const auto volume = FileSystemVolume::of(descriptor);
     if (!volume) {
@@ -682,59 +686,50 @@ ApplicationTrashMover::moveValidated(const ValidatedApplication& application, in
     const int info = trash->info.get();
 
     // 5. The first free name; the record claims it (O_EXCL) before the
-    // bundle moves, so the bundle never sits in the Trash without one.
-    for (const std::string& candidate :
-         application.isImage ? imageTrashCandidateNames(name) : trashCandidateNames(name)) {
-        const std::string recordName = TrashInfo::recordName(candidate);
-        UniqueFd recordFile(::openat(info, recordName.c_str(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!recordFile) {
-            if (errno == EEXIST) {
-                continue;
+    // bundle moves, so the bundle never sits in the Trash without one. It
+    // moves only while it is the bundle checked, never replacing anything
+    // (trash_placement, the steps the user's own mover takes too).
+    const std::vector<std::string> candidates =
+        application.isImage ? imageTrashCandidateNames(name) : trashCandidateNames(name);
+    const auto candidateAt = [&](int attempt) {
+        return attempt >= 1 && static_cast<std::size_t>(attempt) <= candidates.size()
+                   ? candidates[static_cast<std::size_t>(attempt) - 1]
+                   : std::string();
+    };
+    const ItemIdentity expected{application.identity.device, application.identity.inode};
+    const trash_placement::RecordOwner owner{m_configuration.userID, m_configuration.groupID};
+    for (int from = 1;;) {
+        const auto claim = trash_placement::claimName(
+            files, info, candidateAt, from, lastCandidateNumber, record, expected, owner, true);
+        if (!claim) {
+            if (claim.error() == EEXIST) {
+                break;
             }
-            const int error = errno;
-            return failure(Code::moveFailed, moveFailureMessage(error, name), error);
+            return failure(Code::moveFailed, moveFailureMessage(claim.error(), name),
+                           claim.error());
         }
-        const auto removeRecord = [&] { ::unlinkat(info, recordName.c_str(), 0); };
-        // An item without a record may hold the name in files/.
-        struct stat taken {};
-        if (::fstatat(files, candidate.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
-            recordFile.reset();
-            removeRecord();
-            continue;
-        }
-        if (errno != ENOENT) {
-            const int error = errno;
-            recordFile.reset();
-            removeRecord();
-            return failure(Code::moveFailed, moveFailureMessage(error, name), error);
-        }
-        if (::fchown(recordFile.get(), m_configuration.userID, m_configuration.groupID) != 0 ||
-            !writeAll(recordFile.get(), record) || ::fsync(recordFile.get()) != 0) {
-            const int error = errno;
-            recordFile.reset();
-            removeRecord();
-            return failure(Code::moveFailed, moveFailureMessage(error, name), error);
-        }
-        recordFile.reset();
-        ::fsync(info);
         if (m_beforeRenameForTesting) {
             m_beforeRenameForTesting();
         }
-
-        if (const int error = platform::renameWithoutReplacing(rootFolder, name, files, candidate);
-            error != 0) {
-            removeRecord();
-            if (error == EEXIST) {
-                continue;
-            }
-            return failure(Code::moveFailed, moveFailureMessage(error, name), error);
+        // 6. The bundle looked at again in the Trash, mounts first: a mount
+        // made inside it between step 3 and the rename went along with it.
+        // It goes back, mount and all; when its name was taken meanwhile, it
+        // stays in the Trash and the error says where. A table that cannot
+        // be read now sends it back the same way.
+        const auto moved =
+            trash_placement::moveIntoClaim(rootFolder, name, expected, files, info, *claim, {},
+                                           true, [] { return platform::readMountTable(); });
+        if (moved) {
+            return trimmedFolder(m_configuration.trashDirectory) + "/files/" + claim->candidate;
         }
-        struct stat arrived {};
-        if (::fstatat(files, candidate.c_str(), &arrived, AT_SYMLINK_NOFOLLOW) != 0 ||
-            identityOf(arrived) != application.identity) {
-            if (platform::renameWithoutReplacing(files, candidate, rootFolder, name) == 0) {
-                removeRecord();
+        const trash_placement::Failure& failed = moved.error();
+        using Failed = trash_placement::Failure::Kind;
+        switch (failed.kind) {
+        case Failed::taken:
+            from = claim->attempt + 1;
+            continue;
+        case Failed::changed:
+            if (!failed.leftInTrash) {
                 return failure(Code::identityChanged,
                                bundleSentence("%@ changed while Korvane was moving it, so it was "
                                               "put back.",
@@ -745,33 +740,33 @@ ApplicationTrashMover::moveValidated(const ValidatedApplication& application, in
                                      "is in your Trash as %@.",
                                      "Error of the helper; an app's file name, then the name of "
                                      "an item in the Trash",
-                                     {shown(name), shown(candidate)}));
-        }
-        // 6. The bundle looked at again in the Trash: a mount made inside it
-        // between step 3 and the rename went along with it. It goes back,
-        // mount and all; when its name was taken meanwhile, it stays in the
-        // Trash and the error says where. A table that cannot be read now
-        // sends it back the same way.
-        if (const auto inTrash = platform::surveyForMove(files, candidate); !inTrash) {
-            if (platform::renameWithoutReplacing(files, candidate, rootFolder, name) == 0) {
-                removeRecord();
-                ::fsync(info);
-                ::fsync(rootFolder);
-                return mountRefusal(inTrash.error(), application);
+                                     {shown(name), shown(claim->candidate)}));
+        case Failed::mountInside:
+        case Failed::failed:
+            if (failed.leftInTrash) {
+                return failure(
+                    Code::moveFailed,
+                    localized("Another disk or folder was mounted inside %@ as Korvane moved it "
+                              "to the Trash, and it couldn't be put back. It is in your Trash as "
+                              "%@: unmount what is mounted inside it before emptying the Trash.",
+                              "Error of the helper; an app's file name, then the name of the app "
+                              "in the Trash",
+                              {shown(name), shown(claim->candidate)}),
+                    EBUSY);
             }
-            return failure(
-                Code::moveFailed,
-                localized("Another disk or folder was mounted inside %@ as Korvane moved it to "
-                          "the Trash, and it couldn't be put back. It is in your Trash as %@: "
-                          "unmount what is mounted inside it before emptying the Trash.",
-                          "Error of the helper; an app's file name, then the name of the app in "
-                          "the Trash",
-                          {shown(name), shown(candidate)}),
-                EBUSY);
+            if (failed.kind == Failed::mountInside) {
+                platform::MountSurveyFailure found;
+                found.kind = platform::MountSurveyFailure::Kind::mountInside;
+                found.path = failed.mountPath;
+                return mountRefusal(found, application);
+            }
+            return failure(Code::moveFailed, moveFailureMessage(failed.error, name), failed.error);
+        case Failed::missing:
+        case Failed::otherVolume:
+            break;
         }
-        ::fsync(files);
-        ::fsync(rootFolder);
-        return trimmedFolder(m_configuration.trashDirectory) + "/files/" + candidate;
+        const int error = failed.kind == Failed::missing ? ENOENT : EXDEV;
+        return failure(Code::moveFailed, moveFailureMessage(error, name), error);
     }
     return failure(Code::moveFailed,
                    bundleSentence("Your Trash already contains too many items named %@.", name));

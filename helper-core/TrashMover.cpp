@@ -1,6 +1,7 @@
 #include "helper-core/TrashMover.h"
 
 #include "helper-core/TrashInfo.h"
+#include "helper-core/TrashPlacement.h"
 #include "platform/EntryMount.h"
 #include "platform/FolderEntries.h"
 #include "platform/MountSurvey.h"
@@ -133,30 +134,34 @@ std::expected<OpenTrash, TrashMoveError> openTrash(const platform::TrashFolder& 
     return OpenTrash{std::move(*files), std::move(*info)};
 }
 
+// The identity of `name` in `folder`, asked of the file system itself: on
+// FUSE and NFS a client's cache can still show what the name held before
+// another client changed it.
 std::optional<ItemIdentity> identityAt(int folder, const std::string& name, int* error = nullptr)
 {
-    struct stat status {};
-    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    const auto entry = platform::freshEntry(folder, name);
+    if (!entry) {
         if (error) {
-            *error = errno;
+            *error = entry.error();
         }
         return std::nullopt;
     }
-    return identityOf(status);
+    return trash_placement::itemIdentity(entry->identity);
 }
 
 // Checks that `name` in `folder` is still the item with `expected`.
-std::expected<struct stat, TrashMoveError> checkedItem(int folder, const std::string& name,
-                                                       ItemIdentity expected)
+std::expected<void, TrashMoveError> checkedItem(int folder, const std::string& name,
+                                                ItemIdentity expected)
 {
-    struct stat status {};
-    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        return failure(errno == ENOENT ? Kind::itemMissing : Kind::systemError, errno);
+    int error = 0;
+    const auto found = identityAt(folder, name, &error);
+    if (!found) {
+        return failure(error == ENOENT ? Kind::itemMissing : Kind::systemError, error);
     }
-    if (identityOf(status) != expected) {
+    if (*found != expected) {
         return failure(Kind::itemChanged);
     }
-    return status;
+    return {};
 }
 
 // Flushes a folder's entries. Descriptors opened with O_PATH cannot be
@@ -271,12 +276,7 @@ std::string TrashMover::candidateName(std::string_view name, int attempt)
 
 namespace {
 
-// A name in files/ claimed by its record in info/.
-struct Claim {
-    std::string candidate;
-    std::string recordName;
-    int attempt = 0;
-};
+using trash_placement::Claim;
 
 // The Trash that serves `originalPath`.
 std::expected<platform::TrashFolder, TrashMoveError>
@@ -352,141 +352,58 @@ std::expected<void, TrashMoveError> onTrashVolume(const OpenTrash& opened,
     return {};
 }
 
-// Claims the first free name for `name` from attempt `from` on: the record
-// (holding `record`) is created with O_EXCL, which makes two movers that pick
-// the same name at once take different ones, and files/ must hold nothing of
-// that name. With `flush`, the record and info/ are flushed before returning.
+// Claims the first free name for `name` from attempt `from` on
+// (trash_placement::claimName).
 std::expected<Claim, TrashMoveError> claimName(const OpenTrash& opened, const std::string& name,
-                                               const std::string& record, int from, bool flush)
+                                               const std::string& record, ItemIdentity item,
+                                               int from, bool flush)
 {
-    for (int attempt = from; attempt <= maximumAttempts; ++attempt) {
-        std::string candidate = TrashMover::candidateName(name, attempt);
-        std::string recordName = TrashInfo::recordName(candidate);
-        UniqueFd recordFile(::openat(opened.info.get(), recordName.c_str(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!recordFile) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            return failure(Kind::systemError, errno);
-        }
-        auto removeRecord = [&] { ::unlinkat(opened.info.get(), recordName.c_str(), 0); };
-        int lookup = 0;
-        if (identityAt(opened.files.get(), candidate, &lookup) || lookup != ENOENT) {
-            // An item without a record holds the name in files/.
-            recordFile.reset();
-            removeRecord();
-            if (lookup != 0 && lookup != ENOENT) {
-                return failure(Kind::systemError, lookup);
-            }
-            continue;
-        }
-        if (!writeAll(recordFile.get(), record) || (flush && ::fsync(recordFile.get()) != 0)) {
-            const int error = errno;
-            recordFile.reset();
-            removeRecord();
-            return failure(Kind::systemError, error);
-        }
-        recordFile.reset();
-        if (flush) {
-            flushFolder(opened.info.get());
-        }
-        return Claim{std::move(candidate), std::move(recordName), attempt};
+    auto claim = trash_placement::claimName(
+        opened.files.get(), opened.info.get(),
+        [&](int attempt) { return TrashMover::candidateName(name, attempt); }, from,
+        maximumAttempts, record, item, std::nullopt, flush);
+    if (!claim) {
+        return failure(Kind::systemError, claim.error());
     }
-    return failure(Kind::systemError, EEXIST);
+    return std::move(*claim);
 }
 
-// Moves `name` in `folder` to its claimed name, never replacing anything; a
-// failed move removes the record again (systemError EEXIST: the name was
-// taken meanwhile). With `flush`, both folders are flushed after the move.
-std::expected<void, TrashMoveError> moveClaimed(int folder, const std::string& name,
-                                                ItemIdentity expected, const OpenTrash& opened,
-                                                const Claim& claim, const std::string& filesPath,
-                                                const std::function<void()>& afterRename,
-                                                bool flush)
+// The error of a placement step; `filesPath` names what was left in the
+// Trash.
+TrashMoveError placementError(const trash_placement::Failure& failed, const Claim& claim,
+                              const std::string& filesPath)
 {
-    auto removeRecord = [&] { ::unlinkat(opened.info.get(), claim.recordName.c_str(), 0); };
-    if (const int error =
-            platform::renameWithoutReplacing(folder, name, opened.files.get(), claim.candidate);
-        error != 0) {
-        removeRecord();
-        if (error == EXDEV) {
-            return failure(Kind::otherVolume);
-        }
-        if (error == ENOENT) {
-            return failure(Kind::itemMissing);
-        }
-        return failure(Kind::systemError, error);
+    using Failed = trash_placement::Failure::Kind;
+    TrashMoveError error{Kind::systemError, failed.error};
+    switch (failed.kind) {
+    case Failed::taken:
+        error = TrashMoveError{Kind::systemError, EEXIST};
+        break;
+    case Failed::missing:
+        error = TrashMoveError{Kind::itemMissing, ENOENT};
+        break;
+    case Failed::otherVolume:
+        error = TrashMoveError{Kind::otherVolume, 0};
+        break;
+    case Failed::changed:
+        error = TrashMoveError{Kind::itemChanged, 0};
+        break;
+    case Failed::mountInside:
+        error = TrashMoveError{Kind::mountInside, 0};
+        error.mountPath = failed.mountPath;
+        break;
+    case Failed::failed:
+        break;
     }
-    if (afterRename) {
-        afterRename();
+    if (failed.leftInTrash) {
+        error.leftInTrash = filesPath + "/" + claim.candidate;
     }
-    if (flush) {
-        flushFolder(opened.files.get());
-        flushFolder(folder);
-    }
-    // The name could have been given to another item between the check and
-    // the move; then that item goes back where it was. When the name has been
-    // taken once more, it cannot: it stays in the Trash with its record, and
-    // the caller learns where, so the user can see it.
-    if (identityAt(opened.files.get(), claim.candidate) != expected) {
-        if (platform::renameWithoutReplacing(opened.files.get(), claim.candidate, folder, name) ==
-            0) {
-            removeRecord();
-            return failure(Kind::itemChanged);
-        }
-        TrashMoveError changed{Kind::itemChanged, 0};
-        changed.leftInTrash = filesPath + "/" + claim.candidate;
-        return std::unexpected(changed);
-    }
-    return {};
+    return error;
 }
 
 bool nameTakenMeanwhile(const TrashMoveError& error)
 {
-    return error.kind == Kind::systemError && error.systemError == EEXIST;
-}
-
-// Looks at the item `expected` once more at its claimed name in files/, by
-// the mount table `table` read after the rename: a mount made inside it
-// between the first look and the rename went along with it, and must not
-// stay in the Trash. Then the item goes back to `name` in `folder`, mount
-// and all, and its record goes (mountInside, naming the mount); when its
-// name was taken again meanwhile it stays in the Trash with its record, and
-// the error's leftInTrash names its place. When the table or the item cannot
-// be read there, it goes back the same way (systemError). An item that is no
-// longer at its claimed name was moved on by someone else after the move was
-// verified, and is left where it is.
-std::expected<void, TrashMoveError>
-checkedAfterMove(int folder, const std::string& name, ItemIdentity expected,
-                 const OpenTrash& opened, const Claim& claim, const std::string& filesPath,
-                 const std::expected<std::vector<platform::MountPoint>, int>& table)
-{
-    if (identityAt(opened.files.get(), claim.candidate) != expected) {
-        return {};
-    }
-    TrashMoveError refusal{Kind::systemError, 0};
-    if (!table) {
-        refusal.systemError = table.error();
-    } else {
-        const auto surveyed = platform::surveyForMove(opened.files.get(), claim.candidate, *table);
-        if (surveyed) {
-            return {};
-        }
-        refusal = mountRefusal(surveyed.error());
-        if (refusal.kind != Kind::mountInside) {
-            refusal = TrashMoveError{Kind::systemError, surveyed.error().error};
-        }
-    }
-    if (platform::renameWithoutReplacing(opened.files.get(), claim.candidate, folder, name) == 0) {
-        ::unlinkat(opened.info.get(), claim.recordName.c_str(), 0);
-        flushFolder(folder);
-        flushFolder(opened.files.get());
-        flushFolder(opened.info.get());
-        return std::unexpected(refusal);
-    }
-    refusal.leftInTrash = filesPath + "/" + claim.candidate;
-    return std::unexpected(refusal);
+    return error.kind == Kind::systemError && error.systemError == EEXIST && !error.leftInTrash;
 }
 
 } // namespace
@@ -519,7 +436,7 @@ TrashMover::trashItem(int folder, const std::string& name, ItemIdentity expected
         TrashInfo::contents(recordedPath(*trash, originalPath), m_clock->now());
     int from = 1;
     for (;;) {
-        auto claim = claimName(*opened, name, record, from, true);
+        auto claim = claimName(*opened, name, record, expected, from, true);
         if (!claim) {
             return std::unexpected(claim.error());
         }
@@ -529,19 +446,18 @@ TrashMover::trashItem(int folder, const std::string& name, ItemIdentity expected
             ::unlinkat(opened->info.get(), claim->recordName.c_str(), 0);
             return failure(Kind::systemError, ECANCELED);
         }
-        auto moved = moveClaimed(folder, name, expected, *opened, *claim, trash->filesPath(),
-                                 m_afterRenameForTesting, true);
-        if (!moved && nameTakenMeanwhile(moved.error())) {
-            from = claim->attempt + 1;
-            continue;
-        }
+        // Looked at once more in the Trash, mounts first: a mount that went
+        // along is why the item goes back, whatever else changed.
+        const auto moved = trash_placement::moveIntoClaim(
+            folder, name, expected, opened->files.get(), opened->info.get(), *claim,
+            m_afterRenameForTesting, true, [] { return platform::readMountTable(); });
         if (!moved) {
-            return std::unexpected(moved.error());
-        }
-        if (auto settled = checkedAfterMove(folder, name, expected, *opened, *claim,
-                                            trash->filesPath(), platform::readMountTable());
-            !settled) {
-            return std::unexpected(settled.error());
+            const TrashMoveError error = placementError(moved.error(), *claim, trash->filesPath());
+            if (nameTakenMeanwhile(error)) {
+                from = claim->attempt + 1;
+                continue;
+            }
+            return std::unexpected(error);
         }
         return destination;
     }
@@ -596,7 +512,7 @@ TrashMover::trashItems(std::span<const Item> items, const BeforeMoves& beforeMov
         }
         const std::string record =
             TrashInfo::contents(recordedPath(*trash, item.originalPath), now);
-        auto claim = claimName(opened->second, item.name, record, 1, false);
+        auto claim = claimName(opened->second, item.name, record, item.expected, 1, false);
         if (!claim) {
             results[i] = std::unexpected(claim.error());
             continue;
@@ -628,12 +544,14 @@ TrashMover::trashItems(std::span<const Item> items, const BeforeMoves& beforeMov
     // Then every move, flushed together.
     for (const Claimed& entry : claimed) {
         const Item& item = items[entry.index];
-        auto moved = moveClaimed(item.folder, item.name, item.expected, *entry.trash, entry.claim,
-                                 entry.filesPath, m_afterRenameForTesting, false);
+        const auto moved = trash_placement::moveIntoClaim(
+            item.folder, item.name, item.expected, entry.trash->files.get(),
+            entry.trash->info.get(), entry.claim, m_afterRenameForTesting, false);
         if (moved) {
             results[entry.index] = *destinations[entry.index];
         } else {
-            results[entry.index] = std::unexpected(moved.error());
+            results[entry.index] =
+                std::unexpected(placementError(moved.error(), entry.claim, entry.filesPath));
         }
     }
     // And one more look for mounts at every item's new place, in the table
@@ -644,10 +562,12 @@ TrashMover::trashItems(std::span<const Item> items, const BeforeMoves& beforeMov
             continue;
         }
         const Item& item = items[entry.index];
-        if (auto settled = checkedAfterMove(item.folder, item.name, item.expected, *entry.trash,
-                                            entry.claim, entry.filesPath, tableAfter);
+        if (auto settled = trash_placement::checkAfterMove(
+                item.folder, item.name, item.expected, entry.trash->files.get(),
+                entry.trash->info.get(), entry.claim, tableAfter);
             !settled) {
-            results[entry.index] = std::unexpected(settled.error());
+            results[entry.index] =
+                std::unexpected(placementError(settled.error(), entry.claim, entry.filesPath));
         }
     }
     for (const auto& [path, opened] : trashes) {
@@ -678,23 +598,25 @@ TrashMover::moveItem(int trashFiles, const std::string& trashName, ItemIdentity 
         return failure(Kind::notTrashedItem);
     }
 
-    if (const int error = platform::renameWithoutReplacing(trashFiles, trashName, destinationFolder,
-                                                           destinationName);
-        error != 0) {
-        switch (error) {
+    // Only the item moves, never replacing anything; anything else that a
+    // rename took along before it could be told apart goes back, and only
+    // that.
+    if (const auto moved =
+            platform::moveEntry(trashFiles, trashName, destinationFolder, destinationName,
+                                trash_placement::entryIdentity(expected));
+        !moved) {
+        switch (moved.error().error) {
         case EEXIST:
             return failure(Kind::destinationExists);
         case EXDEV:
             return failure(Kind::otherVolume);
         case ENOENT:
             return failure(Kind::itemMissing);
+        case ESTALE:
+            return failure(Kind::itemChanged);
         default:
-            return failure(Kind::systemError, error);
+            return failure(Kind::systemError, moved.error().error);
         }
-    }
-    if (identityAt(destinationFolder, destinationName) != expected) {
-        platform::renameWithoutReplacing(destinationFolder, destinationName, trashFiles, trashName);
-        return failure(Kind::itemChanged);
     }
     ::unlinkat(info.get(), recordName.c_str(), 0);
     flushFolder(destinationFolder);
@@ -785,6 +707,49 @@ std::string withResolvedFolder(const std::string& path)
     return folder ? (*folder == "/" ? "" : *folder) + path.substr(slash) : path;
 }
 
+// Removes what a move stopped part way left at the claimed name `trashName`
+// in files/, with its record `recordName`: the record names one of `paths`,
+// where the item it was written for (by identity) still is whole, and the
+// entry is an empty folder or file that is not that item (made for it to be
+// renamed over), or the item's own second name (made by link(), its old
+// name not yet gone). Whether it did.
+bool removeLeftPlaceholder(int files, int info, const std::string& trashName,
+                           const std::string& recordName, const std::vector<std::string>& paths)
+{
+    const auto record = readRecord(info, recordName);
+    const auto recorded = record ? TrashInfo::pathValue(*record) : std::nullopt;
+    const auto item = record ? trash_placement::recordedItem(*record) : std::nullopt;
+    if (!recorded || !item) {
+        return false;
+    }
+    const auto path = std::ranges::find_if(
+        paths, [&](const std::string& candidate) { return recordNames(*recorded, candidate); });
+    if (path == paths.end()) {
+        return false;
+    }
+    const auto inPlace = identityAt(AT_FDCWD, *path);
+    if (!trash_placement::isLeftPlaceholder(files, trashName, *item, inPlace)) {
+        return false;
+    }
+    const auto placeholder = platform::freshEntry(files, trashName);
+    if (!placeholder) {
+        return false;
+    }
+    // A folder goes only while empty, whatever it is by then; a file only
+    // while it is still that empty file, or the item's second name.
+    if (S_ISDIR(placeholder->mode)) {
+        if (::unlinkat(files, trashName.c_str(), AT_REMOVEDIR) != 0) {
+            return false;
+        }
+    } else if ((placeholder->size != 0 &&
+                trash_placement::itemIdentity(placeholder->identity) != *item) ||
+               ::unlinkat(files, trashName.c_str(), 0) != 0) {
+        return false;
+    }
+    flushFolder(files);
+    return ::unlinkat(info, recordName.c_str(), 0) == 0;
+}
+
 } // namespace
 
 std::size_t TrashMover::removeUnusedRecords(std::span<const std::string> originalPaths) const
@@ -818,8 +783,16 @@ std::size_t TrashMover::removeUnusedRecords(std::span<const std::string> origina
             }
             const std::string trashName = recordName.substr(0, recordName.size() - suffix.size());
             int lookup = 0;
-            if (identityAt(opened->files.get(), trashName, &lookup) || lookup != ENOENT) {
-                continue; // an item holds the name (or it cannot be told)
+            if (identityAt(opened->files.get(), trashName, &lookup)) {
+                if (removeLeftPlaceholder(opened->files.get(), opened->info.get(), trashName,
+                                          recordName, entry.second)) {
+                    ++removed;
+                    changed = true;
+                }
+                continue; // else an item holds the name
+            }
+            if (lookup != ENOENT) {
+                continue; // it cannot be told
             }
             // A record that names one of the items; or one left empty or
             // unreadable (a move stopped between making the record and

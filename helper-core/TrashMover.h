@@ -7,10 +7,14 @@
 // Everything is done from directory descriptors that the caller opened and
 // checked: the item is named by its folder's descriptor and its name, and its
 // device and inode are compared right before the move and again at its new
-// place afterwards. A move is one rename within one mount that never replaces
+// place afterwards, as the file system itself tells them (a FUSE or NFS
+// client's cache can still show what a name held before another client
+// changed it). A move never leaves its mount and never replaces anything
 // (platform/RenameWithoutReplacing.h: RENAME_NOREPLACE, or where a FUSE, NFS
-// or 9p file system lacks it, a rename over a name first made exclusively):
-// nothing is ever copied, replaced or deleted. An item in another mount than
+// or 9p file system lacks it, link() for a file and a rename over an empty
+// folder of its own for a folder), and only the item moves or goes back
+// (helper-core/TrashPlacement.h, the steps both Trash movers share): nothing
+// is ever copied, replaced or deleted. An item in another mount than
 // its Trash is refused (otherVolume), and so is an item that begins a mount or
 // holds one anywhere inside (mountInside, see platform/EntryMount.h): in the
 // Trash, a live mount would be deleted through by whatever empties it. The
@@ -133,7 +137,11 @@ public:
     // it, while files/ holds nothing under the record's name, that names it,
     // or that is empty or unreadable (the process stopped between making the
     // record and writing it) under a name a move of it would claim
-    // (candidateName). Makes no folder, follows no link; other records are
+    // (candidateName). A record whose name files/ holds an empty folder or
+    // file by goes too, with that entry, when the record names the identity
+    // of the item still whole at its place and the entry is not that item: a
+    // move on a file system without RENAME_NOREPLACE stopped after making
+    // its placeholder. Makes no folder, follows no link; other records are
     // left alone. The number of records removed.
     std::size_t removeUnusedRecords(std::span<const std::string> originalPaths) const;
 

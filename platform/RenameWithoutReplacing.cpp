@@ -3,77 +3,286 @@
 #include "platform/UniqueFd.h"
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace korvane::platform {
 
 namespace {
 
-bool sameEntry(const struct stat& a, const struct stat& b)
+// How many times a move that found another entry may go back in turn: the
+// entry that arrived goes back once, and should yet another have arrived by
+// then, it stays where it is.
+constexpr int maximumReturns = 1;
+
+bool isSameEntry(const std::expected<FreshEntry, int>& found, const EntryIdentity& identity)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return found && found->identity == identity;
 }
 
-// Makes `name` in `folder` exclusively, a folder when `asFolder`, else an
-// empty file: 0 and its status, or the errno (EEXIST when the name is taken).
-int makePlaceholder(int folder, const std::string& name, bool asFolder, struct stat& made)
+std::unexpected<MoveRefusal> refused(int error, bool otherLeft = false)
 {
-    if (asFolder) {
-        if (::mkdirat(folder, name.c_str(), 0700) != 0) {
-            return errno;
-        }
-        return ::fstatat(folder, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-    }
-    const UniqueFd file(
-        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file) {
-        return errno;
-    }
-    return ::fstat(file.get(), &made) == 0 ? 0 : errno;
+    return std::unexpected(MoveRefusal{error, otherLeft});
 }
 
-// Removes the placeholder `made` at `name` when it is still there.
-void removePlaceholder(int folder, const std::string& name, bool asFolder, const struct stat& made)
+// Removes `name` of `folder` when it is still the placeholder `made`: an
+// empty folder, or an empty file. A folder is removed only while it is empty
+// whatever it is by then.
+void removePlaceholder(int folder, const std::string& name, const EntryIdentity& made,
+                       bool asFolder)
 {
-    struct stat now {};
-    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(now, made)) {
+    const auto now = freshEntry(folder, name);
+    if (isSameEntry(now, made) && (asFolder || now->size == 0)) {
         ::unlinkat(folder, name.c_str(), asFolder ? AT_REMOVEDIR : 0);
     }
 }
 
-int renameOverPlaceholder(int fromFolder, const std::string& fromName, int toFolder,
-                          const std::string& toName)
+std::expected<void, MoveRefusal> checkedMove(int fromFolder, const std::string& fromName,
+                                             int toFolder, const std::string& toName,
+                                             const EntryIdentity& expected,
+                                             const ArrivedIsItem& arrivedIsItem, int returns);
+
+// What arrived at the destination is `arrived`, not the item: it goes back
+// to its name (itself never replacing anything there).
+std::unexpected<MoveRefusal> sendBack(int fromFolder, const std::string& fromName, int toFolder,
+                                      const std::string& toName, const EntryIdentity& arrived,
+                                      int returns)
 {
-    struct stat item {};
-    if (::fstatat(fromFolder, fromName.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno;
+    if (returns >= maximumReturns) {
+        return refused(ESTALE, true);
     }
-    const bool asFolder = S_ISDIR(item.st_mode);
-    struct stat made {};
-    if (const int error = makePlaceholder(toFolder, toName, asFolder, made); error != 0) {
-        return error;
+    const auto back = checkedMove(toFolder, toName, fromFolder, fromName, arrived, {}, returns + 1);
+    return refused(ESTALE, !back.has_value() && back.error().error != ENOENT);
+}
+
+// After a rename: the destination must hold the item; anything else that
+// arrived goes back.
+std::expected<void, MoveRefusal> checkedArrival(int fromFolder, const std::string& fromName,
+                                                int toFolder, const std::string& toName,
+                                                const EntryIdentity& expected,
+                                                const ArrivedIsItem& arrivedIsItem, int returns)
+{
+    const auto arrived = freshEntry(toFolder, toName);
+    if (!arrived) {
+        return refused(arrived.error(), true);
     }
-    // Only the placeholder made right now may be replaced: something else at
-    // the name means another took it meanwhile.
-    struct stat now {};
-    if (::fstatat(toFolder, toName.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !sameEntry(now, made)) {
-        return EEXIST;
+    if (arrived->identity == expected || (arrivedIsItem && arrivedIsItem(arrived->identity))) {
+        return {};
+    }
+    return sendBack(fromFolder, fromName, toFolder, toName, arrived->identity, returns);
+}
+
+// A name for an entry of a folder that no other program knows: it exists
+// only once a rename makes it.
+std::string asideName()
+{
+    unsigned char bytes[16] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        // The time and the process then; still a name nothing else uses.
+        const auto seed = static_cast<unsigned long long>(::getpid()) ^
+                          static_cast<unsigned long long>(::time(nullptr)) << 20;
+        for (std::size_t i = 0; i < sizeof bytes; ++i) {
+            bytes[i] = static_cast<unsigned char>(seed >> (i % 8 * 8));
+        }
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string name = ".korvane-moved-";
+    for (const unsigned char byte : bytes) {
+        name += digits[byte >> 4];
+        name += digits[byte & 15];
+    }
+    return name;
+}
+
+// Whether a refused link() means the file system makes no hard links (or
+// none of this file), rather than a taken name or a missing item.
+bool makesNoHardLinks(int error)
+{
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EMLINK;
+}
+
+// A file by a second name: link(), which never replaces, then the old name
+// goes, once both are known to be the item.
+std::expected<void, MoveRefusal> moveByLink(int fromFolder, const std::string& fromName,
+                                            int toFolder, const std::string& toName,
+                                            const EntryIdentity& expected)
+{
+    const auto arrived = freshEntry(toFolder, toName);
+    if (!arrived) {
+        // The new name cannot be told: it is left alone, and so is the old.
+        return refused(arrived.error());
+    }
+    if (arrived->identity != expected) {
+        // The old name held another file when the link was made (or the
+        // new one was taken at once): the name made for it goes again
+        // when it is that file's, and the old name is left as it is.
+        if (isSameEntry(freshEntry(fromFolder, fromName), arrived->identity)) {
+            ::unlinkat(toFolder, toName.c_str(), 0);
+            return refused(ESTALE);
+        }
+        return refused(ESTALE, true);
+    }
+    // The old name goes in one step that takes whatever it holds at that
+    // instant: a rename to a name of its folder no one knows (it does not
+    // exist until the rename makes it, so nothing is replaced there). What it
+    // took is then looked at: the item's old name is deleted there, and
+    // anything else another client had put at the old name meanwhile goes
+    // back to it.
+    const std::string aside = asideName();
+    if (::renameat(fromFolder, fromName.c_str(), fromFolder, aside.c_str()) != 0) {
+        if (errno == ENOENT) {
+            return {}; // the old name is gone already: the item has its one name
+        }
+        // Never two names where one move was asked for.
+        const int error = errno;
+        if (isSameEntry(freshEntry(toFolder, toName), expected)) {
+            ::unlinkat(toFolder, toName.c_str(), 0);
+        }
+        return refused(error);
+    }
+    const auto took = freshEntry(fromFolder, aside);
+    if (isSameEntry(took, expected)) {
+        ::unlinkat(fromFolder, aside.c_str(), 0);
+        return {};
+    }
+    // Another entry: back to its name, never replacing what may be there by
+    // now; a folder, which only a rename could take back, stays aside.
+    if (took && !S_ISDIR(took->mode) &&
+        ::linkat(fromFolder, aside.c_str(), fromFolder, fromName.c_str(), 0) == 0) {
+        ::unlinkat(fromFolder, aside.c_str(), 0);
+    }
+    return {};
+}
+
+// A folder, or a file where no hard link can be made: renamed over an empty
+// entry of its kind made exclusively at the destination right before.
+std::expected<void, MoveRefusal> moveOverPlaceholder(int fromFolder, const std::string& fromName,
+                                                     int toFolder, const std::string& toName,
+                                                     const EntryIdentity& expected, bool asFolder,
+                                                     const ArrivedIsItem& arrivedIsItem,
+                                                     int returns)
+{
+    if (asFolder) {
+        if (::mkdirat(toFolder, toName.c_str(), 0700) != 0) {
+            return refused(errno);
+        }
+    } else {
+        const UniqueFd file(::openat(toFolder, toName.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!file) {
+            return refused(errno);
+        }
+    }
+    const auto made = freshEntry(toFolder, toName);
+    if (!made) {
+        // Only an empty folder can be removed without knowing what it is.
+        if (asFolder) {
+            ::unlinkat(toFolder, toName.c_str(), AT_REMOVEDIR);
+        }
+        return refused(made.error());
+    }
+    const EntryIdentity placeholder = made->identity;
+    // Both ends once more, right before the rename: the item still at its
+    // name, the placeholder still at the destination and empty.
+    if (!isSameEntry(freshEntry(fromFolder, fromName), expected)) {
+        removePlaceholder(toFolder, toName, placeholder, asFolder);
+        return refused(ESTALE);
+    }
+    const auto now = freshEntry(toFolder, toName);
+    if (!isSameEntry(now, placeholder) || (!asFolder && now->size != 0)) {
+        return refused(EEXIST);
     }
     if (::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) != 0) {
-        const int error = errno;
-        removePlaceholder(toFolder, toName, asFolder, made);
-        return error;
+        int error = errno;
+        removePlaceholder(toFolder, toName, placeholder, asFolder);
+        if (error == ENOTEMPTY || error == EEXIST || error == ENOTDIR || error == EISDIR) {
+            // Something was put at the destination meanwhile, or the item's
+            // name took another kind of entry.
+            error = isSameEntry(freshEntry(fromFolder, fromName), expected) ? EEXIST : ESTALE;
+        }
+        return refused(error);
     }
-    return 0;
+    return checkedArrival(fromFolder, fromName, toFolder, toName, expected, arrivedIsItem, returns);
+}
+
+std::expected<void, MoveRefusal> checkedMove(int fromFolder, const std::string& fromName,
+                                             int toFolder, const std::string& toName,
+                                             const EntryIdentity& expected,
+                                             const ArrivedIsItem& arrivedIsItem, int returns)
+{
+    if (::renameat2(fromFolder, fromName.c_str(), toFolder, toName.c_str(), RENAME_NOREPLACE) ==
+        0) {
+        return checkedArrival(fromFolder, fromName, toFolder, toName, expected, arrivedIsItem,
+                              returns);
+    }
+    if (errno != EINVAL) {
+        return refused(errno);
+    }
+    // EINVAL is also the answer to a folder moved into itself; the rename
+    // below then gives it again.
+    const auto item = freshEntry(fromFolder, fromName);
+    if (!item) {
+        return refused(item.error());
+    }
+    if (item->identity != expected) {
+        return refused(ESTALE);
+    }
+    const bool isFolder = S_ISDIR(item->mode);
+    if (!isFolder) {
+        if (::linkat(fromFolder, fromName.c_str(), toFolder, toName.c_str(), 0) == 0) {
+            return moveByLink(fromFolder, fromName, toFolder, toName, expected);
+        }
+        if (!makesNoHardLinks(errno)) {
+            return refused(errno);
+        }
+    }
+    return moveOverPlaceholder(fromFolder, fromName, toFolder, toName, expected, isFolder,
+                               arrivedIsItem, returns);
 }
 
 } // namespace
 
+std::expected<FreshEntry, int> freshEntry(int folder, const std::string& name)
+{
+    struct statx status {};
+    // A name whose entry another client replaced by one of another kind is
+    // answered once with EIO through FUSE, which then forgets the old entry:
+    // asked again, it tells the new one.
+    for (int attempt = 0;; ++attempt) {
+        const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_FORCE_SYNC |
+                          (name.empty() ? AT_EMPTY_PATH : 0);
+        if (::statx(folder, name.c_str(), flags,
+                    STATX_TYPE | STATX_MODE | STATX_INO | STATX_NLINK | STATX_SIZE, &status) == 0) {
+            break;
+        }
+        if ((errno != EIO && errno != ESTALE) || attempt == 1) {
+            return std::unexpected(errno);
+        }
+    }
+    FreshEntry entry;
+    entry.identity = EntryIdentity{
+        static_cast<std::uint64_t>(makedev(status.stx_dev_major, status.stx_dev_minor)),
+        status.stx_ino};
+    entry.mode = status.stx_mode;
+    entry.links = status.stx_nlink;
+    entry.size = status.stx_size;
+    return entry;
+}
+
+std::expected<void, MoveRefusal> moveEntry(int fromFolder, const std::string& fromName,
+                                           int toFolder, const std::string& toName,
+                                           const EntryIdentity& expected,
+                                           const ArrivedIsItem& arrivedIsItem)
+{
+    return checkedMove(fromFolder, fromName, toFolder, toName, expected, arrivedIsItem, 0);
+}
+
 int renameWithoutReplacing(int fromFolder, const std::string& fromName, int toFolder,
-                           const std::string& toName, RenameDestination destination)
+                           const std::string& toName)
 {
     if (::renameat2(fromFolder, fromName.c_str(), toFolder, toName.c_str(), RENAME_NOREPLACE) ==
         0) {
@@ -82,38 +291,21 @@ int renameWithoutReplacing(int fromFolder, const std::string& fromName, int toFo
     if (errno != EINVAL) {
         return errno;
     }
-    // EINVAL is also the answer to a folder moved into itself; the plain
-    // rename below then gives it again.
-    if (destination == RenameDestination::outOfFolderOfItsOwn) {
-        struct stat item {};
-        if (::fstatat(fromFolder, fromName.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) {
-            return errno;
+    // Whatever the name holds as the move begins; should that change under
+    // the move, the move starts again with what it holds then.
+    for (int attempt = 0;; ++attempt) {
+        const auto item = freshEntry(fromFolder, fromName);
+        if (!item) {
+            return item.error();
         }
-        if (!S_ISDIR(item.st_mode)) {
-            if (::linkat(fromFolder, fromName.c_str(), toFolder, toName.c_str(), 0) == 0) {
-                if (::unlinkat(fromFolder, fromName.c_str(), 0) == 0) {
-                    return 0;
-                }
-                // Never two names where one move was asked for.
-                const int error = errno;
-                ::unlinkat(toFolder, toName.c_str(), 0);
-                return error;
-            }
-            if (errno == EEXIST || errno == ENOENT) {
-                return errno;
-            }
-            // No hard links here (protected, or a FUSE file system without
-            // them): a created placeholder instead.
+        const auto moved = moveEntry(fromFolder, fromName, toFolder, toName, item->identity);
+        if (moved) {
+            return 0;
+        }
+        if (moved.error().error != ESTALE || moved.error().otherLeftAtDestination || attempt == 2) {
+            return moved.error().error == ESTALE ? EBUSY : moved.error().error;
         }
     }
-    if (destination != RenameDestination::folderOfItsOwn) {
-        return renameOverPlaceholder(fromFolder, fromName, toFolder, toName);
-    }
-    struct stat taken {};
-    if (::fstatat(toFolder, toName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
-        return EEXIST;
-    }
-    return ::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0 ? 0 : errno;
 }
 
 } // namespace korvane::platform

@@ -1,41 +1,88 @@
 #pragma once
 
 // Moving a name within one file system without ever replacing what is at the
-// destination. renameat2(RENAME_NOREPLACE) does it in one step; FUSE (bindfs,
-// sshfs), NFS and 9p do not offer the flag and answer EINVAL. There the move
-// takes what the file system does offer that is still safe:
+// destination, and without ever moving what the caller did not check.
 //
-//   into a folder this run made for the move alone (empty, the process's
-//   own, under a name no one else knows): a plain rename, since nothing else
-//   can be at the name;
-//   out of such a folder: a file gets its new name with link(), which never
-//   replaces, and loses the old one, which nothing else can have taken; a
-//   folder, or a file where the file system makes no hard links, moves as
-//   below;
-//   between any other folders: the destination name is first created
-//   exclusively (an empty file with O_EXCL, or an empty folder for a
-//   folder), and the item is renamed over that placeholder, which is checked
-//   to be the one made right before (a rename replaces a folder only when
-//   it is empty).
-// A name that is taken fails with EEXIST, as the flag does.
+// renameat2(RENAME_NOREPLACE) does the first in one step. FUSE (bindfs,
+// sshfs), NFS and 9p do not offer the flag and answer EINVAL; there the move
+// takes what the file system does offer that still never replaces:
+//
+//   a file (or link) gets its new name with link(), which the server refuses
+//   for a name that exists, and then loses its old one;
+//   a folder is renamed over an empty folder made for it right before at the
+//   destination: a rename replaces a folder only while it is empty, so
+//   whatever another program puts there meanwhile makes the rename fail;
+//   a file where the file system makes no hard links is renamed over an
+//   empty file made for it right before (the one case with a moment, between
+//   that file's last check and the rename, in which another program's file
+//   put at that name could be replaced).
+//
+// On such file systems a client's cached status is not the file system's:
+// through a FUSE or NFS mount, lstat and fstat can still give a name's old
+// inode after another client changed what it holds. Every identity here is
+// therefore read with statx(AT_STATX_FORCE_SYNC), which asks the server
+// (freshEntry), before and after each step.
 
+#include <cstdint>
+#include <expected>
+#include <functional>
 #include <string>
 
 namespace korvane::platform {
 
-// Which end of the move is a folder this run made for it alone.
-enum class RenameDestination {
-    anyFolder,
-    folderOfItsOwn,      // the destination
-    outOfFolderOfItsOwn, // the source
+// The identity of an entry: its file system's device and its inode number.
+struct EntryIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool operator==(const EntryIdentity&) const = default;
 };
 
-// Renames `fromName` in the open folder `fromFolder` to `toName` in the open
-// folder `toFolder`, never replacing anything there. 0, or the errno of the
-// failure (EEXIST when the destination is taken); nothing is left behind by
-// a move that failed.
+// What the file system itself says an entry is, its cache bypassed.
+struct FreshEntry {
+    EntryIdentity identity;
+    std::uint32_t mode = 0; // type and permission bits
+    std::uint64_t links = 0;
+    std::uint64_t size = 0;
+};
+
+// `name` in the open folder `folder` ("" for the folder itself), not
+// following a final link nor triggering an automount, asked of the file
+// system (AT_STATX_FORCE_SYNC); the errno otherwise.
+std::expected<FreshEntry, int> freshEntry(int folder, const std::string& name);
+
+// How a checked move ended when it did not.
+struct MoveRefusal {
+    // EEXIST: the destination is taken; ENOENT: nothing at the source;
+    // ESTALE: the source held another entry than the one expected; any other
+    // errno of the file system.
+    int error = 0;
+    // With ESTALE: that other entry reached the destination (where a plain
+    // rename moves whatever the name holds) and could not go back, as its
+    // old name was taken again meanwhile: it is at the destination now.
+    bool otherLeftAtDestination = false;
+};
+
+// Whether the entry that arrived at the destination, of identity `arrived`,
+// is the item, where a rename may give it another identity than it had (the
+// first rename of an overlay's lower-layer file copies it up); empty: only
+// the identity it had before.
+using ArrivedIsItem = std::function<bool(const EntryIdentity& arrived)>;
+
+// Moves `fromName` of the open folder `fromFolder` to `toName` of the open
+// folder `toFolder` when it is the entry `expected`, never replacing
+// anything: on success the destination holds that entry, asked of the file
+// system. Anything else found at the source is left there (ESTALE), or, when
+// it moved before it could be told apart, goes back to its name.
+std::expected<void, MoveRefusal> moveEntry(int fromFolder, const std::string& fromName,
+                                           int toFolder, const std::string& toName,
+                                           const EntryIdentity& expected,
+                                           const ArrivedIsItem& arrivedIsItem = {});
+
+// The same for whatever `fromName` holds when the move begins: 0, or the
+// errno of the failure (EEXIST when the destination is taken); nothing is
+// left behind by a move that failed.
 int renameWithoutReplacing(int fromFolder, const std::string& fromName, int toFolder,
-                           const std::string& toName,
-                           RenameDestination destination = RenameDestination::anyFolder);
+                           const std::string& toName);
 
 } // namespace korvane::platform

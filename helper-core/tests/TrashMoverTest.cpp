@@ -1,6 +1,7 @@
 #include "helper-core/TrashMover.h"
 
 #include "helper-core/TrashInfo.h"
+#include "helper-core/TrashPlacement.h"
 #include "platform/EntryMount.h"
 #include "platform/MountTable.h"
 #include "platform/XdgTrash.h"
@@ -175,6 +176,7 @@ protected:
     }
 
     void expectASwappedObjectThatCannotGoBackNamedInTheError();
+    void expectASwappedObjectNeverMoved(const std::string& disk);
 
     void TearDown() override
     {
@@ -361,12 +363,69 @@ void TrashMoverTest::expectASwappedObjectThatCannotGoBackNamedInTheError()
 
 TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheError)
 {
+    // The suite runs on FUSE homes too, where no rename takes the link along.
+    m_dir.writeFile("probe", "probe");
+    const bool hasTheFlag = ::renameat2(AT_FDCWD, path("probe").c_str(), AT_FDCWD,
+                                        path("probe2").c_str(), RENAME_NOREPLACE) == 0;
+    if (!hasTheFlag) {
+        expectASwappedObjectNeverMoved(path("home"));
+        return;
+    }
     expectASwappedObjectThatCannotGoBackNamedInTheError();
 }
 
-// The same on a FUSE home (bindfs), which has no RENAME_NOREPLACE, in a copy
-// of this test run in a private mount namespace.
-TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheErrorOnFuse)
+// On a FUSE home (bindfs), which has no RENAME_NOREPLACE, a file moves by
+// link(), checked before its old name goes: the same swap is found before
+// anything moves, in a copy of this test run in a private mount namespace.
+// Nothing reaches the Trash, no record stays, and the link and the outside
+// file are left as they are.
+// Where the file system has no RENAME_NOREPLACE, a file moves by link(),
+// and is checked before its old name goes: the same swap, made in `disk`
+// (the folder the home shows, where another client works), is found before
+// anything moves. Nothing reaches the Trash, no record stays, and the link
+// and the outside file are left as they are.
+void TrashMoverTest::expectASwappedObjectNeverMoved(const std::string& disk)
+{
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "single");
+        // A name of its own each time: the mount's cache knows nothing of it.
+        const std::string itemName = batch ? "notes.pdf" : "report.pdf";
+        const std::string original = path("home/Caches/" + itemName);
+        std::ofstream(disk + "/Caches/" + itemName) << "pdf";
+        std::ofstream(disk + "/outside.txt") << "outside";
+        const ItemIdentity checked = identity(original);
+        // Made in the folder behind the mount, as another client does.
+        const std::string behind = disk + "/Caches/" + itemName;
+        const auto swap = [&] {
+            fs::rename(behind, disk + (batch ? "/aside-batch" : "/aside"));
+            fs::create_symlink(path("home/outside.txt"), behind);
+        };
+        const int folder = openFolder(path("home/Caches"));
+        std::expected<TrashMover::TrashedItem, TrashMoveError> moved;
+        if (batch) {
+            const TrashMover::Item item{folder, itemName, checked, original};
+            moved = mover().trashItems(std::span(&item, 1), [&](auto) {
+                swap();
+                return true;
+            })[0];
+        } else {
+            moved = mover().trashItem(folder, itemName, checked, original, [&](const auto&) {
+                swap();
+                return true;
+            });
+        }
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error().kind, Kind::itemChanged);
+        EXPECT_FALSE(moved.error().leftInTrash);
+        EXPECT_TRUE(fs::is_symlink(behind));
+        EXPECT_EQ(readFile(disk + "/outside.txt"), "outside");
+        EXPECT_TRUE(fs::is_empty(trashPath() + "/files"));
+        EXPECT_TRUE(fs::is_empty(trashPath() + "/info"));
+        fs::remove(behind);
+    }
+}
+
+TEST_F(TrashMoverTest, aSwappedObjectIsNeverMovedOnFuse)
 {
     if (!testing::insideMountNamespace()) {
         return;
@@ -377,7 +436,7 @@ TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheErrorOnFuse)
     fs::create_directories(home);
     const testing::FuseMirror mirror(disk, home);
     ASSERT_TRUE(mirror.mounted()) << mirror.failure();
-    expectASwappedObjectThatCannotGoBackNamedInTheError();
+    expectASwappedObjectNeverMoved(disk);
 }
 
 // A run stopped between writing an item's record and moving the item leaves
@@ -430,6 +489,91 @@ TEST_F(TrashMoverTest, unusedRecordsOfItemsStillInPlaceAreRemoved)
 // The records of items deleted for good go once their name in files/ holds
 // nothing; a record whose name an item holds again stays, and a place that
 // is no Trash's files/ folder is never touched.
+// A move on a file system without RENAME_NOREPLACE renames a folder (or a
+// file where no hard links are made) over an empty entry made at its
+// claimed name first; a stop between the two leaves that entry with a record
+// that names the item's identity while the item is still whole at its
+// place. Removing unused records takes exactly those placeholders with their
+// records; an entry that could be anything else stays:
+//   files/app        empty folder, record names app as it is: both go
+//   files/new.txt    empty file, record names new.txt as it is: both go
+//   files/app.2      empty folder, record names app by another identity
+//                    (an earlier app, trashed when empty): both stay
+//   files/app.3      empty folder, record without an identity (another
+//                    program's): both stay
+//   files/app.4      a folder with a file, record names app as it is: stay
+//   files/new.2.txt  a file with bytes, record names new.txt as it is: stay
+//   files/new.3.txt  a second name of new.txt itself (a move by link()
+//                    stopped before the old name went): both go, new.txt
+//                    keeps its name
+TEST_F(TrashMoverTest, aPlaceholderLeftByAStoppedMoveGoesWithItsRecord)
+{
+    m_dir.writeFile("home/Caches/new.txt", "new");
+    // The Trash as a first move makes it.
+    ASSERT_TRUE(trash("home/Caches/report.pdf"));
+    const std::string files = trashPath() + "/files/";
+    const std::string info = trashPath() + "/info/";
+    const ItemIdentity app = identity(path("home/Caches/app"));
+    const ItemIdentity text = identity(path("home/Caches/new.txt"));
+    struct Left {
+        std::string name;
+        std::string original;
+        std::string shape; // "empty folder", "empty file", "folder", "file"
+        std::optional<ItemIdentity> recorded;
+        bool goes;
+    };
+    const std::vector<Left> cases{
+        {"app", "home/Caches/app", "empty folder", app, true},
+        {"new.txt", "home/Caches/new.txt", "empty file", text, true},
+        {"app.2", "home/Caches/app", "empty folder", ItemIdentity{app.device, app.inode + 7},
+         false},
+        {"app.3", "home/Caches/app", "empty folder", std::nullopt, false},
+        {"app.4", "home/Caches/app", "folder", app, false},
+        {"new.2.txt", "home/Caches/new.txt", "file", text, false},
+        {"new.3.txt", "home/Caches/new.txt", "second name", text, true},
+    };
+    for (const Left& left : cases) {
+        if (left.shape.ends_with("folder")) {
+            fs::create_directories(files + left.name);
+            if (left.shape == "folder") {
+                std::ofstream(files + left.name + "/inside") << "inside";
+            }
+        } else if (left.shape == "second name") {
+            fs::create_hard_link(path(left.original), files + left.name);
+        } else {
+            std::ofstream(files + left.name) << (left.shape == "file" ? "bytes" : "");
+        }
+        std::ofstream(info + left.name + ".trashinfo")
+            << TrashInfo::contents(path(left.original), Date::fromSecondsSince1970(0)) +
+                   (left.recorded ? trash_placement::itemLine(*left.recorded) : "");
+    }
+    const std::vector<std::string> asked{path("home/Caches/app"), path("home/Caches/new.txt")};
+    EXPECT_EQ(mover().removeUnusedRecords(asked), 3u);
+    for (const Left& left : cases) {
+        SCOPED_TRACE(left.name);
+        EXPECT_EQ(fs::exists(fs::symlink_status(files + left.name)), !left.goes);
+        EXPECT_EQ(fs::exists(info + left.name + ".trashinfo"), !left.goes);
+    }
+    EXPECT_EQ(readFile(path("home/Caches/app/data")), "data");
+    EXPECT_EQ(readFile(path("home/Caches/new.txt")), "new");
+    EXPECT_TRUE(fs::exists(files + "report.pdf"));
+}
+
+// Every record a move writes names the identity of its item, read back as
+// written; a line that is not one names none.
+TEST(TrashPlacementTest, aRecordNamesItsItemsIdentity)
+{
+    const ItemIdentity item{0x10300000002LL, 18446744073709551557ULL};
+    const std::string record = TrashInfo::contents("/home/a", Date::fromSecondsSince1970(0));
+    EXPECT_EQ(trash_placement::recordedItem(record + trash_placement::itemLine(item)), item);
+    EXPECT_EQ(trash_placement::recordedItem(record), std::nullopt);
+    for (const char* damaged : {"X-Korvane-Item=12\n", "X-Korvane-Item=1:2x\n",
+                                "X-Korvane-Item=:2\n", "X-Korvane-Item=1:-2\n"}) {
+        EXPECT_EQ(trash_placement::recordedItem(record + damaged), std::nullopt) << damaged;
+    }
+    EXPECT_TRUE(TrashInfo::pathValue(record + trash_placement::itemLine(item)));
+}
+
 TEST_F(TrashMoverTest, recordsOfDeletedItemsAreRemoved)
 {
     m_dir.writeFile("home/a", "a");
@@ -974,6 +1118,49 @@ TEST_F(TrashMoverTest, aMountRacingTheMoveNeverStaysInTheTrash)
         });
     ASSERT_TRUE(seen) << "a private mount namespace could not be made";
     EXPECT_EQ(*seen, "");
+}
+
+// A folder with a mount inside that took the item's name right before the
+// move went along with the rename where a rename takes whatever the name
+// holds: the mount is what the look after the move reports (mountInside),
+// not the changed identity, and that folder goes back, mount and all. Where
+// a folder moves over an empty folder of its own (FUSE), the swap is found
+// before anything moves.
+//   home/Caches/app          the item, swapped away for
+//   home/Caches/other/disk   a folder with a tmpfs mounted inside
+TEST_F(TrashMoverTest, aMountThatArrivedIsReportedBeforeAChangedIdentity)
+{
+    const std::string item = path("home/Caches/app");
+    const std::string other = path("home/Caches/other");
+    fs::create_directories(other + "/disk");
+    m_dir.writeFile("probe", "probe");
+    const bool hasTheFlag = ::renameat2(AT_FDCWD, path("probe").c_str(), AT_FDCWD,
+                                        path("probe2").c_str(), RENAME_NOREPLACE) == 0;
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return ::mount("korvane-test", (other + "/disk").c_str(), "tmpfs", 0, "size=1m") == 0;
+        },
+        [&] {
+            const ItemIdentity checked = identity(item);
+            const int folder = openFolder(path("home/Caches"));
+            const auto moved = mover().trashItem(folder, "app", checked, item, [&](const auto&) {
+                fs::rename(item, path("home/Caches/app-aside"));
+                fs::rename(other, item);
+                return true;
+            });
+            std::string text = moved ? std::string("moved")
+                                     : std::string(rawValue(moved.error().kind)) + " at '" +
+                                           moved.error().mountPath + "'";
+            text += moved || !moved.error().leftInTrash ? "" : "; left in the Trash";
+            text += isMountRoot(item + "/disk") ? "; mount in place" : "; no mount in place";
+            text += fs::is_empty(trashPath() + "/files") && fs::is_empty(trashPath() + "/info")
+                        ? "; Trash empty"
+                        : "; something in the Trash";
+            return text;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, hasTheFlag ? "mountInside at 'disk'; mount in place; Trash empty"
+                                : "itemChanged at ''; mount in place; Trash empty");
 }
 
 // A home on an overlay whose layers lie on two file systems (a live session

@@ -199,15 +199,9 @@ private:
     UniqueFd m_fd;
 };
 
-bool sameItem(const struct stat& a, const struct stat& b)
+platform::EntryIdentity entryIdentityOf(const FileSnapshot& snapshot)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool hasIdentityOf(const struct stat& status, const FileSnapshot& snapshot)
-{
-    const FileSnapshot found = FileSnapshot::of(status);
-    return found.device == snapshot.device && found.inode == snapshot.inode;
+    return platform::EntryIdentity{static_cast<std::uint64_t>(snapshot.device), snapshot.inode};
 }
 
 bool isOnOverlay(int fd)
@@ -218,43 +212,114 @@ bool isOnOverlay(int fd)
 }
 
 // Moves `name` of the deletion's folder `apart` back to its name in
-// `folder`, never replacing anything there; 0 or the errno.
+// `folder`, never replacing anything there; 0 or the errno. A file goes by
+// link() where the file system has no RENAME_NOREPLACE, its name in the
+// deletion's folder removed after; a folder by the checked move
+// (platform::renameWithoutReplacing).
+int putBack(int apart, const std::string& apartName, int folder, const std::string& name)
+{
+    if (::renameat2(apart, apartName.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL) {
+        return errno;
+    }
+    const auto entry = platform::freshEntry(apart, apartName);
+    if (!entry) {
+        return entry.error();
+    }
+    if (!S_ISDIR(entry->mode)) {
+        if (::linkat(apart, apartName.c_str(), folder, name.c_str(), 0) == 0) {
+            if (::unlinkat(apart, apartName.c_str(), 0) == 0) {
+                return 0;
+            }
+            // Never two names where one move was asked for.
+            const int error = errno;
+            ::unlinkat(folder, name.c_str(), 0);
+            return error;
+        }
+        if (errno == EEXIST || errno == ENOENT) {
+            return errno;
+        }
+    }
+    return platform::renameWithoutReplacing(apart, apartName, folder, name);
+}
+
 int putBack(int apart, const std::string& name, int folder)
 {
-    return platform::renameWithoutReplacing(apart, name, folder, name,
-                                            platform::RenameDestination::outOfFolderOfItsOwn);
+    return putBack(apart, name, folder, name);
+}
+
+// A file's name into the deletion's folder: its old name goes in one rename,
+// which takes whatever the name holds at that instant and which a second
+// name made first (link()) could not promise, another client being able to
+// change the old name between the link and its removal. Where the file
+// system has no RENAME_NOREPLACE, the file gets a name in the deletion's
+// folder that no one knows (deletionEntryPrefix and a random part), which
+// exists only once the rename made it, so nothing another program put there
+// can be replaced. What arrived is then compared with what the first look
+// found, as the file system tells it; anything else goes back. The name the
+// file has in the deletion's folder.
+std::expected<std::string, ItemDeletionFailure> moveFileApart(int folder, const std::string& name,
+                                                              int pinned,
+                                                              const FileSnapshot& looked, int apart,
+                                                              bool onOverlay)
+{
+    std::string apartName = name;
+    if (::renameat2(folder, name.c_str(), apart, name.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL) {
+            return deletionFailed(errno == ENOENT ? DeletionReason(ItemDeletionError::changed)
+                                                  : DeletionReason(errno));
+        }
+        apartName = std::string(deletionEntryPrefix) + Uuid::random().text();
+        if (::renameat(folder, name.c_str(), apart, apartName.c_str()) != 0) {
+            return deletionFailed(errno == ENOENT ? DeletionReason(ItemDeletionError::changed)
+                                                  : DeletionReason(errno));
+        }
+    }
+    const auto arrived = platform::freshEntry(apart, apartName);
+    const auto item = platform::freshEntry(pinned, "");
+    if (!arrived || !item || item->identity != arrived->identity ||
+        (arrived->identity != entryIdentityOf(looked) && !onOverlay)) {
+        putBack(apart, apartName, folder, name);
+        return deletionFailed(ItemDeletionError::changed);
+    }
+    return apartName;
 }
 
 // Moves the name `name` of `folder` into the deletion's folder `apart` when
 // it is the item held open as `pinned`, found as `looked` at the first look.
 // A look at the name followed by a deletion by that name could take away
-// another file put there in between, so the name is first moved, in one
-// rename that never replaces; what arrived is then compared with the pinned
-// item as it is after the move, and with what the first look found. An
-// overlay is exempt from the second: the first rename of a lower layer's
-// file copies it up, a new inode the pinned item then shows too; a FUSE file
-// system is not, as it finds what a descriptor names by its path. Anything
-// else that arrived goes back to its name and the item counts as changed;
-// should that name have been taken again meanwhile, it stays whole in the
-// deletion's folder rather than replace anything.
-std::expected<void, ItemDeletionFailure> moveApart(int folder, const std::string& name, int pinned,
-                                                   const FileSnapshot& looked, int apart)
+// another file put there in between, so the name is first moved, by a move
+// that never replaces and moves nothing but the item: its identity is asked
+// of the file system itself right before and after (a FUSE or NFS client's
+// cache can still show the old entry of a name another client changed), and
+// anything else that arrived goes back to its name, the item counting as
+// changed; should that name have been taken again meanwhile, it stays whole
+// in the deletion's folder rather than replace anything. An overlay's
+// lower-layer file is copied up by its first rename, taking a new inode the
+// pinned item then shows too: there the pinned item's identity after the
+// move is the item's.
+std::expected<std::string, ItemDeletionFailure>
+moveApart(int folder, const std::string& name, int pinned, const FileSnapshot& looked, int apart)
 {
-    if (const int error = platform::renameWithoutReplacing(
-            folder, name, apart, name, platform::RenameDestination::folderOfItsOwn);
-        error != 0) {
-        return deletionFailed(error == ENOENT ? DeletionReason(ItemDeletionError::changed)
-                                              : DeletionReason(error));
+    const bool onOverlay = isOnOverlay(pinned);
+    if (!S_ISDIR(looked.mode)) {
+        return moveFileApart(folder, name, pinned, looked, apart, onOverlay);
     }
-    struct stat item {};
-    struct stat moved {};
-    if (::fstat(pinned, &item) != 0 ||
-        ::fstatat(apart, name.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !sameItem(moved, item) || (!hasIdentityOf(moved, looked) && !isOnOverlay(pinned))) {
-        putBack(apart, name, folder);
-        return deletionFailed(ItemDeletionError::changed);
+    const auto moved =
+        platform::moveEntry(folder, name, apart, name, entryIdentityOf(looked),
+                            [&](const platform::EntryIdentity& arrived) {
+                                const auto item = platform::freshEntry(pinned, "");
+                                return onOverlay && item && item->identity == arrived;
+                            });
+    if (!moved) {
+        const int error = moved.error().error;
+        return deletionFailed(error == ENOENT || error == ESTALE
+                                  ? DeletionReason(ItemDeletionError::changed)
+                                  : DeletionReason(error));
     }
-    return {};
+    return name;
 }
 
 // Removes the name `name` of `folder` when it is the item held open as
@@ -267,12 +332,13 @@ std::expected<void, ItemDeletionFailure> removeName(int folder, const std::strin
     if (!apart) {
         return deletionFailed(apart.error());
     }
-    if (auto moved = moveApart(folder, name, pinned, looked, apart->descriptor()); !moved) {
-        return moved;
+    const auto moved = moveApart(folder, name, pinned, looked, apart->descriptor());
+    if (!moved) {
+        return std::unexpected(moved.error());
     }
-    if (::unlinkat(apart->descriptor(), name.c_str(), 0) != 0) {
+    if (::unlinkat(apart->descriptor(), moved->c_str(), 0) != 0) {
         const int error = errno;
-        putBack(apart->descriptor(), name, folder);
+        putBack(apart->descriptor(), *moved, folder, name);
         return deletionFailed(error);
     }
     return {};
@@ -294,7 +360,7 @@ removeFolder(int folder, const std::string& name, int pinned, const FileSnapshot
         return deletionFailed(apart.error());
     }
     if (auto moved = moveApart(folder, name, pinned, looked, apart->descriptor()); !moved) {
-        return moved;
+        return std::unexpected(moved.error());
     }
     bool deletedSome = false;
     auto emptied = emptyFolder(opened, mount, "", deletedSome);
@@ -460,13 +526,29 @@ void settleDeletionFolders(std::span<const OperationItem> items)
             for (const std::string& name :
                  platform::folderEntryNames(apart.get()).value_or(std::vector<std::string>{})) {
                 struct stat status {};
-                if (::fstatat(apart.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                const auto fresh = platform::freshEntry(apart.get(), name);
+                if (!fresh ||
+                    ::fstatat(apart.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
                     continue;
                 }
-                const ItemIdentity found{static_cast<std::int64_t>(status.st_dev), status.st_ino};
+                const ItemIdentity found{static_cast<std::int64_t>(fresh->identity.device),
+                                         fresh->identity.inode};
+                // A file under a name no one knew is its item's by identity.
+                std::string itemName = name;
+                if (name.starts_with(deletionEntryPrefix)) {
+                    const auto owner = std::ranges::find_if(owners, [&](const OperationItem* item) {
+                        return item->movedIdentity == found &&
+                               item->trashPath->starts_with(filesPath + "/");
+                    });
+                    if (owner == owners.end()) {
+                        continue; // whose it is cannot be told: it stays
+                    }
+                    itemName = (*owner)->trashPath->substr(filesPath.size() + 1);
+                }
                 const bool beingDeleted =
                     std::ranges::any_of(owners, [&](const OperationItem* item) {
-                        return item->deletionBegun && *item->trashPath == filesPath + "/" + name &&
+                        return item->deletionBegun &&
+                               *item->trashPath == filesPath + "/" + itemName &&
                                (!item->movedIdentity || *item->movedIdentity == found);
                     });
                 if (beingDeleted) {
@@ -477,14 +559,22 @@ void settleDeletionFolders(std::span<const OperationItem> items)
                     const auto* reason =
                         deleted ? nullptr : std::get_if<ItemDeletionError>(&deleted.error().reason);
                     if (deleted || (reason && *reason == ItemDeletionError::missing)) {
-                        removeTrashRecord(filesPath, name);
+                        removeTrashRecord(filesPath, itemName);
                         continue;
                     }
                     if (S_ISDIR(status.st_mode)) {
-                        removeTrashRecord(filesPath, name);
+                        removeTrashRecord(filesPath, itemName);
                     }
                 }
-                putBack(apart.get(), name, files->descriptor());
+                if (putBack(apart.get(), name, files->descriptor(), itemName) == EEXIST &&
+                    S_ISDIR(fresh->mode)) {
+                    // An empty folder whose name files/ holds again: the
+                    // folder a move of the item made for it to be renamed
+                    // over where the file system has no RENAME_NOREPLACE,
+                    // the item itself having stayed in files/. A folder goes
+                    // only while empty.
+                    ::unlinkat(apart.get(), name.c_str(), AT_REMOVEDIR);
+                }
             }
             ::unlinkat(trash->descriptor(), folderName.c_str(), AT_REMOVEDIR);
         }

@@ -58,6 +58,9 @@ struct ItemDeletionFailure {
 
 // The start of the name of every deletion's own folder (see deleteItem).
 inline constexpr std::string_view deletionFolderPrefix = ".korvane-deleting-";
+// The start of the name a file takes in a deletion's own folder where the
+// file system has no RENAME_NOREPLACE (see deleteItem).
+inline constexpr std::string_view deletionEntryPrefix = ".korvane-entry-";
 
 // How a deletion goes about its last steps.
 struct DeletionSteps {
@@ -76,18 +79,22 @@ struct DeletionSteps {
 // then cannot be deleted stops the deletion with its errno, leaving the rest
 // (deletedSome).
 //
-// The item is held open from the first look, and its name is taken away in
-// one rename that never replaces into a folder made for this deletion alone
-// (in `steps.apartIn`, named deletionFolderPrefix and a random part) before
+// The item is held open from the first look, and its name is taken away by
+// a move that never replaces and moves nothing but the item
+// (platform::moveEntry) into a folder made for this deletion alone (in
+// `steps.apartIn`, named deletionFolderPrefix and a random part) before
 // anything of it is deleted: should another file have taken the name at
 // that instant, it is that file that moved, and it goes back to its name
 // untouched, the failure `changed`. So nothing is deleted by a name that was
-// not checked, on every file system: one without RENAME_NOREPLACE moves
-// there with a plain rename (platform/RenameWithoutReplacing.h), and an
-// overlay's file keeps the identity the rename gave it. A folder is emptied
-// there and goes back to its name when its deletion stops (whatever is left
-// of it). The deletion's folder goes again afterwards; it is left behind only
-// when a kill comes before its removal, and settleDeletionFolders settles it.
+// not checked, on every file system. Where there is no RENAME_NOREPLACE
+// (FUSE, NFS), a file's name goes in one rename to a name in the deletion's
+// folder that no one knows (deletionEntryPrefix and a random part), and a
+// folder by a rename over an empty folder of its own; what arrived is
+// checked as the file system tells it, not a client's cache. An overlay's
+// file keeps the identity the rename gave it. A folder is emptied there and
+// goes back to its name when its deletion stops (whatever is left of it).
+// The deletion's folder goes again afterwards; it is left behind only when a
+// kill comes before its removal, and settleDeletionFolders settles it.
 std::expected<void, ItemDeletionFailure> deleteItem(const std::string& folderPath,
                                                     const std::string& name,
                                                     const ItemExpectation& expected,

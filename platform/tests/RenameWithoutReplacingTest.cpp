@@ -4,13 +4,16 @@
 #include "testing/FuseMirror.h"
 #include "testing/TempDir.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -38,13 +41,10 @@ std::string movesBelow(const fs::path& root)
         {"a file onto an empty folder", false, "empty folder"},
         {"a file onto a dangling link", false, "dangling link"},
     };
-    const std::vector<std::pair<std::string, RenameDestination>> kinds{
-        {"any", RenameDestination::anyFolder},
-        {"out of its own", RenameDestination::outOfFolderOfItsOwn},
-    };
     std::string text;
     int n = 0;
-    for (const auto& [kindName, kind] : kinds) {
+    {
+        const std::string kindName = "any";
         for (const Case& c : cases) {
             const fs::path from = root / ("from" + std::to_string(n));
             const fs::path to = root / ("to" + std::to_string(n));
@@ -66,7 +66,7 @@ std::string movesBelow(const fs::path& root)
             }
             const int fromFd = ::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             const int toFd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            const int error = renameWithoutReplacing(fromFd, "item", toFd, "item", kind);
+            const int error = renameWithoutReplacing(fromFd, "item", toFd, "item");
             ::close(fromFd);
             ::close(toFd);
             text += kindName + ", " + c.name + ": " +
@@ -97,7 +97,7 @@ std::string movesBelow(const fs::path& root)
 std::string expectedMoves()
 {
     std::string text;
-    for (const char* kind : {"any", "out of its own"}) {
+    for (const char* kind : {"any"}) {
         text +=
             std::string(kind) + ", a file to a free name: moved, whole in to/; " + kind +
             ", a folder to a free name: moved, whole in to/; " + kind +
@@ -132,9 +132,155 @@ TEST(RenameWithoutReplacingTest, neverReplacesWhetherOrNotTheFileSystemHasTheFla
     EXPECT_EQ(*seen, expectedMoves());
 }
 
-// Into a folder made for the move alone, a plain rename is all the file
-// system needs; a name found taken there still fails.
-TEST(RenameWithoutReplacingTest, intoAFolderOfItsOwnOnFuse)
+std::string contentsOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Rounds of one move through a FUSE mirror (`root`, shown from `disk`)
+// while another client works at the same moment in `disk` itself, as
+// another computer does on a network home. Each round's racer does one
+// thing once, at a random instant around the move; the checks are made in
+// `disk`, where no cache of the mount hides anything. A line per fault.
+//
+//   takes the name     makes to/item (a file "other") exclusively
+//   fills the folder   puts a file "other" into to/item, should it be a folder
+//   swaps the item     exchanges from/item with from/other, a file "other"
+//   replaces a placeholder  renames its own entry of the item's kind ("other",
+//                      or a folder holding it) over an empty one it finds
+//                      at to/item
+std::string raceMoves(const fs::path& mirror, const fs::path& backing, bool folder,
+                      const std::string& racer, int rounds)
+{
+    std::string faults;
+    int moved = 0;
+    int refused = 0;
+    std::mt19937 random(7);
+    for (int round = 0; round < rounds && faults.size() < 2000; ++round) {
+        const std::string at = "round " + std::to_string(round) + ": ";
+        // A folder of its own each round: the mount's cache then knows no
+        // entry of another kind under the same name from an earlier round.
+        const std::string own = racer + (folder ? " folder " : " file ") + std::to_string(round);
+        const fs::path root = mirror / own;
+        const fs::path disk = backing / own;
+        fs::create_directories(disk / "from");
+        fs::create_directories(disk / "to");
+        if (folder) {
+            fs::create_directories(disk / "from/item");
+            std::ofstream(disk / "from/item/inside") << "item";
+        } else {
+            std::ofstream(disk / "from/item") << "item";
+        }
+        std::ofstream(disk / "from/other") << "other";
+        // Seen through the mirror once, as the mover sees it, so its cache
+        // holds the names from before the racer's change.
+        const int fromFd = ::open((root / "from").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int toFd = ::open((root / "to").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const auto item = freshEntry(fromFd, "item");
+        struct stat cached {};
+        ::fstatat(toFd, "item", &cached, AT_SYMLINK_NOFOLLOW);
+        if (fromFd < 0 || toFd < 0 || !item) {
+            return faults + at + "could not prepare\n";
+        }
+        const int delay = static_cast<int>(random() % 400);
+        bool raced = false;
+        std::atomic<bool> moverDone = false;
+        std::thread other([&] {
+            for (volatile int spin = 0; spin < delay * 50; ++spin) {
+            }
+            if (racer == "takes the name") {
+                const int fd = ::open((disk / "to/item").c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                raced = fd >= 0 && ::write(fd, "other", 5) == 5;
+                ::close(fd);
+            } else if (racer == "fills the folder") {
+                const int fd = ::open((disk / "to/item/other").c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                raced = fd >= 0 && ::write(fd, "other", 5) == 5;
+                ::close(fd);
+            } else if (racer == "replaces a placeholder") {
+                // An empty entry at the destination looks like nobody's:
+                // another program's own is renamed over it, a file for a
+                // file, a folder holding a file for a folder.
+                const fs::path theirs = disk / "theirs";
+                if (folder) {
+                    fs::create_directories(theirs);
+                    std::ofstream(theirs / "other") << "other";
+                } else {
+                    std::ofstream(theirs) << "other";
+                }
+                std::error_code gone;
+                while (!moverDone && !raced) {
+                    struct stat found {};
+                    if (::lstat((disk / "to/item").c_str(), &found) == 0 &&
+                        (folder ? S_ISDIR(found.st_mode) && fs::is_empty(disk / "to/item", gone)
+                                : S_ISREG(found.st_mode) && found.st_size == 0)) {
+                        raced = ::rename(theirs.c_str(), (disk / "to/item").c_str()) == 0;
+                    }
+                }
+            } else {
+                raced = ::renameat2(AT_FDCWD, (disk / "from/item").c_str(), AT_FDCWD,
+                                    (disk / "from/other").c_str(), RENAME_EXCHANGE) == 0;
+            }
+        });
+        const auto result = moveEntry(fromFd, "item", toFd, "item", item->identity);
+        moverDone = true;
+        other.join();
+        ::close(fromFd);
+        ::close(toFd);
+        result ? ++moved : ++refused;
+
+        const fs::path arrived = disk / (folder ? "to/item/inside" : "to/item");
+        const bool itemThere = contentsOf(arrived) == "item";
+        // The swap may give the item's old name another name of the folder
+        // before or after the move: that one is the racer's to keep.
+        const bool itemAtHome =
+            contentsOf(disk / (folder ? "from/item/inside" : "from/item")) == "item" ||
+            (!itemThere &&
+             contentsOf(disk / (folder ? "from/other/inside" : "from/other")) == "item");
+        if (result && !itemThere) {
+            faults += at + "reported moved, yet the item is not there\n";
+        }
+        if (!result && !itemAtHome) {
+            faults += at + "refused, yet the item left its place\n";
+        }
+        if (itemThere == itemAtHome) {
+            faults += at + (itemThere ? "the item has two names" : "the item is lost") + " (" +
+                      (result ? "moved" : std::to_string(result.error().error)) + ", from/item " +
+                      contentsOf(disk / "from/item") + ", from/other " +
+                      contentsOf(disk / "from/other") + ", to/item " +
+                      contentsOf(disk / "to/item") + ")\n";
+        }
+        if (racer == "takes the name" && raced && contentsOf(disk / "to/item") != "other") {
+            faults += at + "the other client's file was replaced\n";
+        }
+        if (racer == "fills the folder" && raced && contentsOf(disk / "to/item/other") != "other") {
+            faults += at + "the other client's file was lost\n";
+        }
+        if (racer == "replaces a placeholder" && raced &&
+            contentsOf(disk / (folder ? "to/item/other" : "to/item")) != "other") {
+            faults += at + "the other client's entry put over the placeholder was replaced\n";
+        }
+        if (racer == "swaps the item" && raced) {
+            const bool otherKept = contentsOf(disk / "from/item") == "other" ||
+                                   (folder ? false : contentsOf(disk / "to/item") == "other");
+            if (!otherKept || (result && contentsOf(disk / "to/item") == "other")) {
+                faults += at + "the other file moved or was lost\n";
+            }
+        }
+        fs::remove_all(disk);
+    }
+    return std::string(moved > 0 ? "" : "never moved\n") + faults;
+}
+
+// Where the file system has no RENAME_NOREPLACE (FUSE here, as on NFS), a
+// file moves by link() and a folder over an empty folder of its own, each
+// checked as the file system itself tells it: whatever another client does
+// at that instant in the folder behind the mount, the move replaces nothing,
+// moves nothing but the item, and reports success only with the item at its
+// new name. A thousand rounds of each race.
+TEST(RenameWithoutReplacingTest, anotherClientRacingTheMoveOnFuseLosesNothing)
 {
     testing::TempDir dir;
     const fs::path root = fs::canonical(dir.path());
@@ -142,24 +288,75 @@ TEST(RenameWithoutReplacingTest, intoAFolderOfItsOwnOnFuse)
     fs::create_directories(root / "mirror");
     const auto seen = testing::runWithFuseMirror(
         (root / "disk").string(), (root / "mirror").string(), [&]() -> std::string {
-            const fs::path folder = root / "mirror";
-            fs::create_directories(folder / "own");
-            std::ofstream(folder / "item") << "item";
-            std::ofstream(folder / "other") << "other";
-            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            const int own = ::open((folder / "own").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            const int first =
-                renameWithoutReplacing(fd, "item", own, "item", RenameDestination::folderOfItsOwn);
-            const int second =
-                renameWithoutReplacing(fd, "other", own, "item", RenameDestination::folderOfItsOwn);
-            ::close(fd);
-            ::close(own);
-            return std::to_string(first) + " " + (second == EEXIST ? "EEXIST" : "?") + " " +
-                   std::to_string(fs::file_size(folder / "own/item")) + " " +
-                   (fs::exists(folder / "other") ? "other kept" : "other gone");
+            std::string text;
+            const std::vector<std::pair<bool, std::string>> races{
+                {false, "takes the name"},  {false, "replaces a placeholder"},
+                {false, "swaps the item"},  {true, "takes the name"},
+                {true, "fills the folder"}, {true, "replaces a placeholder"},
+            };
+            for (const auto& [folder, racer] : races) {
+                const std::string found =
+                    raceMoves(root / "mirror", root / "disk", folder, racer, 1000);
+                if (!found.empty()) {
+                    text += std::string(folder ? "a folder, " : "a file, ") + racer + ":\n" + found;
+                }
+            }
+            return text;
         });
     ASSERT_TRUE(seen) << "a private mount namespace could not be made";
-    EXPECT_EQ(*seen, "0 EEXIST 4 other kept");
+    EXPECT_EQ(*seen, "");
+}
+
+// A name another client gave another entry after this client's cache saw
+// it: the move compares what the file system says, not the cache, and
+// moves nothing.
+TEST(RenameWithoutReplacingTest, aMoveOnFuseChecksTheFileSystemNotTheCache)
+{
+    testing::TempDir dir;
+    const fs::path root = fs::canonical(dir.path());
+    fs::create_directories(root / "disk");
+    fs::create_directories(root / "mirror");
+    const auto seen = testing::runWithFuseMirror(
+        (root / "disk").string(), (root / "mirror").string(), [&]() -> std::string {
+            std::string text;
+            for (const bool folder : {false, true}) {
+                fs::create_directories(root / "disk/to");
+                if (folder) {
+                    fs::create_directories(root / "disk/item");
+                } else {
+                    std::ofstream(root / "disk/item") << "item";
+                }
+                const int fd =
+                    ::open((root / "mirror").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                const int to =
+                    ::open((root / "mirror/to").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                const auto checked = freshEntry(fd, "item");
+                struct stat cached {};
+                ::fstatat(fd, "item", &cached, AT_SYMLINK_NOFOLLOW);
+                // The other client puts another entry of the same kind there.
+                fs::rename(root / "disk/item", root / "disk/aside");
+                if (folder) {
+                    fs::create_directories(root / "disk/item");
+                } else {
+                    std::ofstream(root / "disk/item") << "other";
+                }
+                const auto moved = moveEntry(fd, "item", to, "item", checked->identity);
+                text += std::string(folder ? "folder: " : "file: ") +
+                        (moved                           ? "moved"
+                         : moved.error().error == ESTALE ? "refused as another"
+                                                         : std::to_string(moved.error().error)) +
+                        (fs::exists(root / "disk/to/item") ? ", something moved" : "") +
+                        (fs::exists(root / "disk/item") ? "" : ", the other entry gone") + "; ";
+                ::close(fd);
+                ::close(to);
+                fs::remove_all(root / "disk/item");
+                fs::remove_all(root / "disk/aside");
+                fs::remove_all(root / "disk/to");
+            }
+            return text;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "file: refused as another; folder: refused as another; ");
 }
 
 } // namespace

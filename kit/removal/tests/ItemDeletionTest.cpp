@@ -359,6 +359,12 @@ namespace {
 //   .korvane-deleting-4/photo.jpg    another file than the recorded one: back
 //   .korvane-deleting-5/taken.txt    not begun, its name taken in files/: stays
 //   .korvane-deleting-6/             empty: goes
+//   .korvane-deleting-7/project2/    empty, files/ holds project2 itself (the
+//                                    folder made for it to be renamed over): goes
+//   .korvane-deleting-8/.korvane-entry-8    scan.pdf by identity, begun: deleted
+//   .korvane-deleting-9/.korvane-entry-9    draft.txt by identity, not begun:
+//                                           back in files/ as draft.txt
+//   .korvane-deleting-10/.korvane-entry-10  no item's: stays
 // The records (info/) of the deleted items go; the others stay.
 TEST(ItemDeletionTest, whatAStopLeftInTheDeletionFoldersIsFinishedOrPutBack)
 {
@@ -397,8 +403,32 @@ TEST(ItemDeletionTest, whatAStopLeftInTheDeletionFoldersIsFinishedOrPutBack)
         left("3", "notes.txt", file, false, true),
         left("4", "photo.jpg", file, true, false),
         left("5", "taken.txt", file, false, true),
+        // The empty folder a move made for the folder to be renamed over,
+        // stopped before the rename: the folder itself is still in files/.
+        left(
+            "7", "project2", [](const fs::path& p) { fs::create_directories(p); }, false, true),
     };
+    // A file under the name no one knows that it takes where there is no
+    // RENAME_NOREPLACE: its item is the one of its identity.
+    const auto unnamed = [&](const std::string& folder, const std::string& itemName, bool begun) {
+        const fs::path entry =
+            trash / (".korvane-deleting-" + folder) / (".korvane-entry-" + folder);
+        write(entry, "bytes");
+        write(info / TrashInfo::recordName(itemName),
+              "[Trash Info]\nPath=/home/ann/" + itemName + "\n");
+        OperationItem item;
+        item.originalPath = "/home/ann/" + itemName;
+        item.trashPath = (files / itemName).string();
+        item.state = OperationItem::State::movedToTrash;
+        item.deletionBegun = begun;
+        item.movedIdentity = identityOf(entry);
+        return item;
+    };
+    items.push_back(unnamed("8", "scan.pdf", true));
+    items.push_back(unnamed("9", "draft.txt", false));
+    write(trash / ".korvane-deleting-10/.korvane-entry-10", "nobody's");
     write(files / "taken.txt", "another");
+    write(files / "project2/a", "a");
     fs::create_directories(trash / ".korvane-deleting-6");
 
     settleDeletionFolders(items);
@@ -408,11 +438,13 @@ TEST(ItemDeletionTest, whatAStopLeftInTheDeletionFoldersIsFinishedOrPutBack)
         found.push_back(entry.path().lexically_relative(trash).string());
     }
     std::ranges::sort(found);
-    EXPECT_EQ(found,
-              (std::vector<std::string>{".korvane-deleting-5", ".korvane-deleting-5/taken.txt",
-                                        "files", "files/notes.txt", "files/photo.jpg",
-                                        "files/taken.txt", "info", "info/notes.txt.trashinfo",
-                                        "info/photo.jpg.trashinfo", "info/taken.txt.trashinfo"}));
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         ".korvane-deleting-10", ".korvane-deleting-10/.korvane-entry-10",
+                         ".korvane-deleting-5", ".korvane-deleting-5/taken.txt", "files",
+                         "files/draft.txt", "files/notes.txt", "files/photo.jpg", "files/project2",
+                         "files/project2/a", "files/taken.txt", "info", "info/draft.txt.trashinfo",
+                         "info/notes.txt.trashinfo", "info/photo.jpg.trashinfo",
+                         "info/project2.trashinfo", "info/taken.txt.trashinfo"}));
     EXPECT_EQ(fs::file_size(files / "taken.txt"), 7u);
 }
 
