@@ -949,6 +949,19 @@ TEST_F(CleanupExecutorTest, anObjectAMoveCouldNotTakeBackIsNamedInTheReceipt)
     ASSERT_EQ(outcome.receipts.size(), 1u);
     const CleanupReceipt& receipt = outcome.receipts[0];
     EXPECT_EQ(receipt.paths[0].outcome, Outcome::failed);
+    // The suite runs on FUSE homes too: there a folder moves by a rename over
+    // an empty folder made for it, checked against the file system first, so
+    // the link that took the folder's name is refused before anything moves.
+    m_dir.writeFile("probe", "probe");
+    const bool hasTheFlag = ::renameat2(AT_FDCWD, path("probe").c_str(), AT_FDCWD,
+                                        path("probe2").c_str(), RENAME_NOREPLACE) == 0;
+    if (!hasTheFlag) {
+        EXPECT_TRUE(fs::is_symlink(cache("one")));
+        EXPECT_FALSE(fs::exists(trashFiles() + "/com.example.one"));
+        EXPECT_EQ(readFile(path("aside/data")), "one");
+        EXPECT_EQ(readFile(path("outside/com.example.two/data")), "outside");
+        return;
+    }
     const std::string left = trashFiles() + "/com.example.one";
     EXPECT_TRUE(fs::is_symlink(left));
     ASSERT_EQ(receipt.warnings.size(), 1u);
