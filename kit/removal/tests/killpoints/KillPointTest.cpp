@@ -742,10 +742,47 @@ bool killAfter(Stage& stage, const std::function<bool(const testing::SystemCall&
     return run.killed;
 }
 
+// The names an item of the stage goes by in its deletion folder: its own,
+// and, where the file system cannot rename without replacing (FUSE, NFS),
+// the name no one knows that the deletion gives it there. The second is
+// learnt from the rename that gives it, which names the item first.
+class DeletionNames {
+public:
+    explicit DeletionNames(std::string name)
+        : m_name(std::move(name))
+    {
+    }
+
+    // Hears a call of the run; whether `name` is one of the item's names.
+    void hear(const testing::SystemCall& call)
+    {
+        const bool renames = call.number == SYS_renameat || call.number == SYS_renameat2 ||
+                             call.number == SYS_rename || call.number == SYS_linkat;
+        if (renames && call.paths.size() >= 2 && fs::path(call.paths[0]).filename() == m_name) {
+            const std::string target = fs::path(call.paths[1]).filename().string();
+            if (target.starts_with(".korvane-entry-")) {
+                m_hidden = target;
+            }
+        }
+    }
+
+    bool names(std::string_view name) const
+    {
+        return name == m_name || (m_hidden && name == *m_hidden);
+    }
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_hidden;
+};
+
 std::function<bool(const testing::SystemCall&)> unlinking(std::string name)
 {
-    return [name](const testing::SystemCall& call) {
-        return call.number == SYS_unlinkat && !call.paths.empty() && call.paths[0] == name;
+    auto names = std::make_shared<DeletionNames>(std::move(name));
+    return [names](const testing::SystemCall& call) {
+        names->hear(call);
+        return call.number == SYS_unlinkat && !call.paths.empty() &&
+               names->names(fs::path(call.paths[0]).filename().string());
     };
 }
 
@@ -806,14 +843,25 @@ TEST(KillPointTest, aDeletionKilledRightAfterAnUnlinkIsRecordedAsItIs)
 // folder of its Trash folder holds `name`: whether it was killed.
 bool killedOnceApart(Stage& stage, const std::string& name)
 {
+    DeletionNames names(name);
     const auto apart = [&] {
         return std::ranges::any_of(namesIn(stage.trashFolder()), [&](const std::string& folder) {
-            return folder.starts_with(deletionFolderPrefix) &&
-                   fs::exists(fs::symlink_status(stage.trashFolder() + "/" + folder + "/" + name));
+            if (!folder.starts_with(deletionFolderPrefix)) {
+                return false;
+            }
+            // Where a folder moves by a rename over an empty folder made for
+            // it, that empty folder is not yet the item.
+            const std::string inside = stage.trashFolder() + "/" + folder;
+            return std::ranges::any_of(namesIn(inside), [&](const std::string& entry) {
+                std::error_code error;
+                return names.names(entry) && !(fs::is_directory(fs::symlink_status(inside + "/" + entry)) &&
+                                               fs::is_empty(inside + "/" + entry, error));
+            });
         });
     };
     return testing::runTraced(childRun(stage),
-                              [&](std::uint64_t, const testing::SystemCall&) {
+                              [&](std::uint64_t, const testing::SystemCall& call) {
+                                  names.hear(call);
                                   return apart() ? testing::AtCall::kill : testing::AtCall::goOn;
                               })
         .killed;
