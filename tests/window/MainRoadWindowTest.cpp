@@ -308,15 +308,17 @@ TEST(MainRoadWindowTest, scanCleanUpTwoFindingsToTheTrashAndPutThemBackThroughTh
         << modelTasksRunning() << " tasks still running";
 }
 
-// The allocated bytes of every regular file below `folder`, a hard-linked
-// file once: what `du` counts of the files of a tree.
+// The allocated bytes of every regular file and folder below `folder` (not
+// of `folder` itself), a hard-linked file once: what `du` counts of the
+// entries of a tree.
 std::int64_t allocatedBelow(const fs::path& folder)
 {
     std::int64_t total = 0;
     std::set<std::pair<dev_t, ino_t>> seen;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         struct stat status {};
-        if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        if (::lstat(entry.path().c_str(), &status) != 0 ||
+            !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)))
             continue;
         if (status.st_nlink > 1 && !seen.insert({status.st_dev, status.st_ino}).second)
             continue;
