@@ -39,6 +39,29 @@ std::string joinedLines(const std::vector<std::string>& lines)
 // the Trash's follow-up.
 constexpr std::size_t recordedPutBackBatch = 64;
 
+// What a put back hears after each item moved back: the record as it stands,
+// written every recordedPutBackBatch items through `write`. A failure here is
+// reported by the job's final write.
+template <typename Record, typename Write>
+std::function<void(const Record&)> recordedAsItGoes(Write write)
+{
+    return [write = std::move(write), sinceWrite = std::size_t{0}](const Record& sofar) mutable {
+        if (++sinceWrite < recordedPutBackBatch)
+            return;
+        sinceWrite = 0;
+        (void)write(sofar);
+    };
+}
+
+// Whether the Trash still holds an item, unknown without the Trash's reader.
+std::function<TrashItemPresence(const std::string&)>
+presenceOrUnknown(std::function<TrashItemPresence(const std::string&)> presence)
+{
+    return [presence = std::move(presence)](const std::string& path) {
+        return presence ? presence(path) : TrashItemPresence::unknown;
+    };
+}
+
 // Holds a record busy for the life of one action; frees it at the end,
 // when the model still exists.
 class RecordActionHold {
@@ -119,12 +142,8 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
                  context = m_services.pathContext, write = receiptWriter()]() -> Checked {
         // What was put back outside Korvane is put back, not freed.
         const CleanupReceipt base =
-            RestoredElsewhere::followed(
-                receipt, context,
-                [&](const std::string& path) {
-                    return presence ? presence(path) : TrashItemPresence::unknown;
-                },
-                RestoredElsewhere::lookAtPath)
+            RestoredElsewhere::followed(receipt, context, presenceOrUnknown(presence),
+                                        RestoredElsewhere::lookAtPath)
                 .value_or(receipt);
         for (const auto& path : base.paths) {
             if (path.outcome != ReceiptPath::Outcome::movedToTrash)
@@ -213,22 +232,12 @@ QCoro::Task<> AppModel::putBackReceipt(CleanupReceipt receipt)
                   write = receiptWriter(), stop = m_lifetime.source.get_token(),
                   presence = m_storageTools->services().trashItemPresence,
                   context = m_services.pathContext] {
-        std::size_t sinceWrite = 0;
-        const auto recordAsItGoes = [&](const CleanupReceipt& sofar) {
-            if (++sinceWrite < recordedPutBackBatch)
-                return;
-            sinceWrite = 0;
-            (void)write(sofar); // a failure is reported by the final write
-        };
+        const auto recordAsItGoes = recordedAsItGoes<CleanupReceipt>(write);
         // An item already put back outside Korvane is not looked for in the
         // Trash.
         const CleanupReceipt base =
-            RestoredElsewhere::followed(
-                receipt, context,
-                [&](const std::string& path) {
-                    return presence ? presence(path) : TrashItemPresence::unknown;
-                },
-                RestoredElsewhere::lookAtPath)
+            RestoredElsewhere::followed(receipt, context, presenceOrUnknown(presence),
+                                        RestoredElsewhere::lookAtPath)
                 .value_or(receipt);
         PutBackDone done{verifier.putBack(base, *validator, stop, recordAsItGoes), {}};
         if (auto saved = write(done.putBack.receipt); !saved)
@@ -354,22 +363,12 @@ QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
                   stop = m_lifetime.source.get_token(),
                   presence = m_storageTools->services().trashItemPresence,
                   context = m_services.pathContext]() -> Restored {
-        std::size_t sinceWrite = 0;
-        const auto recordAsItGoes = [&](const OperationRecord& sofar) {
-            if (++sinceWrite < recordedPutBackBatch)
-                return;
-            sinceWrite = 0;
-            (void)write(sofar); // a failure is reported by the final write
-        };
+        const auto recordAsItGoes = recordedAsItGoes<OperationRecord>(write);
         // An item already put back outside Korvane is not looked for in the
         // Trash.
         const OperationRecord base =
-            RestoredElsewhere::followed(
-                record, context,
-                [&](const std::string& path) {
-                    return presence ? presence(path) : TrashItemPresence::unknown;
-                },
-                RestoredElsewhere::lookAtPath, now)
+            RestoredElsewhere::followed(record, context, presenceOrUnknown(presence),
+                                        RestoredElsewhere::lookAtPath, now)
                 .value_or(record);
         Restored done{OperationRestorer{trash}.restore(base, now, stop, recordAsItGoes), {}};
         if (auto saved = write(done.record); !saved) {
