@@ -146,21 +146,6 @@ checkVolume(int descriptor, const std::string& name,
     return {};
 }
 
-bool writeAll(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 std::vector<std::string> componentsBelow(std::string_view path, std::string_view folder)
 {
     while (folder.size() > 1 && folder.ends_with('/')) {

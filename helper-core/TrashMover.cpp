@@ -41,12 +41,6 @@ std::unexpected<TrashMoveError> failure(Kind kind, int error = 0)
     return std::unexpected(TrashMoveError{kind, error});
 }
 
-ItemIdentity identityOf(const struct stat& status)
-{
-    return ItemIdentity{static_cast<std::int64_t>(status.st_dev),
-                        static_cast<std::uint64_t>(status.st_ino)};
-}
-
 // The components of an absolute path, empty pieces and "." dropped.
 std::vector<std::string> componentsOf(std::string_view path)
 {
@@ -750,6 +744,34 @@ bool removeLeftPlaceholder(int files, int info, const std::string& trashName,
     return ::unlinkat(info, recordName.c_str(), 0) == 0;
 }
 
+// Removes the names a put back's move by link left in files/ for the
+// moment of the move (platform::isAsideName) where they are a second name
+// of one of the items whole at `paths`: a stop came before the name went.
+// Whether one went.
+bool removeAsideNames(int files, const std::vector<std::string>& paths)
+{
+    std::vector<ItemIdentity> inPlace;
+    for (const std::string& path : paths) {
+        if (const auto identity = identityAt(AT_FDCWD, path)) {
+            inPlace.push_back(*identity);
+        }
+    }
+    bool removed = false;
+    for (const std::string& name : entryNames(files)) {
+        if (!platform::isAsideName(name)) {
+            continue;
+        }
+        const auto entry = platform::freshEntry(files, name);
+        if (entry && !S_ISDIR(entry->mode) && entry->links >= 2 &&
+            std::ranges::find(inPlace, trash_placement::itemIdentity(entry->identity)) !=
+                inPlace.end() &&
+            ::unlinkat(files, name.c_str(), 0) == 0) {
+            removed = true;
+        }
+    }
+    return removed;
+}
+
 } // namespace
 
 std::size_t TrashMover::removeUnusedRecords(std::span<const std::string> originalPaths) const
@@ -819,6 +841,9 @@ std::size_t TrashMover::removeUnusedRecords(std::span<const std::string> origina
         }
         if (changed) {
             flushFolder(opened->info.get());
+        }
+        if (removeAsideNames(opened->files.get(), entry.second)) {
+            flushFolder(opened->files.get());
         }
     }
     return removed;

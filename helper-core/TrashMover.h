@@ -141,8 +141,12 @@ public:
     // file by goes too, with that entry, when the record names the identity
     // of the item still whole at its place and the entry is not that item: a
     // move on a file system without RENAME_NOREPLACE stopped after making
-    // its placeholder. Makes no folder, follows no link; other records are
-    // left alone. The number of records removed.
+    // its placeholder; and so does the second name a move by link gave a
+    // file, under its record's name or under the name its old one takes for
+    // the moment of its move (platform::isAsideName), when it is the item
+    // whole at its place: a put back stopped before that name went. Makes
+    // no folder, follows no link; other records are left alone. The number
+    // of records removed.
     std::size_t removeUnusedRecords(std::span<const std::string> originalPaths) const;
 
     // Removes the records of items deleted for good, by the places the items

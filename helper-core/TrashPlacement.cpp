@@ -262,6 +262,10 @@ bool isLeftPlaceholder(int files, const std::string& trashName, ItemIdentity ite
         // stopped before its old name went.
         return !S_ISDIR(entry->mode) && entry->links >= 2;
     }
+    if (platform::isPlaceholder(*entry)) {
+        return true; // a folder only goes while empty
+    }
+    // One made before placeholders had no permission bits.
     if (S_ISREG(entry->mode)) {
         return entry->size == 0;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/UniqueFd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -18,6 +19,12 @@ namespace {
 // entry that arrived goes back once, and should yet another have arrived by
 // then, it stays where it is.
 constexpr int maximumReturns = 1;
+
+// What a placeholder is made with: no permission bits (see isPlaceholder).
+constexpr mode_t placeholderMode = 0;
+
+constexpr std::string_view asidePrefix = ".korvane-moved-";
+constexpr std::size_t asideDigits = 32;
 
 bool isSameEntry(const std::expected<FreshEntry, int>& found, const EntryIdentity& identity)
 {
@@ -90,7 +97,7 @@ std::string asideName()
         }
     }
     static constexpr char digits[] = "0123456789abcdef";
-    std::string name = ".korvane-moved-";
+    std::string name(asidePrefix);
     for (const unsigned char byte : bytes) {
         name += digits[byte >> 4];
         name += digits[byte & 15];
@@ -158,6 +165,38 @@ std::expected<void, MoveRefusal> moveByLink(int fromFolder, const std::string& f
     return {};
 }
 
+// Makes the placeholder `name` of `folder` (a folder or an empty file) and
+// gives its identity; one a stopped move left there is taken instead, as it
+// is no other program's.
+std::expected<FreshEntry, int> madePlaceholder(int folder, const std::string& name, bool asFolder)
+{
+    int made = 0;
+    if (asFolder) {
+        made = ::mkdirat(folder, name.c_str(), placeholderMode);
+    } else {
+        const UniqueFd file(::openat(folder, name.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                     placeholderMode));
+        made = file ? 0 : -1;
+    }
+    if (made != 0) {
+        const int error = errno;
+        if (error == EEXIST) {
+            const auto found = freshEntry(folder, name);
+            if (found && isPlaceholder(*found) && S_ISDIR(found->mode) == asFolder) {
+                return *found;
+            }
+        }
+        return std::unexpected(error);
+    }
+    const auto entry = freshEntry(folder, name);
+    if (!entry && asFolder) {
+        // Only an empty folder can be removed without knowing what it is.
+        ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+    }
+    return entry;
+}
+
 // A folder, or a file where no hard link can be made: renamed over an empty
 // entry of its kind made exclusively at the destination right before.
 std::expected<void, MoveRefusal> moveOverPlaceholder(int fromFolder, const std::string& fromName,
@@ -166,23 +205,9 @@ std::expected<void, MoveRefusal> moveOverPlaceholder(int fromFolder, const std::
                                                      const ArrivedIsItem& arrivedIsItem,
                                                      int returns)
 {
-    if (asFolder) {
-        if (::mkdirat(toFolder, toName.c_str(), 0700) != 0) {
-            return refused(errno);
-        }
-    } else {
-        const UniqueFd file(::openat(toFolder, toName.c_str(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!file) {
-            return refused(errno);
-        }
-    }
-    const auto made = freshEntry(toFolder, toName);
+    // A placeholder a stopped move left at the name is taken as made now.
+    const auto made = madePlaceholder(toFolder, toName, asFolder);
     if (!made) {
-        // Only an empty folder can be removed without knowing what it is.
-        if (asFolder) {
-            ::unlinkat(toFolder, toName.c_str(), AT_REMOVEDIR);
-        }
         return refused(made.error());
     }
     const EntryIdentity placeholder = made->identity;
@@ -209,6 +234,22 @@ std::expected<void, MoveRefusal> moveOverPlaceholder(int fromFolder, const std::
     return checkedArrival(fromFolder, fromName, toFolder, toName, expected, arrivedIsItem, returns);
 }
 
+// Whether a move that renameat2(RENAME_NOREPLACE) refused with `error` goes
+// on without the flag: the file system does not offer it (EINVAL), or the
+// destination holds a placeholder a stopped move left, which the kernel
+// answers EEXIST for before the file system is asked.
+bool goesTheLongWay(int error, int toFolder, const std::string& toName)
+{
+    if (error == EINVAL) {
+        return true;
+    }
+    if (error != EEXIST) {
+        return false;
+    }
+    const auto found = freshEntry(toFolder, toName);
+    return found && isPlaceholder(*found);
+}
+
 std::expected<void, MoveRefusal> checkedMove(int fromFolder, const std::string& fromName,
                                              int toFolder, const std::string& toName,
                                              const EntryIdentity& expected,
@@ -219,8 +260,8 @@ std::expected<void, MoveRefusal> checkedMove(int fromFolder, const std::string& 
         return checkedArrival(fromFolder, fromName, toFolder, toName, expected, arrivedIsItem,
                               returns);
     }
-    if (errno != EINVAL) {
-        return refused(errno);
+    if (const int error = errno; !goesTheLongWay(error, toFolder, toName)) {
+        return refused(error);
     }
     // EINVAL is also the answer to a folder moved into itself; the rename
     // below then gives it again.
@@ -245,6 +286,22 @@ std::expected<void, MoveRefusal> checkedMove(int fromFolder, const std::string& 
 }
 
 } // namespace
+
+bool isPlaceholder(const FreshEntry& entry)
+{
+    return (entry.mode & 07777) == 0 &&
+           (S_ISDIR(entry.mode) || (S_ISREG(entry.mode) && entry.size == 0));
+}
+
+bool isAsideName(std::string_view name)
+{
+    if (!name.starts_with(asidePrefix) || name.size() != asidePrefix.size() + asideDigits) {
+        return false;
+    }
+    return std::ranges::all_of(name.substr(asidePrefix.size()), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+}
 
 std::expected<FreshEntry, int> freshEntry(int folder, const std::string& name)
 {
@@ -288,8 +345,8 @@ int renameWithoutReplacing(int fromFolder, const std::string& fromName, int toFo
         0) {
         return 0;
     }
-    if (errno != EINVAL) {
-        return errno;
+    if (const int error = errno; !goesTheLongWay(error, toFolder, toName)) {
+        return error;
     }
     // Whatever the name holds as the move begins; should that change under
     // the move, the move starts again with what it holds then.

@@ -17,6 +17,11 @@
 //   that file's last check and the rename, in which another program's file
 //   put at that name could be replaced).
 //
+// Such a placeholder is made with no permission bits at all, which no
+// program gives an entry it means to use: a move stopped between making it
+// and the rename leaves an entry that tells itself apart (isPlaceholder),
+// and the next move to that name renames over it as over its own.
+//
 // On such file systems a client's cached status is not the file system's:
 // through a FUSE or NFS mount, lstat and fstat can still give a name's old
 // inode after another client changed what it holds. Every identity here is
@@ -27,6 +32,7 @@
 #include <expected>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace korvane::platform {
 
@@ -45,6 +51,16 @@ struct FreshEntry {
     std::uint64_t links = 0;
     std::uint64_t size = 0;
 };
+
+// Whether `entry` is a placeholder a move made to rename over and did not
+// (an empty file, or a folder, with no permission bits; a folder's
+// emptiness is the rename's or the removal's to tell).
+bool isPlaceholder(const FreshEntry& entry);
+
+// Whether `name` is one a file's old name takes for the moment of its move
+// by link (".korvane-moved-" and 32 hexadecimal digits): a stop in that
+// moment leaves it as the moved file's second name.
+bool isAsideName(std::string_view name);
 
 // `name` in the open folder `folder` ("" for the folder itself), not
 // following a final link nor triggering an automount, asked of the file

@@ -6,6 +6,7 @@
 #include "model/StorageToolsModel.h"
 #include "model/internal/LocalizedText.h"
 #include "operations/OperationRestorer.h"
+#include "operations/RecordPutBack.h"
 #include "operations/RestoredElsewhere.h"
 #include "paths/PathText.h"
 #include "support/EnumText.h"
@@ -139,11 +140,13 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
     };
     auto work = [verifier = m_services.verifier, receipt, latestSnapshots, now,
                  presence = m_storageTools->services().trashItemPresence,
-                 context = m_services.pathContext, write = receiptWriter()]() -> Checked {
+                 context = m_services.pathContext, write = receiptWriter(),
+                 trash = m_services.trash]() -> Checked {
         // What was put back outside Korvane is put back, not freed.
         const CleanupReceipt base =
             RestoredElsewhere::followed(receipt, context, presenceOrUnknown(presence),
-                                        RestoredElsewhere::lookAtPath)
+                                        RestoredElsewhere::lookAtPath,
+                                        RestoredElsewhere::removedFrom(trash))
                 .value_or(receipt);
         for (const auto& path : base.paths) {
             if (path.outcome != ReceiptPath::Outcome::movedToTrash)
@@ -230,16 +233,10 @@ QCoro::Task<> AppModel::putBackReceipt(CleanupReceipt receipt)
     };
     auto work3 = [verifier = m_services.verifier, validator = m_services.validator, receipt,
                   write = receiptWriter(), stop = m_lifetime.source.get_token(),
-                  presence = m_storageTools->services().trashItemPresence,
-                  context = m_services.pathContext] {
-        const auto recordAsItGoes = recordedAsItGoes<CleanupReceipt>(write);
-        // An item already put back outside Korvane is not looked for in the
-        // Trash.
-        const CleanupReceipt base =
-            RestoredElsewhere::followed(receipt, context, presenceOrUnknown(presence),
-                                        RestoredElsewhere::lookAtPath)
-                .value_or(receipt);
-        PutBackDone done{verifier.putBack(base, *validator, stop, recordAsItGoes), {}};
+                  presence = m_storageTools->services().trashItemPresence] {
+        PutBackDone done{putBackRecord(verifier, *validator, receipt, presenceOrUnknown(presence),
+                                       stop, recordedAsItGoes<CleanupReceipt>(write)),
+                         {}};
         if (auto saved = write(done.putBack.receipt); !saved)
             done.unsaved = saved.error();
         return done;
@@ -363,14 +360,9 @@ QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
                   stop = m_lifetime.source.get_token(),
                   presence = m_storageTools->services().trashItemPresence,
                   context = m_services.pathContext]() -> Restored {
-        const auto recordAsItGoes = recordedAsItGoes<OperationRecord>(write);
-        // An item already put back outside Korvane is not looked for in the
-        // Trash.
-        const OperationRecord base =
-            RestoredElsewhere::followed(record, context, presenceOrUnknown(presence),
-                                        RestoredElsewhere::lookAtPath, now)
-                .value_or(record);
-        Restored done{OperationRestorer{trash}.restore(base, now, stop, recordAsItGoes), {}};
+        Restored done{putBackRecord(trash, record, context, presenceOrUnknown(presence), now, stop,
+                                    recordedAsItGoes<OperationRecord>(write)),
+                      {}};
         if (auto saved = write(done.record); !saved) {
             done.stored = std::unexpected(saved.error());
             return done;

@@ -89,7 +89,7 @@ QCoro::Task<> AppModel::refreshTrashOutcome()
         std::vector<std::pair<std::string, DatabaseError>> unsaved; // a title, its write's error
         std::set<Uuid> unsavedIDs;
     };
-    auto looking = [runs, context = m_services.pathContext,
+    auto looking = [runs, context = m_services.pathContext, trash = m_services.trash,
                     service = m_storageTools->services().trashItemPresence,
                     receipts = std::move(receipts), operations = std::move(operations),
                     writeReceipt = receiptWriter(), writeOperation = operationWriter(), now] {
@@ -106,7 +106,8 @@ QCoro::Task<> AppModel::refreshTrashOutcome()
         looked.presence = TrashOutcomeInputs::presence(runs, context, presenceOf);
         for (const auto& receipt : receipts) {
             auto changed = RestoredElsewhere::followed(receipt, context, presenceOf,
-                                                       RestoredElsewhere::lookAtPath);
+                                                       RestoredElsewhere::lookAtPath,
+                                                       RestoredElsewhere::removedFrom(trash));
             if (!changed)
                 continue;
             if (auto saved = writeReceipt(*changed); !saved) {
@@ -117,7 +118,8 @@ QCoro::Task<> AppModel::refreshTrashOutcome()
         }
         for (const auto& operation : operations) {
             auto changed = RestoredElsewhere::followed(operation, context, presenceOf,
-                                                       RestoredElsewhere::lookAtPath, now);
+                                                       RestoredElsewhere::lookAtPath, now,
+                                                       RestoredElsewhere::removedFrom(trash));
             if (!changed)
                 continue;
             if (auto saved = writeOperation(*changed); !saved) {

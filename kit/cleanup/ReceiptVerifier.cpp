@@ -1,6 +1,7 @@
 #include "cleanup/ReceiptVerifier.h"
 
 #include "cleanup/InterruptedCleanup.h"
+#include "cleanup/StoppedPutBack.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
@@ -102,6 +103,13 @@ ReceiptVerifier::PutBack ReceiptVerifier::putBack(const CleanupReceipt& receipt,
         }
         const std::string trashed = context.unabbreviate(*path.trashPath);
         const std::string original = context.unabbreviate(path.originalPath);
+        if (isBackAfterStoppedPutBack(*trash, trashed, original, path.movedIdentity)) {
+            path.outcome = Outcome::restored;
+            if (movedBack) {
+                movedBack(result.receipt);
+            }
+            continue;
+        }
         auto restore = validator.validateRestore(trashed, original);
         if (!restore) {
             fail(path, restore.error().description());

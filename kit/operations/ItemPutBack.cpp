@@ -1,11 +1,11 @@
 #include "operations/ItemPutBack.h"
 
+#include "cleanup/StoppedPutBack.h"
 #include "paths/PathText.h"
 #include "platform/RealPath.h"
+#include "platform/RenameWithoutReplacing.h"
 #include "safety/OpenedFolder.h"
 #include "support/Localized.h"
-
-#include <span>
 
 namespace korvane {
 
@@ -56,38 +56,6 @@ ItemPutBack failedMove(const TrashOperationError& error)
     return refused(OperationError::of(error));
 }
 
-// Whether the item is back at its former place already, as a put back (or a
-// rollback) stopped between its move and the write of its record leaves it:
-// the item that moved (the identity the record kept) is at its original
-// place, found as the move back finds it. The Trash record such a stop can
-// leave behind, naming that place with nothing under its name in files/,
-// goes then.
-bool isBackAlready(const TrashOperating& trash, const OperationItem& item)
-{
-    if (!item.movedIdentity) {
-        return false;
-    }
-    const auto original = placeOf(item.originalPath);
-    if (!original) {
-        return false;
-    }
-    const std::string folder = platform::realPath(original->folder).value_or(original->folder);
-    const auto opened = OpenedFolder::open(folder);
-    const auto identity = opened ? opened->identityOf(original->name) : std::nullopt;
-    if (!identity || identity->device != item.movedIdentity->device ||
-        identity->inode != item.movedIdentity->inode) {
-        return false;
-    }
-    const std::string place = (folder == "/" ? "" : folder) + "/" + original->name;
-    trash.removeUnusedRecords(std::span(&place, 1));
-    return true;
-}
-
-ItemPutBack goneOrBackAlready(const TrashOperating& trash, const OperationItem& item)
-{
-    return {isBackAlready(trash, item) ? Outcome::putBack : Outcome::goneFromTrash, std::nullopt};
-}
-
 } // namespace
 
 ItemPutBack putBackItem(const TrashOperating& trash, const OperationItem& item)
@@ -96,8 +64,12 @@ ItemPutBack putBackItem(const TrashOperating& trash, const OperationItem& item)
         return {Outcome::noTrashPlace, std::nullopt};
     }
     const std::string& trashPath = *item.trashPath;
+    // A put back (or a rollback) stopped part way may have brought it back.
+    if (isBackAfterStoppedPutBack(trash, trashPath, item.originalPath, item.movedIdentity)) {
+        return {Outcome::putBack, std::nullopt};
+    }
     if (!trash.itemExists(trashPath)) {
-        return goneOrBackAlready(trash, item);
+        return {Outcome::goneFromTrash, std::nullopt};
     }
     auto trashed = placeOf(trashPath);
     if (!trashed) {
@@ -110,10 +82,7 @@ ItemPutBack putBackItem(const TrashOperating& trash, const OperationItem& item)
     const auto identity = trashFolder->identityOf(trashed->name);
     if (!identity || (item.movedIdentity && (identity->device != item.movedIdentity->device ||
                                              identity->inode != item.movedIdentity->inode))) {
-        return goneOrBackAlready(trash, item);
-    }
-    if (trash.itemExists(item.originalPath)) {
-        return {Outcome::placeTaken, std::nullopt};
+        return {Outcome::goneFromTrash, std::nullopt};
     }
     auto original = placeOf(item.originalPath);
     if (!original) {
@@ -134,6 +103,14 @@ ItemPutBack putBackItem(const TrashOperating& trash, const OperationItem& item)
                           "Put back: the item's former folder is gone", {original->folder});
         }
         return refused(std::move(error));
+    }
+    // An empty placeholder a stopped put back made there is the mover's to
+    // rename over; anything else holds the place.
+    if (trash.itemExists(item.originalPath)) {
+        const auto atPlace = platform::freshEntry(originalFolder->descriptor(), original->name);
+        if (!atPlace || !platform::isPlaceholder(*atPlace)) {
+            return {Outcome::placeTaken, std::nullopt};
+        }
     }
     const ValidatedRestore restore{
         CheckedLocation{trashed->folder, trashed->name, trashFolder->identity()}, *identity,

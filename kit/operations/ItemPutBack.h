@@ -7,11 +7,9 @@
 // without following links, the identity read at the Trash place is the one
 // the mover requires (and must be the movedIdentity the record kept, when it
 // kept one), and the rename never replaces anything (SystemTrash). An item
-// whose Trash place no longer holds it but whose original place holds the
-// very item that moved (the movedIdentity the record kept) was put back by a
-// run stopped before it could write so: it counts as put back, and a Trash
-// record left naming that place with nothing under its name goes. Each
-// caller turns the outcome into its own failure.
+// a run stopped part way brought back (isBackAfterStoppedPutBack) counts as
+// put back, and what that run left in the Trash goes. Each caller turns the
+// outcome into its own failure.
 
 #include "cleanup/TrashOperating.h"
 #include "operations/OperationError.h"

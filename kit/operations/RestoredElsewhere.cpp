@@ -4,8 +4,10 @@
 #include "operations/OperationRestorer.h"
 
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <vector>
 
 namespace korvane::RestoredElsewhere {
 
@@ -40,10 +42,21 @@ bool isPutBack(const std::string& originalPath, const std::optional<std::string>
            (!found->bornAt || *found->bornAt <= movedAfter);
 }
 
+LeftInTrash removedFrom(std::shared_ptr<const TrashOperating> trash)
+{
+    return [trash = std::move(trash)](std::span<const std::string> originalPaths) {
+        if (trash) {
+            trash->removeUnusedRecords(originalPaths);
+        }
+    };
+}
+
 std::optional<CleanupReceipt> followed(const CleanupReceipt& receipt, const PathContext& context,
-                                       const PresenceAt& presenceAt, const LookAt& lookAt)
+                                       const PresenceAt& presenceAt, const LookAt& lookAt,
+                                       const LeftInTrash& leftInTrash)
 {
     std::optional<CleanupReceipt> result;
+    std::vector<std::string> back;
     for (std::size_t index = 0; index < receipt.paths.size(); ++index) {
         const ReceiptPath& path = receipt.paths[index];
         if (path.outcome != ReceiptPath::Outcome::movedToTrash ||
@@ -55,18 +68,23 @@ std::optional<CleanupReceipt> followed(const CleanupReceipt& receipt, const Path
             result = receipt;
         }
         result->paths[index].outcome = ReceiptPath::Outcome::restored;
+        back.push_back(context.unabbreviate(path.originalPath));
     }
     if (result) {
         result->status = ReceiptVerifier::statusAfterPutBack(*result);
+        if (leftInTrash) {
+            leftInTrash(back);
+        }
     }
     return result;
 }
 
 std::optional<OperationRecord> followed(const OperationRecord& record, const PathContext& context,
                                         const PresenceAt& presenceAt, const LookAt& lookAt,
-                                        Date now)
+                                        Date now, const LeftInTrash& leftInTrash)
 {
     std::optional<OperationRecord> result;
+    std::vector<std::string> back;
     for (std::size_t index = 0; index < record.items.size(); ++index) {
         const OperationItem& item = record.items[index];
         if (!item.isInTrash() || !isPutBack(item.originalPath, item.trashPath, item.movedIdentity,
@@ -79,10 +97,14 @@ std::optional<OperationRecord> followed(const OperationRecord& record, const Pat
         OperationItem& changed = result->items[index];
         changed.state = OperationItem::State::restored;
         changed.failure.reset();
+        back.push_back(context.unabbreviate(item.originalPath));
     }
     if (result) {
         result->status = OperationRestorer::statusAfter(*result, record.status, true);
         result->updatedAt = now;
+        if (leftInTrash) {
+            leftInTrash(back);
+        }
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "paths/PathTemplate.h"
 #include "paths/PathText.h"
+#include "platform/RenameWithoutReplacing.h"
 #include "safety/ManagedPlaces.h"
 #include "support/Localized.h"
 #include "support/PathNesting.h"
@@ -381,10 +382,15 @@ PathValidator::validateRestore(std::string_view trashPath, std::string_view orig
         !(temporary && folderPath == *temporary)) {
         return failure(Kind::outsideUserDomain);
     }
+    // A placeholder a stopped put back made there is the mover's to rename
+    // over.
     struct stat occupant {};
     if (::fstatat(folder->descriptor(), components.back().c_str(), &occupant,
                   AT_SYMLINK_NOFOLLOW) == 0) {
-        return failure(Kind::destinationExists);
+        const auto found = platform::freshEntry(folder->descriptor(), components.back());
+        if (!found || !platform::isPlaceholder(*found)) {
+            return failure(Kind::destinationExists);
+        }
     }
 
     return ValidatedRestore{

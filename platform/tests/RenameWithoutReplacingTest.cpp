@@ -22,6 +22,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// from<n>/ holding "item" (a folder with a file in it, or a file) and an
+// empty to<n>/ below `root`.
+std::pair<fs::path, fs::path> itemToMove(const fs::path& root, int n, bool folder)
+{
+    const fs::path from = root / ("from" + std::to_string(n));
+    const fs::path to = root / ("to" + std::to_string(n));
+    fs::create_directories(from);
+    fs::create_directories(to);
+    if (folder) {
+        fs::create_directories(from / "item");
+        std::ofstream(from / "item/inside") << "inside";
+    } else {
+        std::ofstream(from / "item") << "item";
+    }
+    return {from, to};
+}
+
+// from/item moved to to/item without replacing: "moved", "EEXIST" or the
+// errno.
+std::string movedItem(const fs::path& from, const fs::path& to)
+{
+    const int fromFd = ::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int toFd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int error = renameWithoutReplacing(fromFd, "item", toFd, "item");
+    ::close(fromFd);
+    ::close(toFd);
+    return error == 0 ? "moved" : error == EEXIST ? "EEXIST" : std::to_string(error);
+}
+
 // Every move of `root`'s from/ into to/, for each kind of move: a file and a
 // folder reach a free name whole; a taken name (a file, an empty folder,
 // which a plain rename would replace, a dangling link) fails with EEXIST and
@@ -46,17 +75,7 @@ std::string movesBelow(const fs::path& root)
     {
         const std::string kindName = "any";
         for (const Case& c : cases) {
-            const fs::path from = root / ("from" + std::to_string(n));
-            const fs::path to = root / ("to" + std::to_string(n));
-            ++n;
-            fs::create_directories(from);
-            fs::create_directories(to);
-            if (c.folder) {
-                fs::create_directories(from / "item");
-                std::ofstream(from / "item/inside") << "inside";
-            } else {
-                std::ofstream(from / "item") << "item";
-            }
+            const auto [from, to] = itemToMove(root, n++, c.folder);
             if (c.taken == "file") {
                 std::ofstream(to / "item") << "taken";
             } else if (c.taken == "empty folder") {
@@ -64,15 +83,8 @@ std::string movesBelow(const fs::path& root)
             } else if (c.taken == "dangling link") {
                 fs::create_symlink(root / "nowhere", to / "item");
             }
-            const int fromFd = ::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            const int toFd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            const int error = renameWithoutReplacing(fromFd, "item", toFd, "item");
-            ::close(fromFd);
-            ::close(toFd);
-            text += kindName + ", " + c.name + ": " +
-                    (error == 0        ? "moved"
-                     : error == EEXIST ? "EEXIST"
-                                       : std::to_string(error));
+            const std::string moved = movedItem(from, to);
+            text += kindName + ", " + c.name + ": " + moved;
             const bool left = fs::exists(fs::symlink_status(from / "item"));
             const bool arrived = c.folder ? fs::exists(to / "item/inside")
                                           : fs::is_regular_file(fs::symlink_status(to / "item")) &&
@@ -130,6 +142,86 @@ TEST(RenameWithoutReplacingTest, neverReplacesWhetherOrNotTheFileSystemHasTheFla
         });
     ASSERT_TRUE(seen) << "a private mount namespace could not be made";
     EXPECT_EQ(*seen, expectedMoves());
+}
+
+// What a move stopped between making its placeholder and the rename leaves
+// at the destination (an empty entry with no permission bits) is renamed
+// over by the next move to that name, on FUSE where placeholders are made
+// and on a local file system alike; an entry with anything in it, or of the
+// other kind, is not.
+TEST(RenameWithoutReplacingTest, aPlaceholderAStoppedMoveLeftIsMovedOverAndNothingElseIs)
+{
+    struct Case {
+        std::string name;
+        bool folder;    // the item
+        std::string at; // "empty folder", "folder with a file", "empty file"
+    };
+    const std::vector<Case> cases{
+        {"a folder onto an empty folder", true, "empty folder"},
+        {"a folder onto a folder with a file", true, "folder with a file"},
+        {"a folder onto an empty file", true, "empty file"},
+        {"a file onto an empty folder", false, "empty folder"},
+    };
+    const auto movesOnto = [&](const fs::path& root) {
+        std::string text;
+        int n = 0;
+        for (const Case& c : cases) {
+            const auto [from, to] = itemToMove(root, n++, c.folder);
+            if (c.at == "empty file") {
+                std::ofstream(to / "item").flush();
+            } else {
+                fs::create_directories(to / "item");
+                if (c.at == "folder with a file") {
+                    std::ofstream(to / "item/theirs") << "theirs";
+                }
+            }
+            fs::permissions(to / "item", fs::perms::none);
+            const std::string moved = movedItem(from, to);
+            fs::permissions(to / "item", fs::perms::owner_all, fs::perm_options::add);
+            text += c.name + ": " + moved;
+            text += fs::exists(fs::symlink_status(from / "item")) ? ", still in from/" : "";
+            text += c.at == "folder with a file" && fs::exists(to / "item/theirs")
+                        ? ", their file kept"
+                        : "";
+            text += "; ";
+        }
+        return text;
+    };
+
+    const std::string expected =
+        "a folder onto an empty folder: moved; "
+        "a folder onto a folder with a file: EEXIST, still in from/, their file kept; "
+        "a folder onto an empty file: EEXIST, still in from/; "
+        "a file onto an empty folder: EEXIST, still in from/; ";
+    testing::TempDir local;
+    EXPECT_EQ(movesOnto(fs::canonical(local.path())), expected);
+
+    testing::TempDir dir;
+    const fs::path root = fs::canonical(dir.path());
+    fs::create_directories(root / "disk");
+    fs::create_directories(root / "mirror");
+    const auto seen =
+        testing::runWithFuseMirror((root / "disk").string(), (root / "mirror").string(),
+                                   [&]() -> std::string { return movesOnto(root / "mirror"); });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, expected);
+}
+
+// The hidden name a file's old name takes for the moment of its move by
+// link is told apart from every other.
+TEST(RenameWithoutReplacingTest, theAsideNameIsToldApart)
+{
+    const std::vector<std::pair<std::string, bool>> names{
+        {".korvane-moved-0123456789abcdef0123456789abcdef", true},
+        {".korvane-moved-0123456789abcdef0123456789abcde", false},
+        {".korvane-moved-0123456789abcdef0123456789abcdef0", false},
+        {".korvane-moved-0123456789ABCDEF0123456789abcdef", false},
+        {"korvane-moved-0123456789abcdef0123456789abcdef", false},
+        {"disk.iso", false},
+    };
+    for (const auto& [name, aside] : names) {
+        EXPECT_EQ(isAsideName(name), aside) << name;
+    }
 }
 
 std::string contentsOf(const fs::path& path)

@@ -2,6 +2,7 @@
 
 #include "CleanupTesting.h"
 #include "cleanup/SystemTrash.h"
+#include "platform/RenameWithoutReplacing.h"
 #include "platform/XdgTrash.h"
 #include "testing/FakeClock.h"
 #include "testing/TempDir.h"
@@ -279,6 +280,64 @@ TEST_F(ReceiptVerifierTrashTest, anotherItemUnderTheSameTrashNameIsNotPutBack)
                                  "~/Caches/A: The item in the Trash isn't the one that was moved "
                                  "there."});
     EXPECT_FALSE(fs::exists(m_home + "/Caches/A"));
+}
+
+// A put back stopped part way left each item back at its place in another
+// way; putting back again finishes each and leaves nothing in the Trash:
+//   A  back by its one name, its Trash record left
+//   B  still in the Trash, its place holding the empty placeholder with no
+//      permission bits made for it to be renamed over
+//   D  a file given its former name back by link(), its Trash name left
+//   E  the same a step later, its Trash name renamed to the hidden name a
+//      move by link takes for that moment
+TEST_F(ReceiptVerifierTrashTest, whatAStoppedPutBackLeftIsFinishedByPuttingBackAgain)
+{
+    const auto identityAt = [](const std::string& path) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+        return ItemIdentity{static_cast<std::int64_t>(status.st_dev), status.st_ino};
+    };
+    CleanupReceipt input = receipt();
+    input.paths.resize(2);
+    for (ReceiptPath& path : input.paths) {
+        path.movedIdentity = identityAt(trashed(fs::path(path.originalPath).filename().string()));
+    }
+    const TrashMover mover(m_locations, std::make_shared<testing::FakeClock>());
+    for (const char* name : {"D.txt", "E.txt"}) {
+        m_dir.writeFile(std::string("home/Caches/") + name, name);
+        const std::string folder = m_home + "/Caches";
+        const int descriptor = ::open(folder.c_str(), O_PATH | O_DIRECTORY);
+        const ItemIdentity identity = identityAt(folder + "/" + name);
+        ASSERT_TRUE(mover.trashItem(descriptor, name, identity, folder + "/" + name));
+        ::close(descriptor);
+        ReceiptPath path{std::string("~/Caches/") + name,
+                         std::string("~/.local/share/Trash/files/") + name, 4'096,
+                         Outcome::movedToTrash};
+        path.movedIdentity = identity;
+        input.paths.push_back(path);
+        fs::create_hard_link(trashed(name), folder + "/" + name);
+    }
+    fs::rename(trashed("A"), m_home + "/Caches/A");
+    fs::create_directory(m_home + "/Caches/B");
+    fs::permissions(m_home + "/Caches/B", fs::perms::none);
+    fs::rename(trashed("E.txt"), trashed(".korvane-moved-00112233445566778899aabbccddeeff"));
+
+    const auto back = verifier().putBack(input, validator());
+
+    EXPECT_TRUE(back.failures.empty()) << back.failures.front();
+    for (const ReceiptPath& path : back.receipt.paths) {
+        EXPECT_EQ(path.outcome, Outcome::restored) << path.originalPath;
+    }
+    EXPECT_EQ(back.receipt.status, Status::restored);
+    EXPECT_TRUE(fs::exists(m_home + "/Caches/A/data"));
+    EXPECT_TRUE(fs::exists(m_home + "/Caches/B/data"));
+    for (const char* name : {"D.txt", "E.txt"}) {
+        // Asked of the file system: through FUSE a cached count lags.
+        EXPECT_EQ(platform::freshEntry(AT_FDCWD, m_home + "/Caches/" + name).value().links, 1u)
+            << name;
+    }
+    EXPECT_TRUE(fs::is_empty(m_home + "/.local/share/Trash/files"));
+    EXPECT_TRUE(fs::is_empty(m_home + "/.local/share/Trash/info"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "operations/OperationRestorer.h"
 
 #include "OperationsTesting.h"
+#include "platform/RenameWithoutReplacing.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -73,6 +74,19 @@ TEST_F(OperationRestorerTest, everyOutcomeOfPutBackOnOneRecord)
     //                                                    record removed
     // replaced:  moved, then a new file at its place and the Trash emptied
     //                                                 -> goneFromTrash, 21
+    // linked:    moved, then given its former name back by link() by a put
+    //            back stopped before its Trash name went
+    //                                                 -> restored, its
+    //                                                    Trash name and
+    //                                                    record gone
+    // aside:     the same stopped a step later, its Trash name renamed to
+    //            the hidden name a move by link takes for that moment
+    //                                                 -> restored, that
+    //                                                    name and the
+    //                                                    record gone
+    // claimed:   a folder moved, then its place given the empty placeholder
+    //            with no permission bits that a put back stopped before
+    //            its rename leaves            -> restored over it
     OperationItem back = m_home.movedItem("Docs/back.txt", "back");
     OperationItem unknown = m_home.movedItem("Docs/unknown.txt", "unknown");
     unknown.trashPath.reset();
@@ -97,10 +111,30 @@ TEST_F(OperationRestorerTest, everyOutcomeOfPutBackOnOneRecord)
     OperationItem replaced = m_home.movedItem("Docs/replaced.txt", "replaced");
     m_home.write("Docs/replaced.txt", "new");
     m_home.emptyFromTrash(*replaced.trashPath);
+    const auto recordOf = [](const OperationItem& item) {
+        const fs::path trashed(*item.trashPath);
+        return trashed.parent_path().parent_path() / "info" /
+               (trashed.filename().string() + ".trashinfo");
+    };
+    OperationItem linked = m_home.movedItem("Docs/linked.txt", "linked");
+    fs::create_hard_link(*linked.trashPath, linked.originalPath);
+    OperationItem aside = m_home.movedItem("Docs/aside.txt", "aside");
+    fs::create_hard_link(*aside.trashPath, aside.originalPath);
+    const fs::path asideName = fs::path(*aside.trashPath).parent_path() /
+                               ".korvane-moved-0123456789abcdef0123456789abcdef";
+    fs::rename(*aside.trashPath, asideName);
+    m_home.write("Docs/claimed/inside.txt", "claimed");
+    const auto claimedMove = m_home.moveToTrash(m_home.path("Docs/claimed"));
+    ASSERT_TRUE(claimedMove.has_value());
+    OperationItem claimed =
+        operationItem(m_home.path("Docs/claimed"), State::movedToTrash, claimedMove->trashPath);
+    claimed.movedIdentity = claimedMove->identity;
+    fs::create_directory(claimed.originalPath);
+    fs::permissions(claimed.originalPath, fs::perms::none);
 
     const OperationRecord before =
         operationRecord(Status::partial, {back, unknown, emptied, occupied, orphan, impostor,
-                                          untouched, stopped, replaced});
+                                          untouched, stopped, replaced, linked, aside, claimed});
     const OperationRecord after = restorer().restore(before, later);
 
     EXPECT_EQ(after.status, Status::partial);
@@ -161,6 +195,25 @@ TEST_F(OperationRestorerTest, everyOutcomeOfPutBackOnOneRecord)
     EXPECT_EQ(items[8].state, State::goneFromTrash);
     EXPECT_EQ(items[8].failure, items[2].failure);
     EXPECT_EQ(contentsOf(replaced.originalPath), "new");
+
+    for (const std::size_t k : {9u, 10u}) {
+        const OperationItem& item = before.items[k];
+        EXPECT_EQ(items[k].state, State::restored) << item.originalPath;
+        EXPECT_EQ(items[k].failure, std::nullopt) << item.originalPath;
+        // Asked of the file system: through FUSE a cached count lags.
+        EXPECT_EQ(platform::freshEntry(AT_FDCWD, item.originalPath).value().links, 1u)
+            << item.originalPath;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(*item.trashPath))) << item.originalPath;
+        EXPECT_FALSE(fs::exists(recordOf(item))) << item.originalPath;
+    }
+    EXPECT_EQ(contentsOf(linked.originalPath), "linked");
+    EXPECT_EQ(contentsOf(aside.originalPath), "aside");
+    EXPECT_FALSE(fs::exists(asideName));
+
+    EXPECT_EQ(items[11].state, State::restored);
+    EXPECT_EQ(contentsOf(claimed.originalPath + "/inside.txt"), "claimed");
+    EXPECT_FALSE(fs::exists(*claimed.trashPath));
+    EXPECT_FALSE(fs::exists(recordOf(claimed)));
 }
 
 TEST_F(OperationRestorerTest, aSecondPutBackTriesOnlyWhatIsLeft)

@@ -124,6 +124,7 @@ public:
     }
     const TempDir& dir() const { return m_dir; }
     std::shared_ptr<SystemTrash> trash() const { return m_trash; }
+    std::shared_ptr<platform::XdgTrash> locations() const { return m_locations; }
     const TrashMover& mover() const { return *m_mover; }
     std::shared_ptr<TrashMover> sharedMover() const { return m_mover; }
     // Runs `hook` right after each rename into the Trash.

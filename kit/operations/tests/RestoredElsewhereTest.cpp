@@ -165,6 +165,45 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"putBackButNoIdentityKept", {Fate::putBackButNoIdentityKept}, false, {}, {}, {}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// A put back that stopped part way leaves an item back at its place with
+// something of it in the Trash: its record (stopped before the record went),
+// or a second name under the hidden name a move by link gives the old one
+// for that moment. Following the record takes both items for put back;
+// what they left goes only when the caller asks for it.
+TEST(restoredElsewhere, whatAStoppedPutBackLeftInTheTrashGoesWhenAsked)
+{
+    const testing::TrashHome home;
+    OperationItem recordLeft = home.movedItem("Documents/record-left", "record left");
+    OperationItem secondName = home.movedItem("Documents/second-name", "second name");
+    const Date recorded = SystemClock().now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    fs::rename(*recordLeft.trashPath, recordLeft.originalPath);
+    fs::create_hard_link(*secondName.trashPath, secondName.originalPath);
+    fs::rename(*secondName.trashPath, fs::path(*secondName.trashPath).parent_path() /
+                                          ".korvane-moved-0123456789abcdef0123456789abcdef");
+    OperationRecord record = operationRecord(Status::succeeded, {recordLeft, secondName});
+    record.requestedAt = recorded;
+    const fs::path trash = fs::path(home.trashed("x")).parent_path().parent_path();
+    const auto follow = [&](const RestoredElsewhere::LeftInTrash& leftInTrash) {
+        return RestoredElsewhere::followed(record, PathContext::current(), trashItemPresence,
+                                           RestoredElsewhere::lookAtPath, later, leftInTrash);
+    };
+
+    const auto pure = follow({});
+    ASSERT_TRUE(pure.has_value());
+    EXPECT_EQ(pure->status, Status::restored);
+    EXPECT_FALSE(fs::is_empty(trash / "files"));
+    EXPECT_FALSE(fs::is_empty(trash / "info"));
+
+    const auto tidied = follow(RestoredElsewhere::removedFrom(home.trash()));
+    ASSERT_TRUE(tidied.has_value());
+    EXPECT_EQ(*tidied, *pure);
+    EXPECT_TRUE(fs::is_empty(trash / "files"));
+    EXPECT_TRUE(fs::is_empty(trash / "info"));
+    EXPECT_EQ(testing::contentsOf(recordLeft.originalPath), "record left");
+    EXPECT_EQ(testing::contentsOf(secondName.originalPath), "second name");
+}
+
 // A file system may give a new item the inode that emptying the Trash freed:
 // an item made at the former place after the move is never taken for the one
 // put back, whatever its identity. Without a birth time the identity decides.

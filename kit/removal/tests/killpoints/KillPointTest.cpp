@@ -11,12 +11,19 @@
 // KORVANE_KILL_EVERY_CALL=1 (scripts/kill-every-call.sh) every call of the
 // run is a kill point. Each remover's counts are printed either way.
 
+#include "cleanup/CleanupExecutor.h"
+#include "cleanup/ReceiptStoreJournal.h"
+#include "cleanup/ReceiptVerifier.h"
+#include "cleanup/tests/CleanupTesting.h"
 #include "helper-core/TrashInfo.h"
 #include "inventory/AppImage.h"
 #include "inventory/ApplicationScanner.h"
 #include "operations/LaunchRepair.h"
-#include "operations/OperationRestorer.h"
+#include "operations/RecordPutBack.h"
+#include "operations/TrashItemPresence.h"
 #include "platform/ProcessToolRunner.h"
+#include "platform/RenameWithoutReplacing.h"
+#include "platform/testing/FakeToolRunner.h"
 #include "removal/AppUninstallRun.h"
 #include "removal/DuplicateRemover.h"
 #include "removal/ItemDeletion.h"
@@ -538,17 +545,22 @@ std::vector<Scenario> scenarios()
 }
 
 // Put back, as the history page runs it: the stored record put back through
-// the Trash, and the result written back.
+// the Trash (what is back already read first), recorded as it goes and at
+// the end.
 void putBack(const Stage& stage, LocalStore& store)
 {
     const auto stored = store.operations();
     if (!stored) {
         return;
     }
+    const PathContext context{stage.home.home(), std::nullopt, "/"};
     for (const OperationRecord& record : stored->value) {
         if (record.canPutBack()) {
             static_cast<void>(store.updateOperation(
-                OperationRestorer{stage.home.trash()}.restore(record, launch)));
+                putBackRecord(stage.home.trash(), record, context, trashItemPresence, launch, {},
+                              [&store](const OperationRecord& sofar) {
+                                  static_cast<void>(store.updateOperation(sofar));
+                              })));
         }
     }
 }
@@ -564,24 +576,18 @@ std::unique_ptr<Stage> puttingBack(std::unique_ptr<Stage> stage)
     return stage;
 }
 
-// After a put back killed part way, and the next start's repair: every item
-// is whole at its place or whole in the Trash under its record (lost
-// otherwise), with nothing else at its place. Then Put Back, pressed again,
-// brings the rest back: every item whole at its place and recorded as put
-// back, the record restored, nothing left in the Trash (neither an item nor
-// a record) and no deletion folder.
-Counts putBackAndCheck(const Stage& stage)
+// Counts a problem with its note.
+void note(Counts& counts, int& count, const std::string& what)
 {
-    Counts counts;
-    const auto note = [&](int& count, const std::string& what) {
-        ++count;
-        counts.notes.push_back(what);
-    };
-    auto store = LocalStore::onDisk(stage.history);
-    if (!store || !repairInterruptedOperations(**store, launch, launchProbe(stage))) {
-        note(counts.misrecorded, "the history cannot be read");
-        return counts;
-    }
+    ++count;
+    counts.notes.push_back(what);
+}
+
+// After a put back killed part way: every item is whole at its place or
+// whole in the Trash under its record (lost otherwise), with nothing else at
+// its place but the placeholder a move over one makes there.
+void checkAfterAKilledPutBack(const Stage& stage, Counts& counts)
+{
     const std::string files = stage.trashFolder() + "/files";
     const std::string info = stage.trashFolder() + "/info";
     for (const Tracked& removed : stage.removed) {
@@ -592,55 +598,204 @@ Counts putBackAndCheck(const Stage& stage)
             return TrashInfo::pathValue(contentsOf(info + "/" + record)) == removed.path &&
                    treeAt(files + "/" + name) == removed.tree;
         });
-        if (atPlace != removed.tree && !(inTrash && !atPlace)) {
-            note(counts.lost,
+        const auto entry = platform::freshEntry(AT_FDCWD, removed.path);
+        const bool placeholder = entry && platform::isPlaceholder(*entry);
+        if (atPlace != removed.tree && !(inTrash && (!atPlace || placeholder))) {
+            note(counts, counts.lost,
                  "after the kill, " + removed.path + " has at its place " +
                      describe(atPlace, removed.tree) +
                      (inTrash ? ", and is whole in the Trash" : ", and is not whole in the Trash"));
         }
     }
+}
 
+// After Put Back again: every item whole at its place, nothing it must not
+// touch touched, nothing left in the Trash (neither an item nor a record)
+// and no deletion folder.
+void checkAllPutBack(const Stage& stage, Counts& counts)
+{
+    for (const Tracked& removed : stage.removed) {
+        if (const auto atPlace = treeAt(removed.path); atPlace != removed.tree) {
+            note(counts, counts.lost,
+                 "put back again, " + removed.path + " has at its place " +
+                     describe(atPlace, removed.tree));
+        }
+    }
+    for (const Tracked& kept : stage.kept) {
+        if (treeAt(kept.path) != kept.tree) {
+            note(counts, counts.lost, "touched what it must not: " + kept.path);
+        }
+    }
+    for (const std::string& name : namesIn(stage.trashFolder() + "/files")) {
+        note(counts, counts.leftover, "an item left in the Trash: " + name);
+    }
+    for (const std::string& record : namesIn(stage.trashFolder() + "/info")) {
+        note(counts, counts.leftover, "a Trash record left: " + record);
+    }
+    for (const std::string& name : namesIn(stage.trashFolder())) {
+        if (name.starts_with(deletionFolderPrefix)) {
+            note(counts, counts.deletionFolders, "a deletion folder left: " + name);
+        }
+    }
+}
+
+// After a put back killed part way, and the next start's repair: what
+// checkAfterAKilledPutBack asks. Then Put Back, pressed again, brings the
+// rest back: every item recorded as put back, the record restored, and what
+// checkAllPutBack asks.
+Counts putBackAndCheck(const Stage& stage)
+{
+    Counts counts;
+    auto store = LocalStore::onDisk(stage.history);
+    if (!store || !repairInterruptedOperations(**store, launch, launchProbe(stage))) {
+        note(counts, counts.misrecorded, "the history cannot be read");
+        return counts;
+    }
+    checkAfterAKilledPutBack(stage, counts);
     putBack(stage, **store);
     const auto stored = (*store)->operations();
     if (!stored) {
-        note(counts.misrecorded, "the history cannot be read");
+        note(counts, counts.misrecorded, "the history cannot be read");
         return counts;
     }
     counts.records = stored->value;
     for (const OperationRecord& record : stored->value) {
         if (record.status != OperationRecord::Status::restored) {
-            note(counts.misrecorded,
+            note(counts, counts.misrecorded,
                  "the record is " + std::string(rawValue(record.status)) + " after put back again");
         }
         for (const OperationItem& item : record.items) {
             if (item.wasMoved() && item.state != State::restored) {
-                note(counts.misrecorded, "put back again, " + item.originalPath + " is " +
-                                             std::string(rawValue(item.state)));
+                note(counts, counts.misrecorded,
+                     "put back again, " + item.originalPath + " is " +
+                         std::string(rawValue(item.state)));
             }
         }
     }
-    for (const Tracked& removed : stage.removed) {
-        if (const auto atPlace = treeAt(removed.path); atPlace != removed.tree) {
-            note(counts.lost, "put back again, " + removed.path + " has at its place " +
-                                  describe(atPlace, removed.tree));
+    checkAllPutBack(stage, counts);
+    return counts;
+}
+
+// A clean-up of two cache folders and a cache file to the Trash, run whole
+// as Clean Up runs it (its receipt in the history through the clean-up's
+// journal), then put back as the Clean Up history does, recorded as it goes
+// and at the end.
+PathContext contextOf(const Stage& stage)
+{
+    return PathContext{stage.home.home(), std::nullopt, "/"};
+}
+
+PathValidator validatorOf(const Stage& stage)
+{
+    return PathValidator(contextOf(stage), ::geteuid(), stage.home.locations());
+}
+
+void putBackReceipts(const Stage& stage, LocalStore& store)
+{
+    const auto stored = store.receipts();
+    if (!stored) {
+        return;
+    }
+    const ReceiptVerifier verifier{contextOf(stage), stage.home.trash(), nullptr, "/"};
+    const PathValidator validator = validatorOf(stage);
+    for (const CleanupReceipt& receipt : stored->value) {
+        if (receipt.status == CleanupReceipt::Status::restored) {
+            continue;
+        }
+        const auto done = putBackRecord(verifier, validator, receipt, trashItemPresence, {},
+                                        [&store](const CleanupReceipt& sofar) {
+                                            static_cast<void>(store.updateReceipt(sofar));
+                                        });
+        static_cast<void>(store.updateReceipt(done.receipt));
+    }
+}
+
+std::unique_ptr<Stage> cleanupPutBack()
+{
+    auto stage = freshStage();
+    Stage& s = *stage;
+    s.home.write(".cache/com.example.one/data", "one");
+    s.home.write(".cache/com.example.one/thumbnails/a.png", "a");
+    s.home.write(".cache/com.example.two/data", "two");
+    s.home.write(".cache/big.bin", std::string(3000, 'b'));
+    s.kept.push_back(s.track(s.home.write("Documents/keep.txt", "keep")));
+    ClassificationRule rule = testing::cachesRule();
+    rule.paths = {"~/.cache"};
+    rule.allowedRoots = {"~/.cache"};
+    std::vector<FindingItem> items;
+    for (const char* name : {"com.example.one", "com.example.two", "big.bin"}) {
+        const std::string path = s.home.path(std::string(".cache/") + name);
+        items.push_back(testing::item(path, 4096));
+        s.removed.push_back(s.track(path));
+    }
+    PlanItem plan;
+    plan.finding = testing::finding(rule, items);
+    plan.action.id = "action:user.caches";
+    plan.action.findingID = plan.finding.id;
+    plan.action.rule = rule;
+    plan.action.title = "Remove Application caches";
+    plan.action.mechanism = CleanupMechanism::trash;
+    plan.action.targets = items;
+    plan.action.offeredTargets = items;
+    plan.action.safety = plan.finding.safety;
+    const std::string logs = (s.home.dir().path() / "cleanup-logs").string();
+    s.run = [&s, plan, logs](LocalStore&) {
+        auto store = LocalStore::onDisk(s.history);
+        require(store.has_value(), "the history");
+        const CleanupExecutor executor({validatorOf(s), s.home.trash(),
+                                        std::make_shared<platform::FakeToolRunner>(), std::nullopt,
+                                        std::make_shared<testing::FakeVolumeInspector>(), "/",
+                                        std::make_shared<testing::FakeClock>(),
+                                        std::make_shared<ReceiptStoreJournal>(*store, logs)});
+        static_cast<void>(executor.execute(std::span(&plan, 1),
+                                           CleanupConfirmation{{plan.id()}, true, true, Date{0}},
+                                           "2026.12.1", [](const CleanupProgress&) {}));
+    };
+    require(testing::runInChildProcess(childRun(s)) == "finished", "the clean-up to put back");
+    const auto stored = (*LocalStore::onDisk(s.history))->receipts();
+    require(stored && stored->value.size() == 1 &&
+                std::ranges::all_of(stored->value[0].paths,
+                                    [](const ReceiptPath& path) {
+                                        return path.outcome == ReceiptPath::Outcome::movedToTrash;
+                                    }),
+            "the clean-up's receipt");
+    s.startsInTrash = true;
+    s.run = [&s](LocalStore& store) { putBackReceipts(s, store); };
+    return stage;
+}
+
+// After a put back of a receipt killed part way: what
+// checkAfterAKilledPutBack asks. Then Put Back, pressed again, brings the
+// rest back: every path restored, the receipt restored, and what
+// checkAllPutBack asks.
+Counts receiptPutBackAndCheck(const Stage& stage)
+{
+    Counts counts;
+    checkAfterAKilledPutBack(stage, counts);
+    auto store = LocalStore::onDisk(stage.history);
+    if (!store) {
+        note(counts, counts.misrecorded, "the history cannot be read");
+        return counts;
+    }
+    putBackReceipts(stage, **store);
+    const auto stored = (*store)->receipts();
+    if (!stored || stored->value.size() != 1) {
+        note(counts, counts.misrecorded, "the receipt cannot be read");
+        return counts;
+    }
+    const CleanupReceipt& receipt = stored->value[0];
+    if (receipt.status != CleanupReceipt::Status::restored) {
+        note(counts, counts.misrecorded,
+             "the receipt is " + std::string(rawValue(receipt.status)) + " after put back again");
+    }
+    for (const ReceiptPath& path : receipt.paths) {
+        if (path.outcome != ReceiptPath::Outcome::restored) {
+            note(counts, counts.misrecorded,
+                 "put back again, " + path.originalPath + " is " +
+                     std::string(rawValue(path.outcome)));
         }
     }
-    for (const Tracked& kept : stage.kept) {
-        if (treeAt(kept.path) != kept.tree) {
-            note(counts.lost, "touched what it must not: " + kept.path);
-        }
-    }
-    for (const std::string& name : namesIn(files)) {
-        note(counts.leftover, "an item left in the Trash: " + name);
-    }
-    for (const std::string& record : namesIn(info)) {
-        note(counts.leftover, "a Trash record left: " + record);
-    }
-    for (const std::string& name : namesIn(stage.trashFolder())) {
-        if (name.starts_with(deletionFolderPrefix)) {
-            note(counts.deletionFolders, "a deletion folder left: " + name);
-        }
-    }
+    checkAllPutBack(stage, counts);
     return counts;
 }
 
@@ -653,6 +808,7 @@ std::vector<Scenario> putBackScenarios()
          putBackAndCheck},
         {"put back, AppImage uninstall",
          [] { return puttingBack(appImageUninstall(RemovalMethod::trash)); }, putBackAndCheck},
+        {"put back, clean-up", [] { return cleanupPutBack(); }, receiptPutBackAndCheck},
     };
 }
 
