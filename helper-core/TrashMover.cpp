@@ -750,26 +750,14 @@ bool removeLeftPlaceholder(int files, int info, const std::string& trashName,
 // Whether one went.
 bool removeAsideNames(int files, const std::vector<std::string>& paths)
 {
-    std::vector<ItemIdentity> inPlace;
+    std::vector<platform::EntryIdentity> inPlace;
     for (const std::string& path : paths) {
-        if (const auto identity = identityAt(AT_FDCWD, path)) {
-            inPlace.push_back(*identity);
+        if (const auto entry = platform::freshEntry(AT_FDCWD, path);
+            entry && !S_ISDIR(entry->mode)) {
+            inPlace.push_back(entry->identity);
         }
     }
-    bool removed = false;
-    for (const std::string& name : entryNames(files)) {
-        if (!platform::isAsideName(name)) {
-            continue;
-        }
-        const auto entry = platform::freshEntry(files, name);
-        if (entry && !S_ISDIR(entry->mode) && entry->links >= 2 &&
-            std::ranges::find(inPlace, trash_placement::itemIdentity(entry->identity)) !=
-                inPlace.end() &&
-            ::unlinkat(files, name.c_str(), 0) == 0) {
-            removed = true;
-        }
-    }
-    return removed;
+    return platform::removeAsideNames(files, inPlace) > 0;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/RenameWithoutReplacing.h"
 
+#include "platform/FolderEntries.h"
 #include "platform/UniqueFd.h"
 
 #include <algorithm>
@@ -301,6 +302,38 @@ bool isAsideName(std::string_view name)
     return std::ranges::all_of(name.substr(asidePrefix.size()), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
     });
+}
+
+std::size_t removeAsideNames(int folder, std::span<const EntryIdentity> identities)
+{
+    const auto names = folderEntryNames(folder);
+    if (!names || identities.empty()) {
+        return 0;
+    }
+    std::size_t removed = 0;
+    for (const std::string& name : *names) {
+        if (!isAsideName(name)) {
+            continue;
+        }
+        const auto entry = freshEntry(folder, name);
+        if (entry && !S_ISDIR(entry->mode) &&
+            std::ranges::find(identities, entry->identity) != identities.end() &&
+            ::unlinkat(folder, name.c_str(), 0) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+std::size_t removeAsideNamesBeside(const std::string& path, const EntryIdentity& identity)
+{
+    const std::size_t slash = path.rfind('/');
+    if (!path.starts_with('/') || slash == std::string::npos) {
+        return 0;
+    }
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    const UniqueFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return opened ? removeAsideNames(opened.get(), std::span(&identity, 1)) : 0;
 }
 
 std::expected<FreshEntry, int> freshEntry(int folder, const std::string& name)

@@ -28,9 +28,11 @@
 // therefore read with statx(AT_STATX_FORCE_SYNC), which asks the server
 // (freshEntry), before and after each step.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,6 +63,16 @@ bool isPlaceholder(const FreshEntry& entry);
 // by link (".korvane-moved-" and 32 hexadecimal digits): a stop in that
 // moment leaves it as the moved file's second name.
 bool isAsideName(std::string_view name);
+
+// Removes from the open folder `folder` the names isAsideName tells that
+// hold one of `identities` (never a folder): the name a file's old one took
+// for the moment of its move by link, left by a stop before it went. How
+// many went.
+std::size_t removeAsideNames(int folder, std::span<const EntryIdentity> identities);
+
+// The same in the folder holding the absolute `path` (an item's former
+// place), for the one item `identity`.
+std::size_t removeAsideNamesBeside(const std::string& path, const EntryIdentity& identity);
 
 // `name` in the open folder `folder` ("" for the folder itself), not
 // following a final link nor triggering an automount, asked of the file

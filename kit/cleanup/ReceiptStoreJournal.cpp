@@ -3,6 +3,7 @@
 #include "cleanup/InterruptedCleanup.h"
 #include "platform/FolderEntries.h"
 #include "platform/HeldFile.h"
+#include "platform/RenameWithoutReplacing.h"
 #include "platform/TextFile.h"
 #include "platform/UniqueFd.h"
 #include "platform/WriteAll.h"
@@ -263,11 +264,18 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
         // The Trash records written for the items that never moved, recorded
         // as moving or not recorded at all yet, go: each names an item still
         // in its place.
+        // A second name a move by link left beside a moved item's former
+        // place goes too (platform::removeAsideNamesBeside).
         std::vector<std::string> unmoved;
         for (const ReceiptPath& path : receipt->paths) {
             if (path.outcome == ReceiptPath::Outcome::failed ||
                 path.outcome == ReceiptPath::Outcome::notAttempted) {
                 unmoved.push_back(context.unabbreviate(path.originalPath));
+            } else if (path.outcome == ReceiptPath::Outcome::movedToTrash && path.movedIdentity) {
+                platform::removeAsideNamesBeside(
+                    context.unabbreviate(path.originalPath),
+                    platform::EntryIdentity{static_cast<std::uint64_t>(path.movedIdentity->device),
+                                            path.movedIdentity->inode});
             }
         }
         trash.removeUnusedRecords(unmoved);

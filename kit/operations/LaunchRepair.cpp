@@ -1,6 +1,7 @@
 #include "operations/LaunchRepair.h"
 
 #include "helper-core/TrashMover.h"
+#include "platform/RenameWithoutReplacing.h"
 #include "support/Localized.h"
 
 #include <algorithm>
@@ -123,6 +124,11 @@ InterruptionProbe InterruptionProbe::live(std::shared_ptr<const TrashMover> move
             mover->removeRecordsOfDeleted(trashPaths);
         };
     }
+    probe.removeAsideNamesBeside = [](const std::string& path, const ItemIdentity& identity) {
+        platform::removeAsideNamesBeside(
+            path,
+            platform::EntryIdentity{static_cast<std::uint64_t>(identity.device), identity.inode});
+    };
     return probe;
 }
 
@@ -177,8 +183,18 @@ OperationRecord repairedAfterInterruption(const OperationRecord& record, Date no
     for (const OperationItem& item : repaired.items) {
         if (item.state == State::notAttempted || item.state == State::failed) {
             unmoved.push_back(item.originalPath);
-        } else if (item.state == State::permanentlyDeleted && item.trashPath) {
+            continue;
+        }
+        if (item.state == State::permanentlyDeleted && item.trashPath) {
             deleted.push_back(*item.trashPath);
+        }
+        // The item left the place it moved from (its former place, or its
+        // place in the Trash for a deletion from the Trash).
+        if (item.movedIdentity && probe.removeAsideNamesBeside) {
+            probe.removeAsideNamesBeside(item.originalPath, *item.movedIdentity);
+            if (item.trashPath) {
+                probe.removeAsideNamesBeside(*item.trashPath, *item.movedIdentity);
+            }
         }
     }
     if (!unmoved.empty() && probe.removeUnusedRecords) {

@@ -6,8 +6,9 @@
 // interrupted after finding out where each item now is. What is at a path is
 // read, and the only changes made on the disk are that Trash records left
 // without their item are removed (those written for items that never moved,
-// and those of items deleted for good), and that the deletions for good a
-// stop left in their deletion folders are finished or put back.
+// and those of items deleted for good), that a second name a stopped move
+// left beside an item's former place goes, and that the deletions for good
+// a stop left in their deletion folders are finished or put back.
 
 #include "helper-core/ItemIdentity.h"
 #include "operations/TrashItemPresence.h"
@@ -64,6 +65,13 @@ struct InterruptionProbe {
     // places in the Trash (TrashMover::removeRecordsOfDeleted); empty
     // removes none.
     std::function<void(std::span<const std::string> trashPaths)> removeRecordsOfDeleted;
+    // Removes, from the folder holding `path`, a name of the item
+    // `identity` that a move by link gave its old name for the moment of
+    // the move (platform::removeAsideNamesBeside): a stop before it went
+    // leaves it, keeping the item's blocks once the Trash is emptied or the
+    // item deleted for good. Empty removes none.
+    std::function<void(const std::string& path, const ItemIdentity& identity)>
+        removeAsideNamesBeside;
     // Settles what a stop left in the deletion folders of the Trash folders
     // that hold these items' places (removal/ItemDeletion.h,
     // settleDeletionFolders): finishes the deletions that had begun and puts

@@ -160,6 +160,55 @@ TEST(LaunchRepairTest, eachItemIsDecidedFromBothPlacesByItsIdentity)
     }
 }
 
+// A move by link stopped between giving the old name its hidden name for
+// the moment and unlinking it leaves that name beside the item's former
+// place: the repair removes it when it is the item (moved to the Trash, or
+// deleted for good, whose blocks it would keep), and nothing else of that
+// kind.
+TEST(LaunchRepairTest, theHiddenNameAStoppedMoveLeftBesideAnItemGoes)
+{
+    testing::TempDir dir;
+    const fs::path docs = dir / "Docs";
+    const fs::path files = dir / "Trash/files";
+    fs::create_directories(docs);
+    fs::create_directories(files);
+    const auto identityOf = [](const fs::path& path) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(path.c_str(), &status), 0);
+        return ItemIdentity{static_cast<std::int64_t>(status.st_dev), status.st_ino};
+    };
+    const auto aside = [&](char digit) {
+        return docs / (".korvane-moved-" + std::string(32, digit));
+    };
+    // report.txt: in the Trash by link, its old name aside.
+    dir.writeFile("Docs/report.txt", "report");
+    const ItemIdentity report = identityOf(docs / "report.txt");
+    fs::create_hard_link(docs / "report.txt", files / "report.txt");
+    fs::rename(docs / "report.txt", aside('1'));
+    // old.log: deleted for good, its old name left aside.
+    dir.writeFile("Docs/old.log", "old");
+    const ItemIdentity old = identityOf(docs / "old.log");
+    fs::rename(docs / "old.log", aside('2'));
+    // Another program's file under such a name stays.
+    dir.writeFile("Docs/.korvane-moved-" + std::string(32, '3'), "theirs");
+
+    std::vector<OperationItem> items{
+        operationItem((docs / "report.txt").string(), State::movedToTrash,
+                      (files / "report.txt").string()),
+        operationItem((docs / "old.log").string(), State::permanentlyDeleted)};
+    items[0].movedIdentity = report;
+    items[1].movedIdentity = old;
+    const OperationRecord repaired = repairedAfterInterruption(
+        operationRecord(Status::committing, items), launch, InterruptionProbe::live(nullptr));
+
+    EXPECT_EQ(repaired.items[0].state, State::movedToTrash);
+    EXPECT_EQ(repaired.items[1].state, State::permanentlyDeleted);
+    EXPECT_FALSE(fs::exists(aside('1')));
+    EXPECT_FALSE(fs::exists(aside('2')));
+    EXPECT_TRUE(fs::exists(aside('3')));
+    EXPECT_EQ(testing::contentsOf((files / "report.txt").string()), "report");
+}
+
 // An item whose deletion for good had begun (its intent written) is
 // settled from what is left at its Trash place: nothing there (its folder
 // there to look in) is deleted; a folder still there was deleted part way; a

@@ -236,6 +236,14 @@ Counts repairAndCheck(const Stage& stage)
             note(counts.lost, "touched what it must not: " + kept.path);
         }
     }
+    // No second name a move by link gives a file's old name for its moment
+    // stays anywhere in the home: it would keep the file's blocks after the
+    // Trash is emptied or the file deleted for good.
+    for (const auto& entry : fs::recursive_directory_iterator(stage.home.realHome())) {
+        if (platform::isAsideName(entry.path().filename().string())) {
+            note(counts.leftover, "a second name left: " + entry.path().string());
+        }
+    }
     for (const Tracked& removed : stage.removed) {
         const auto atOrigin = treeAt(removed.path);
         std::optional<std::string> trashName; // where the Trash holds it, by its record
