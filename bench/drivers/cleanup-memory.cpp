@@ -18,6 +18,8 @@
 //   after <seconds> s idle: <MB> MB
 //   peak: <MB> MB
 
+#include "CachesCleanup.h"
+#include "ProcessMemory.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "services/AppServices.h"
@@ -46,22 +48,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double residentMegabytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
-}
-
-double peakResidentMegabytes()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1e3; // kilobytes
-}
-
 // The event loop for `milliseconds`, sleeping while nothing happens.
 void turn(int milliseconds)
 {
@@ -70,77 +56,11 @@ void turn(int milliseconds)
     loop.exec();
 }
 
-std::string makeHome(const fs::path& base, int count)
-{
-    const fs::path home = base / "home";
-    fs::remove_all(home);
-    fs::create_directories(home / ".local/share");
-    std::mt19937 random(11);
-    const std::string data(4096, 'd');
-    for (int index = 0; index < count; ++index) {
-        const fs::path folder = home / "caches" / ("item-" + std::to_string(100000 + index));
-        fs::create_directories(folder);
-        std::ofstream(folder / "data", std::ios::binary) << data.substr(0, 1024 + random() % 3072);
-    }
-    return fs::canonical(home).string();
-}
-
-// The one plan item that moves every folder of ~/caches to the Trash.
-PlanItem cachesItem(const std::string& home)
-{
-    PlanItem item;
-    item.kind = PlanItem::Kind::automatic;
-    CleanupAction& action = item.action;
-    action.id = "action:bench.caches";
-    action.findingID = "bench.caches";
-    action.title = "Remove caches";
-    action.mechanism = CleanupMechanism::trash;
-    action.rule.id = "bench.caches";
-    action.rule.paths = {"~/caches"};
-    action.rule.targets = TargetMode::children;
-    action.rule.allowedRoots = {"~/caches"};
-    action.rule.risk = SafetyLevel::safe;
-    action.rule.cleanup.mechanism = CleanupMechanism::trash;
-    action.safety.level = SafetyLevel::safe;
-    action.safety.automaticCleanupAllowed = true;
-    for (const auto& entry : fs::directory_iterator(home + "/caches")) {
-        struct stat status {};
-        ::lstat((entry.path() / "data").c_str(), &status);
-        FindingItem target;
-        target.url = entry.path().string();
-        target.label = entry.path().filename().string();
-        target.logicalBytes = status.st_size;
-        target.allocatedBytes = static_cast<std::int64_t>(status.st_blocks) * 512;
-        target.status = MeasurementStatus::measured;
-        target.isEligible = true;
-        action.estimatedBytes += target.allocatedBytes;
-        action.targets.push_back(std::move(target));
-    }
-    std::ranges::sort(action.targets, {}, &FindingItem::url);
-    action.offeredTargets = action.targets;
-    action.consequences.expectedRecoverableBytes = action.estimatedBytes;
-    item.finding.id = "bench.caches";
-    item.finding.title = "Caches";
-    item.finding.rule = action.rule;
-    item.finding.safety = action.safety;
-    return item;
-}
-
 int run(const fs::path& base, int count, int idleSeconds)
 {
-    const std::string home = makeHome(base, count);
-    ::setenv("HOME", home.c_str(), 1);
-    auto recipes = RuleStore::bundled();
-    if (!recipes) {
-        std::fprintf(stderr, "no bundled recipes\n");
-        return 1;
-    }
-    PermissionState granted = PermissionState::initial();
-    granted.fullDiskAccess = PermissionStatus::granted;
-    auto services =
-        AppServices::makeLive(std::move(*recipes), std::make_shared<StaticPermissions>(granted));
+    const std::string home = bench::makeCachesHome(base / "home", count);
+    auto services = bench::liveServices(home);
     if (!services) {
-        std::fprintf(stderr, "no live services: %s\n", services.error().description().c_str());
         return 1;
     }
     AppModel::Overrides overrides;
@@ -158,9 +78,9 @@ int run(const fs::path& base, int count, int idleSeconds)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         // The plan as a scan leaves it: the item and its targets are held
         // before the run.
-        model.setPlan(CleanupPlan{{cachesItem(home)}, {}, {}});
+        model.setPlan(CleanupPlan{{bench::cachesItem(home)}, {}, {}});
         turn(1000);
-        before = residentMegabytes();
+        before = bench::residentMegabytes();
 
         model.startCleanupFlow(model.plan().items);
         ModelTask run = ModelTask::start(
@@ -174,19 +94,19 @@ int run(const fs::path& base, int count, int idleSeconds)
             return 1;
         }
         turn(1000);
-        done = residentMegabytes();
+        done = bench::residentMegabytes();
 
         // The sheet is closed, the program stands idle.
         model.setCleanupFlow(std::nullopt);
         turn(idleSeconds * 1000);
-        idle = residentMegabytes();
+        idle = bench::residentMegabytes();
         drainWorkerJobs();
     }
     std::printf("targets: %d folders\n", count);
     std::printf("before: %.0f MB\n", before);
     std::printf("done stage: %.0f MB\n", done);
     std::printf("after %d s idle: %.0f MB\n", idleSeconds, idle);
-    std::printf("peak: %.0f MB\n", peakResidentMegabytes());
+    std::printf("peak: %.0f MB\n", bench::peakResidentMegabytes());
     std::printf("cleanup memory: %.0f MB after idle, %.0f MB over before\n", idle, idle - before);
     return 0;
 }

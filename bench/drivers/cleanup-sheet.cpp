@@ -22,8 +22,9 @@
 //   main thread longest gap: <ms> ms
 //   ratio ours/executor: <ours / executor>
 
-#include "cleanup/CleanupSheet.h"
+#include "CachesCleanup.h"
 #include "SideBySide.h"
+#include "cleanup/CleanupSheet.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "services/AppServices.h"
@@ -57,83 +58,6 @@ using bench::Clock;
 using bench::median;
 using bench::secondsSince;
 
-// A fresh home: `count` folders in ~/caches, each with one small file.
-std::string makeHome(const fs::path& base, int run, int count)
-{
-    const fs::path home = base / ("home-" + std::to_string(run));
-    fs::remove_all(home);
-    fs::create_directories(home / ".local/share");
-    std::mt19937 random(11);
-    const std::string data(4096, 'd');
-    for (int index = 0; index < count; ++index) {
-        const fs::path folder = home / "caches" / ("item-" + std::to_string(100000 + index));
-        fs::create_directories(folder);
-        std::ofstream(folder / "data", std::ios::binary)
-            << data.substr(0, 1024 + random() % 3072);
-    }
-    return fs::canonical(home).string();
-}
-
-// The one plan item that moves every folder of ~/caches to the Trash.
-PlanItem cachesItem(const std::string& home)
-{
-    PlanItem item;
-    item.kind = PlanItem::Kind::automatic;
-    CleanupAction& action = item.action;
-    action.id = "action:bench.caches";
-    action.findingID = "bench.caches";
-    action.title = "Remove caches";
-    action.mechanism = CleanupMechanism::trash;
-    action.rule.id = "bench.caches";
-    action.rule.paths = {"~/caches"};
-    action.rule.targets = TargetMode::children;
-    action.rule.allowedRoots = {"~/caches"};
-    action.rule.risk = SafetyLevel::safe;
-    action.rule.cleanup.mechanism = CleanupMechanism::trash;
-    action.safety.level = SafetyLevel::safe;
-    action.safety.automaticCleanupAllowed = true;
-    for (const auto& entry : fs::directory_iterator(home + "/caches")) {
-        struct stat status {};
-        ::lstat((entry.path() / "data").c_str(), &status);
-        FindingItem target;
-        target.url = entry.path().string();
-        target.label = entry.path().filename().string();
-        target.logicalBytes = status.st_size;
-        target.allocatedBytes = static_cast<std::int64_t>(status.st_blocks) * 512;
-        target.status = MeasurementStatus::measured;
-        target.isEligible = true;
-        action.estimatedBytes += target.allocatedBytes;
-        action.targets.push_back(std::move(target));
-    }
-    std::ranges::sort(action.targets, {}, &FindingItem::url);
-    action.offeredTargets = action.targets;
-    action.consequences.expectedRecoverableBytes = action.estimatedBytes;
-    item.finding.id = "bench.caches";
-    item.finding.title = "Caches";
-    item.finding.rule = action.rule;
-    item.finding.safety = action.safety;
-    return item;
-}
-
-std::optional<AppServices> liveServices(const std::string& home)
-{
-    ::setenv("HOME", home.c_str(), 1);
-    auto recipes = RuleStore::bundled();
-    if (!recipes) {
-        std::fprintf(stderr, "no bundled recipes\n");
-        return std::nullopt;
-    }
-    PermissionState granted = PermissionState::initial();
-    granted.fullDiskAccess = PermissionStatus::granted;
-    auto services =
-        AppServices::makeLive(std::move(*recipes), std::make_shared<StaticPermissions>(granted));
-    if (!services) {
-        std::fprintf(stderr, "no live services: %s\n", services.error().description().c_str());
-        return std::nullopt;
-    }
-    return std::move(*services);
-}
-
 bool everythingMoved(const std::vector<CleanupReceipt>& receipts, std::size_t count)
 {
     if (receipts.size() != 1)
@@ -154,7 +78,7 @@ struct Watch {
 // from Confirm to the done stage on screen.
 std::optional<double> modelRun(const std::string& home, Watch& watch)
 {
-    auto services = liveServices(home);
+    auto services = bench::liveServices(home);
     if (!services)
         return std::nullopt;
     AppModel::Overrides overrides;
@@ -163,7 +87,7 @@ std::optional<double> modelRun(const std::string& home, Watch& watch)
     std::optional<double> seconds;
     {
         AppModel model(std::move(*services), overrides);
-        const PlanItem item = cachesItem(home);
+        const PlanItem item = bench::cachesItem(home);
         model.startCleanupFlow(std::vector{item});
         QDialog dialog;
         auto* layout = new QVBoxLayout(&dialog);
@@ -216,10 +140,10 @@ std::optional<double> modelRun(const std::string& home, Watch& watch)
 // The live executor alone on the same kind of home.
 std::optional<double> executorRun(const std::string& home)
 {
-    auto services = liveServices(home);
+    auto services = bench::liveServices(home);
     if (!services)
         return std::nullopt;
-    const PlanItem item = cachesItem(home);
+    const PlanItem item = bench::cachesItem(home);
     CleanupConfirmation confirmation;
     confirmation.confirmedActionIDs = {item.action.id};
     confirmation.reviewedAffectedPaths = true;
@@ -238,15 +162,17 @@ int run(const fs::path& base, int count, int runs)
 {
     Watch watch;
     int made = 0;
-    if (!modelRun(makeHome(base, made++, count), watch) ||
-        !executorRun(makeHome(base, made++, count)))
+    if (!modelRun(bench::makeCachesHome(base / ("home-" + std::to_string(made++)), count), watch) ||
+        !executorRun(bench::makeCachesHome(base / ("home-" + std::to_string(made++)), count)))
         return 1;
     watch = {};
     std::vector<double> ours;
     std::vector<double> executor;
     for (int i = 0; i < runs; ++i) {
-        const auto model = modelRun(makeHome(base, made++, count), watch);
-        const auto alone = executorRun(makeHome(base, made++, count));
+        const auto model = modelRun(
+            bench::makeCachesHome(base / ("home-" + std::to_string(made++)), count), watch);
+        const auto alone =
+            executorRun(bench::makeCachesHome(base / ("home-" + std::to_string(made++)), count));
         if (!model || !alone)
             return 1;
         ours.push_back(*model);

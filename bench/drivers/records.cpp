@@ -19,6 +19,7 @@
 // RSS <MB> MB" (goals: at most 1 s, under 300 MB):
 //   <step>: main thread <seconds> s, wall <seconds> s
 
+#include "ProcessMemory.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
 #include "history/HistoryEntry.h"
@@ -55,22 +56,6 @@ double mainThreadSeconds()
     timespec now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-double residentMegabytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
-}
-
-double peakResidentMegabytes()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1e3; // kilobytes
 }
 
 QWidget* shownWidget(QWidget& window, const char* name)
@@ -208,7 +193,7 @@ int run(const fs::path& base, int count)
         turn(3000);
         model->select(SidebarEntry::today);
         turn(1000);
-        const double before = residentMegabytes();
+        const double before = bench::residentMegabytes();
 
         const CleanupReceipt record =
             cancelledRecord(base / "Trash/files", count, model->services().now());
@@ -240,7 +225,7 @@ int run(const fs::path& base, int count)
                     details->click();
             },
             [&] { return shownWidget(window, "receipt.detail") != nullptr; }));
-        const double peak = peakResidentMegabytes();
+        const double peak = bench::peakResidentMegabytes();
 
         // Back on Home without the record: what the pages held is let go.
         model->select(SidebarEntry::today);
@@ -248,7 +233,7 @@ int run(const fs::path& base, int count)
         std::erase_if(receipts, [&](const CleanupReceipt& entry) { return entry.id == record.id; });
         model->setReceipts(std::move(receipts));
         turn(2000);
-        const double after = residentMegabytes();
+        const double after = bench::residentMegabytes();
 
         std::printf("RSS before the record: %.0f MB, after it was closed: %.0f MB\n", before,
                     after);
