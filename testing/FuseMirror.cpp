@@ -1,6 +1,7 @@
 #include "testing/FuseMirror.h"
 
 #include "testing/ChildProcess.h"
+#include "testing/TempDir.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -61,6 +62,21 @@ std::optional<std::string> runWithFuseMirror(const std::string& source, const st
         const FuseMirror mirror(source, target);
         return mirror.mounted() ? body() : mirror.failure();
     });
+}
+
+std::optional<std::string>
+runWithFreshFuseMirror(const FuseMirrorBody& body,
+                       const std::function<bool(const std::filesystem::path& disk)>& prepare)
+{
+    const TempDir dir;
+    const std::filesystem::path root = std::filesystem::canonical(dir.path());
+    const std::filesystem::path disk = root / "disk";
+    const std::filesystem::path mirror = root / "mirror";
+    std::filesystem::create_directories(disk);
+    std::filesystem::create_directories(mirror);
+    return runWithFuseMirror(
+        disk.string(), mirror.string(), [&] { return body(disk, mirror); },
+        [&] { return prepare(disk); });
 }
 
 } // namespace korvane::testing

@@ -7,6 +7,7 @@
 // runWithPrivateMounts (testing/ChildProcess.h), in the body: the mount is
 // taken away again when the object goes, which ends the bindfs process.
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,5 +39,16 @@ private:
 std::optional<std::string> runWithFuseMirror(
     const std::string& source, const std::string& target, const std::function<std::string()>& body,
     const std::function<bool()>& prepare = [] { return true; });
+
+// The same over fresh empty folders of a temporary folder, with their links
+// resolved: `disk`, the folder behind the mount, and `mirror`, the mount,
+// each given to `prepare` (which may mount a file system at `disk`) and to
+// `body`.
+using FuseMirrorBody = std::function<std::string(const std::filesystem::path& disk,
+                                                 const std::filesystem::path& mirror)>;
+std::optional<std::string> runWithFreshFuseMirror(
+    const FuseMirrorBody& body,
+    const std::function<bool(const std::filesystem::path& disk)>& prepare =
+        [](const std::filesystem::path&) { return true; });
 
 } // namespace korvane::testing

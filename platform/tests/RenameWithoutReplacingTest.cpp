@@ -128,17 +128,12 @@ TEST(RenameWithoutReplacingTest, neverReplacesWhetherOrNotTheFileSystemHasTheFla
     testing::TempDir local;
     EXPECT_EQ(movesBelow(fs::canonical(local.path())), expectedMoves());
 
-    testing::TempDir dir;
-    const fs::path root = fs::canonical(dir.path());
-    fs::create_directories(root / "disk");
-    fs::create_directories(root / "mirror");
-    const auto seen = testing::runWithFuseMirror(
-        (root / "disk").string(), (root / "mirror").string(), [&]() -> std::string {
-            std::ofstream(root / "mirror/probe") << "probe";
-            const bool hasFlag =
-                ::renameat2(AT_FDCWD, (root / "mirror/probe").c_str(), AT_FDCWD,
-                            (root / "mirror/probe2").c_str(), RENAME_NOREPLACE) == 0;
-            return std::string(hasFlag ? "the flag works; " : "") + movesBelow(root / "mirror");
+    const auto seen = testing::runWithFreshFuseMirror(
+        [&](const fs::path& /*disk*/, const fs::path& mirror) -> std::string {
+            std::ofstream(mirror / "probe") << "probe";
+            const bool hasFlag = ::renameat2(AT_FDCWD, (mirror / "probe").c_str(), AT_FDCWD,
+                                             (mirror / "probe2").c_str(), RENAME_NOREPLACE) == 0;
+            return std::string(hasFlag ? "the flag works; " : "") + movesBelow(mirror);
         });
     ASSERT_TRUE(seen) << "a private mount namespace could not be made";
     EXPECT_EQ(*seen, expectedMoves());
@@ -196,13 +191,10 @@ TEST(RenameWithoutReplacingTest, aPlaceholderAStoppedMoveLeftIsMovedOverAndNothi
     testing::TempDir local;
     EXPECT_EQ(movesOnto(fs::canonical(local.path())), expected);
 
-    testing::TempDir dir;
-    const fs::path root = fs::canonical(dir.path());
-    fs::create_directories(root / "disk");
-    fs::create_directories(root / "mirror");
-    const auto seen =
-        testing::runWithFuseMirror((root / "disk").string(), (root / "mirror").string(),
-                                   [&]() -> std::string { return movesOnto(root / "mirror"); });
+    const auto seen = testing::runWithFreshFuseMirror(
+        [&](const fs::path& /*disk*/, const fs::path& mirror) -> std::string {
+            return movesOnto(mirror);
+        });
     ASSERT_TRUE(seen) << "a private mount namespace could not be made";
     EXPECT_EQ(*seen, expected);
 }
@@ -374,12 +366,8 @@ std::string raceMoves(const fs::path& mirror, const fs::path& backing, bool fold
 // new name. A thousand rounds of each race.
 TEST(RenameWithoutReplacingTest, anotherClientRacingTheMoveOnFuseLosesNothing)
 {
-    testing::TempDir dir;
-    const fs::path root = fs::canonical(dir.path());
-    fs::create_directories(root / "disk");
-    fs::create_directories(root / "mirror");
-    const auto seen = testing::runWithFuseMirror(
-        (root / "disk").string(), (root / "mirror").string(), [&]() -> std::string {
+    const auto seen = testing::runWithFreshFuseMirror(
+        [&](const fs::path& disk, const fs::path& mirror) -> std::string {
             std::string text;
             const std::vector<std::pair<bool, std::string>> races{
                 {false, "takes the name"},  {false, "replaces a placeholder"},
@@ -387,8 +375,7 @@ TEST(RenameWithoutReplacingTest, anotherClientRacingTheMoveOnFuseLosesNothing)
                 {true, "fills the folder"}, {true, "replaces a placeholder"},
             };
             for (const auto& [folder, racer] : races) {
-                const std::string found =
-                    raceMoves(root / "mirror", root / "disk", folder, racer, 1000);
+                const std::string found = raceMoves(mirror, disk, folder, racer, 1000);
                 if (!found.empty()) {
                     text += std::string(folder ? "a folder, " : "a file, ") + racer + ":\n" + found;
                 }
@@ -404,46 +391,40 @@ TEST(RenameWithoutReplacingTest, anotherClientRacingTheMoveOnFuseLosesNothing)
 // moves nothing.
 TEST(RenameWithoutReplacingTest, aMoveOnFuseChecksTheFileSystemNotTheCache)
 {
-    testing::TempDir dir;
-    const fs::path root = fs::canonical(dir.path());
-    fs::create_directories(root / "disk");
-    fs::create_directories(root / "mirror");
-    const auto seen = testing::runWithFuseMirror(
-        (root / "disk").string(), (root / "mirror").string(), [&]() -> std::string {
+    const auto seen = testing::runWithFreshFuseMirror(
+        [&](const fs::path& disk, const fs::path& mirror) -> std::string {
             std::string text;
             for (const bool folder : {false, true}) {
-                fs::create_directories(root / "disk/to");
+                fs::create_directories(disk / "to");
                 if (folder) {
-                    fs::create_directories(root / "disk/item");
+                    fs::create_directories(disk / "item");
                 } else {
-                    std::ofstream(root / "disk/item") << "item";
+                    std::ofstream(disk / "item") << "item";
                 }
-                const int fd =
-                    ::open((root / "mirror").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                const int to =
-                    ::open((root / "mirror/to").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                const int fd = ::open(mirror.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                const int to = ::open((mirror / "to").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
                 const auto checked = freshEntry(fd, "item");
                 struct stat cached {};
                 ::fstatat(fd, "item", &cached, AT_SYMLINK_NOFOLLOW);
                 // The other client puts another entry of the same kind there.
-                fs::rename(root / "disk/item", root / "disk/aside");
+                fs::rename(disk / "item", disk / "aside");
                 if (folder) {
-                    fs::create_directories(root / "disk/item");
+                    fs::create_directories(disk / "item");
                 } else {
-                    std::ofstream(root / "disk/item") << "other";
+                    std::ofstream(disk / "item") << "other";
                 }
                 const auto moved = moveEntry(fd, "item", to, "item", checked->identity);
                 text += std::string(folder ? "folder: " : "file: ") +
                         (moved                           ? "moved"
                          : moved.error().error == ESTALE ? "refused as another"
                                                          : std::to_string(moved.error().error)) +
-                        (fs::exists(root / "disk/to/item") ? ", something moved" : "") +
-                        (fs::exists(root / "disk/item") ? "" : ", the other entry gone") + "; ";
+                        (fs::exists(disk / "to/item") ? ", something moved" : "") +
+                        (fs::exists(disk / "item") ? "" : ", the other entry gone") + "; ";
                 ::close(fd);
                 ::close(to);
-                fs::remove_all(root / "disk/item");
-                fs::remove_all(root / "disk/aside");
-                fs::remove_all(root / "disk/to");
+                fs::remove_all(disk / "item");
+                fs::remove_all(disk / "aside");
+                fs::remove_all(disk / "to");
             }
             return text;
         });

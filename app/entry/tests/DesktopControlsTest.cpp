@@ -101,6 +101,32 @@ QPushButton* firstRevealIn(QWidget* disclosure)
     return nullptr;
 }
 
+// The program's scenes over live services with `permissions` and the
+// defaults in the home's settings folder, `launcher` standing for the
+// desktop, the terms accepted and the main window shown.
+struct LiveScenes {
+    LiveScenes(const std::string& home, const PermissionState& permissions,
+               std::shared_ptr<DesktopLauncher> launcher)
+        : defaults(std::make_shared<UserDefaults>(home + "/.config/Korvane",
+                                                  std::string(UserDefaults::standardDomain)))
+        , delegate(defaults)
+    {
+        AppController::Environment environment;
+        environment.defaults = defaults;
+        environment.makeServices = testing::liveServicesWith(permissions);
+        scenes = std::make_unique<KorvaneApp>(delegate, environment);
+        scenes->setRelauncher([] {});
+        scenes->setDesktopLauncher(std::move(launcher));
+        scenes->controller().acceptLegalTerms();
+        window = &scenes->showMainWindow();
+    }
+
+    std::shared_ptr<UserDefaults> defaults;
+    AppDelegate delegate;
+    std::unique_ptr<KorvaneApp> scenes;
+    MainWindow* window = nullptr;
+};
+
 class DesktopControlsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -150,17 +176,9 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
     permissions.fullDiskAccess = PermissionStatus::notGranted;
     permissions.downloadsAccess = PermissionStatus::denied;
     permissions.notifications = PermissionStatus::denied;
-    auto defaults = std::make_shared<UserDefaults>(h + "/.config/Korvane",
-                                                   std::string(UserDefaults::standardDomain));
-    AppDelegate delegate(defaults);
-    AppController::Environment environment;
-    environment.defaults = defaults;
-    environment.makeServices = testing::liveServicesWith(permissions);
-    KorvaneApp scenes(delegate, environment);
-    scenes.setRelauncher([] {});
-    scenes.setDesktopLauncher(m_launcher);
-    scenes.controller().acceptLegalTerms();
-    MainWindow& window = scenes.showMainWindow();
+    LiveScenes program(h, permissions, m_launcher);
+    KorvaneApp& scenes = *program.scenes;
+    MainWindow& window = *program.window;
     window.resize(1300, 900);
     AppModel* model = scenes.controller().model();
     ASSERT_NE(model, nullptr);
@@ -428,17 +446,9 @@ TEST_F(DesktopControlsTest, privacyAndAccessOffersOnlyControlsThatCanActOnThisDe
     permissions.fullDiskAccess = PermissionStatus::granted;
     permissions.downloadsAccess = PermissionStatus::granted;
     permissions.notifications = PermissionStatus::granted;
-    auto defaults = std::make_shared<UserDefaults>(home.home() + "/.config/Korvane",
-                                                   std::string(UserDefaults::standardDomain));
-    AppDelegate delegate(defaults);
-    AppController::Environment environment;
-    environment.defaults = defaults;
-    environment.makeServices = testing::liveServicesWith(permissions);
-    KorvaneApp scenes(delegate, environment);
-    scenes.setRelauncher([] {});
-    scenes.setDesktopLauncher(m_launcher);
-    scenes.controller().acceptLegalTerms();
-    MainWindow& window = scenes.showMainWindow();
+    LiveScenes program(home.home(), permissions, m_launcher);
+    KorvaneApp& scenes = *program.scenes;
+    MainWindow& window = *program.window;
     AppModel* model = scenes.controller().model();
     ASSERT_NE(model, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, korvane::testing::patienceMs));

@@ -162,14 +162,13 @@ TEST(ItemDeletionTest, aStagedCopySwappedWithTheKeptFileAtAnyInstantIsTheOnlyFil
     }
     {
         SCOPED_TRACE("FUSE");
-        testing::TempDir dir;
-        const fs::path root = fs::canonical(dir.path());
-        fs::create_directories(root / "disk");
-        fs::create_directories(root / "mirror");
-        const auto found = testing::runWithFuseMirror(
-            (root / "disk").string(), (root / "mirror").string(),
-            [&] { return raceStagedDeletions(root / "mirror", root / "disk"); },
-            [&] { return ::mount("tmpfs", (root / "disk").c_str(), "tmpfs", 0, nullptr) == 0; });
+        const auto found = testing::runWithFreshFuseMirror(
+            [&](const fs::path& disk, const fs::path& mirror) {
+                return raceStagedDeletions(mirror, disk);
+            },
+            [](const fs::path& disk) {
+                return ::mount("tmpfs", disk.c_str(), "tmpfs", 0, nullptr) == 0;
+            });
         ASSERT_TRUE(found) << "a private mount namespace could not be made";
         EXPECT_EQ(*found, "both ends reached\n");
     }
@@ -460,14 +459,10 @@ namespace {
 // its record: nothing stays beside files/ and info/ but the refused folder.
 TEST(ItemDeletionTest, onFuseTrashItemsAreDeletedForGoodAndAChangedOneIsRefused)
 {
-    testing::TempDir dir;
-    const fs::path root = fs::canonical(dir.path());
-    fs::create_directories(root / "disk");
-    fs::create_directories(root / "mirror");
-    const auto found = testing::runWithFuseMirror(
-        (root / "disk").string(), (root / "mirror").string(), [&]() -> std::string {
-            const fs::path files = root / "mirror/Trash/files";
-            const fs::path info = root / "mirror/Trash/info";
+    const auto found = testing::runWithFreshFuseMirror(
+        [&](const fs::path& /*disk*/, const fs::path& mirror) -> std::string {
+            const fs::path files = mirror / "Trash/files";
+            const fs::path info = mirror / "Trash/info";
             fs::create_directories(files);
             fs::create_directories(info);
             write(files / "report.pdf", "pdf");
@@ -486,8 +481,8 @@ TEST(ItemDeletionTest, onFuseTrashItemsAreDeletedForGoodAndAChangedOneIsRefused)
                 text += std::string(name) + (deleted ? " deleted" : " refused") + "; ";
             }
             std::vector<std::string> left;
-            for (const auto& entry : fs::recursive_directory_iterator(root / "mirror/Trash")) {
-                left.push_back(entry.path().lexically_relative(root / "mirror/Trash").string());
+            for (const auto& entry : fs::recursive_directory_iterator(mirror / "Trash")) {
+                left.push_back(entry.path().lexically_relative(mirror / "Trash").string());
             }
             std::ranges::sort(left);
             for (const std::string& entry : left) {

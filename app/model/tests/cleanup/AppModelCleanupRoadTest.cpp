@@ -121,6 +121,17 @@ protected:
 
     std::string trashFiles() const { return m_home + "/.local/share/Trash/files"; }
 
+    // The live services with full disk access granted.
+    static std::optional<AppServices> liveServices()
+    {
+        PermissionState granted;
+        granted.fullDiskAccess = PermissionStatus::granted;
+        auto services = AppServices::makeLive(testing::bundledRecipes(),
+                                              std::make_shared<StaticPermissions>(granted));
+        EXPECT_TRUE(services) << services.error().description();
+        return services ? std::optional(std::move(*services)) : std::nullopt;
+    }
+
     // Starts `model` as a menu-bar-only application: no window, no Trash polling.
     static void startWithoutWindow(AppModel& model)
     {
@@ -194,11 +205,8 @@ protected:
 
 TEST_F(AppModelCleanupRoadTest, cleanUpFollowDeletePutBackAndErase)
 {
-    PermissionState granted;
-    granted.fullDiskAccess = PermissionStatus::granted;
-    auto services = AppServices::makeLive(testing::bundledRecipes(),
-                                          std::make_shared<StaticPermissions>(granted));
-    ASSERT_TRUE(services) << services.error().description();
+    auto services = liveServices();
+    ASSERT_TRUE(services);
     testing::TestDefaults defaults;
     AppModel model(*services, defaults.overrides());
     startWithoutWindow(model);
@@ -306,11 +314,8 @@ TEST_F(AppModelCleanupRoadTest, cleanUpFollowDeletePutBackAndErase)
 TEST_F(AppModelCleanupRoadTest, aCancelledCleanUpFinishesTheItemUnderWayAndStartsNoOther)
 {
     m_dir.writeFile("home/.cache/thumbnails/normal/0123.png", std::string(12'000, 't'));
-    PermissionState granted;
-    granted.fullDiskAccess = PermissionStatus::granted;
-    auto services = AppServices::makeLive(testing::bundledRecipes(),
-                                          std::make_shared<StaticPermissions>(granted));
-    ASSERT_TRUE(services) << services.error().description();
+    auto services = liveServices();
+    ASSERT_TRUE(services);
     auto holding = std::make_shared<korvane::testing::HoldingTrash>();
     services->executor =
         services->executor->withTrash([&](std::shared_ptr<const TrashOperating> own) {
@@ -500,11 +505,8 @@ TEST_F(AppModelCleanupRoadTest, anAICleanUpWhoseCachesAreAllGoneEndsWithNothingR
 // verifies pip's receipt alone.
 TEST_F(AppModelCleanupRoadTest, anItemPutBackOutsideKorvaneIsRecordedPutBackNeverFreed)
 {
-    PermissionState granted;
-    granted.fullDiskAccess = PermissionStatus::granted;
-    auto services = AppServices::makeLive(testing::bundledRecipes(),
-                                          std::make_shared<StaticPermissions>(granted));
-    ASSERT_TRUE(services) << services.error().description();
+    auto services = liveServices();
+    ASSERT_TRUE(services);
     testing::TestDefaults defaults;
     AppModel model(*services, defaults.overrides());
     startWithoutWindow(model);
@@ -600,16 +602,6 @@ private:
 
 class AppModelQuitTest : public AppModelCleanupRoadTest {
 protected:
-    static std::optional<AppServices> liveServices()
-    {
-        PermissionState granted;
-        granted.fullDiskAccess = PermissionStatus::granted;
-        auto services = AppServices::makeLive(testing::bundledRecipes(),
-                                              std::make_shared<StaticPermissions>(granted));
-        EXPECT_TRUE(services) << services.error().description();
-        return services ? std::optional(std::move(*services)) : std::nullopt;
-    }
-
     // Go's build cache cleaned up through `model`: its one receipt.
     CleanupReceipt cleanUpGoCache(AppModel& model, const AppServices& services)
     {
