@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korvane::platform {
 
@@ -325,15 +327,23 @@ std::size_t removeAsideNames(int folder, std::span<const EntryIdentity> identiti
     return removed;
 }
 
-std::size_t removeAsideNamesBeside(const std::string& path, const EntryIdentity& identity)
+std::size_t removeAsideNamesBeside(std::span<const LeftPlace> places)
 {
-    const std::size_t slash = path.rfind('/');
-    if (!path.starts_with('/') || slash == std::string::npos) {
-        return 0;
+    std::map<std::string, std::vector<EntryIdentity>> byFolder;
+    for (const LeftPlace& place : places) {
+        const std::size_t slash = place.path.rfind('/');
+        if (place.path.starts_with('/') && slash != std::string::npos) {
+            byFolder[slash == 0 ? "/" : place.path.substr(0, slash)].push_back(place.identity);
+        }
     }
-    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-    const UniqueFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return opened ? removeAsideNames(opened.get(), std::span(&identity, 1)) : 0;
+    std::size_t removed = 0;
+    for (const auto& [folder, identities] : byFolder) {
+        const UniqueFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (opened) {
+            removed += removeAsideNames(opened.get(), identities);
+        }
+    }
+    return removed;
 }
 
 std::expected<FreshEntry, int> freshEntry(int folder, const std::string& name)

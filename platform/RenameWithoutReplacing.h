@@ -70,9 +70,15 @@ bool isAsideName(std::string_view name);
 // many went.
 std::size_t removeAsideNames(int folder, std::span<const EntryIdentity> identities);
 
-// The same in the folder holding the absolute `path` (an item's former
-// place), for the one item `identity`.
-std::size_t removeAsideNamesBeside(const std::string& path, const EntryIdentity& identity);
+// An item by a place it left (an absolute path) and its identity.
+struct LeftPlace {
+    std::string path;
+    EntryIdentity identity;
+};
+
+// The same beside places items left: each folder holding one of `places` is
+// looked through once, for the identities of the items that left it.
+std::size_t removeAsideNamesBeside(std::span<const LeftPlace> places);
 
 // `name` in the open folder `folder` ("" for the folder itself), not
 // following a final link nor triggering an automount, asked of the file

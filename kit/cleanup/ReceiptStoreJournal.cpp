@@ -1,6 +1,7 @@
 #include "cleanup/ReceiptStoreJournal.h"
 
 #include "cleanup/InterruptedCleanup.h"
+#include "helper-core/TrashPlacement.h"
 #include "platform/FolderEntries.h"
 #include "platform/HeldFile.h"
 #include "platform/RenameWithoutReplacing.h"
@@ -267,18 +268,18 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
         // A second name a move by link left beside a moved item's former
         // place goes too (platform::removeAsideNamesBeside).
         std::vector<std::string> unmoved;
+        std::vector<platform::LeftPlace> left;
         for (const ReceiptPath& path : receipt->paths) {
             if (path.outcome == ReceiptPath::Outcome::failed ||
                 path.outcome == ReceiptPath::Outcome::notAttempted) {
                 unmoved.push_back(context.unabbreviate(path.originalPath));
             } else if (path.outcome == ReceiptPath::Outcome::movedToTrash && path.movedIdentity) {
-                platform::removeAsideNamesBeside(
-                    context.unabbreviate(path.originalPath),
-                    platform::EntryIdentity{static_cast<std::uint64_t>(path.movedIdentity->device),
-                                            path.movedIdentity->inode});
+                left.push_back({context.unabbreviate(path.originalPath),
+                                trash_placement::entryIdentity(*path.movedIdentity)});
             }
         }
         trash.removeUnusedRecords(unmoved);
+        platform::removeAsideNamesBeside(left);
         InterruptedCleanup::settleTotals(*receipt);
         if (!m_store->saveReceipt(*receipt)) {
             continue;

@@ -1,5 +1,6 @@
 #include "cleanup/StoppedPutBack.h"
 
+#include "helper-core/TrashPlacement.h"
 #include "paths/PathText.h"
 #include "platform/RealPath.h"
 #include "platform/RenameWithoutReplacing.h"
@@ -44,8 +45,7 @@ std::optional<platform::FreshEntry> entryAt(const std::string& path, bool resolv
 
 bool isIdentity(const platform::FreshEntry& entry, const ItemIdentity& identity)
 {
-    return entry.identity.device == static_cast<std::uint64_t>(identity.device) &&
-           entry.identity.inode == identity.inode;
+    return entry.identity == trash_placement::entryIdentity(identity);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "operations/LaunchRepair.h"
 
 #include "helper-core/TrashMover.h"
+#include "helper-core/TrashPlacement.h"
 #include "platform/RenameWithoutReplacing.h"
 #include "support/Localized.h"
 
@@ -124,11 +125,7 @@ InterruptionProbe InterruptionProbe::live(std::shared_ptr<const TrashMover> move
             mover->removeRecordsOfDeleted(trashPaths);
         };
     }
-    probe.removeAsideNamesBeside = [](const std::string& path, const ItemIdentity& identity) {
-        platform::removeAsideNamesBeside(
-            path,
-            platform::EntryIdentity{static_cast<std::uint64_t>(identity.device), identity.inode});
-    };
+    probe.removeAsideNamesBeside = platform::removeAsideNamesBeside;
     return probe;
 }
 
@@ -180,6 +177,7 @@ OperationRecord repairedAfterInterruption(const OperationRecord& record, Date no
     }
     std::vector<std::string> unmoved;
     std::vector<std::string> deleted;
+    std::vector<platform::LeftPlace> left;
     for (const OperationItem& item : repaired.items) {
         if (item.state == State::notAttempted || item.state == State::failed) {
             unmoved.push_back(item.originalPath);
@@ -190,12 +188,17 @@ OperationRecord repairedAfterInterruption(const OperationRecord& record, Date no
         }
         // The item left the place it moved from (its former place, or its
         // place in the Trash for a deletion from the Trash).
-        if (item.movedIdentity && probe.removeAsideNamesBeside) {
-            probe.removeAsideNamesBeside(item.originalPath, *item.movedIdentity);
+        if (item.movedIdentity) {
+            const platform::EntryIdentity identity =
+                trash_placement::entryIdentity(*item.movedIdentity);
+            left.push_back({item.originalPath, identity});
             if (item.trashPath) {
-                probe.removeAsideNamesBeside(*item.trashPath, *item.movedIdentity);
+                left.push_back({*item.trashPath, identity});
             }
         }
+    }
+    if (!left.empty() && probe.removeAsideNamesBeside) {
+        probe.removeAsideNamesBeside(left);
     }
     if (!unmoved.empty() && probe.removeUnusedRecords) {
         probe.removeUnusedRecords(unmoved);

@@ -12,6 +12,7 @@
 
 #include "helper-core/ItemIdentity.h"
 #include "operations/TrashItemPresence.h"
+#include "platform/RenameWithoutReplacing.h"
 #include "records/OperationRecord.h"
 #include "store/OperationStore.h"
 #include "support/Date.h"
@@ -65,13 +66,12 @@ struct InterruptionProbe {
     // places in the Trash (TrashMover::removeRecordsOfDeleted); empty
     // removes none.
     std::function<void(std::span<const std::string> trashPaths)> removeRecordsOfDeleted;
-    // Removes, from the folder holding `path`, a name of the item
-    // `identity` that a move by link gave its old name for the moment of
-    // the move (platform::removeAsideNamesBeside): a stop before it went
-    // leaves it, keeping the item's blocks once the Trash is emptied or the
-    // item deleted for good. Empty removes none.
-    std::function<void(const std::string& path, const ItemIdentity& identity)>
-        removeAsideNamesBeside;
+    // Removes, beside each of `places` (a place an item left, with the
+    // item's identity), a name of that item a move by link gave its old
+    // name for the moment of the move (platform::removeAsideNamesBeside): a
+    // stop before it went leaves it, keeping the item's blocks once the
+    // Trash is emptied or the item deleted for good. Empty removes none.
+    std::function<void(std::span<const platform::LeftPlace> places)> removeAsideNamesBeside;
     // Settles what a stop left in the deletion folders of the Trash folders
     // that hold these items' places (removal/ItemDeletion.h,
     // settleDeletionFolders): finishes the deletions that had begun and puts
