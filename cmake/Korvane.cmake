@@ -59,6 +59,46 @@ function(korvane_add_tests target environment)
   endif()
 endfunction()
 
+# An area is a static library unless BUILD_SHARED_LIBS is set, as the test
+# build sets it: a sanitized area is mostly the sanitizers' records of its
+# code, and each of the test build's many executables would otherwise carry
+# its own copy of every area below it (some fifteen gigabytes in all, where
+# shared they take four). The programs the package installs are linked whole
+# in either build (korvane_link_program), so that what the tests run and what
+# the package holds is the program as released: one file that loads none of
+# this build's libraries.
+#
+# korvane_add_linked_in(<target> <include root> <deps>...): in a shared build,
+# <target>_linked_in, which puts <target>'s own objects into what links it,
+# and through its dependencies theirs.
+function(korvane_add_linked_in target root)
+  if(NOT BUILD_SHARED_LIBS)
+    return()
+  endif()
+  add_library(${target}_linked_in INTERFACE)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    target_sources(${target}_linked_in INTERFACE $<TARGET_OBJECTS:${target}>)
+  endif()
+  target_include_directories(${target}_linked_in INTERFACE ${root})
+  foreach(dep ${ARGN})
+    target_link_libraries(${target}_linked_in INTERFACE
+      $<IF:$<TARGET_EXISTS:${dep}_linked_in>,${dep}_linked_in,${dep}>)
+  endforeach()
+endfunction()
+
+# korvane_link_program(<executable> <areas>...): links a program the package
+# installs with the areas it runs, in every build from their objects.
+function(korvane_link_program target)
+  foreach(area ${ARGN})
+    if(BUILD_SHARED_LIBS)
+      target_link_libraries(${target} PRIVATE ${area}_linked_in)
+    else()
+      target_link_libraries(${target} PRIVATE ${area})
+    endif()
+  endforeach()
+endfunction()
+
 # korvane_area(TARGET <name> ROOT <include root> [DIR <folder>] [DEPS ...] [TEST_DEPS ...]
 #              [CASES_APART <test folder> ...])
 #
@@ -80,7 +120,7 @@ function(korvane_area)
   file(GLOB area_sources CONFIGURE_DEPENDS ${AREA_DIR}/*.cpp ${AREA_DIR}/internal/*.cpp)
   file(GLOB area_headers CONFIGURE_DEPENDS ${AREA_DIR}/*.h ${AREA_DIR}/internal/*.h)
   if(area_sources)
-    add_library(${AREA_TARGET} STATIC ${area_sources} ${area_headers})
+    add_library(${AREA_TARGET} ${area_sources} ${area_headers})
     target_include_directories(${AREA_TARGET} PUBLIC ${AREA_ROOT})
     target_link_libraries(${AREA_TARGET} PUBLIC ${AREA_DEPS})
     target_compile_options(${AREA_TARGET} PRIVATE ${KORVANE_WARNINGS})
@@ -89,6 +129,7 @@ function(korvane_area)
     target_include_directories(${AREA_TARGET} INTERFACE ${AREA_ROOT})
     target_link_libraries(${AREA_TARGET} INTERFACE ${AREA_DEPS})
   endif()
+  korvane_add_linked_in(${AREA_TARGET} ${AREA_ROOT} ${AREA_DEPS})
 
   if(KORVANE_BUILD_TESTS AND EXISTS ${AREA_DIR}/tests)
     # What the area's test executables share (fixtures, fakes, a main) lives

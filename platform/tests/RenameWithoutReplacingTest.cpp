@@ -271,7 +271,7 @@ std::string raceMoves(const fs::path& mirror, const fs::path& backing, bool fold
         bool raced = false;
         std::atomic<bool> moverDone = false;
         std::thread other([&] {
-            for (volatile int spin = 0; spin < delay * 50; ++spin) {
+            for (volatile int spin = 0; spin < delay * 50; spin = spin + 1) {
             }
             if (racer == "takes the name") {
                 const int fd = ::open((disk / "to/item").c_str(),

@@ -734,9 +734,10 @@ void expectTheSheetAnswersTheKeyboard(Program& program, const SheetOpening& open
     MainWindow& window = *program.window;
     // The demo's scan at start is over: its first snapshot makes Home's page
     // anew, and a sheet goes with the page that presented it.
-    if (AppModel* model = program.scenes->controller().model())
+    if (AppModel* model = program.scenes->controller().model()) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !model->scanState().isScanning(); },
                                     korvane::testing::patienceMs));
+    }
     if (opening.prepare)
         opening.prepare(program);
     for (int i = 0; i < 3; ++i)
