@@ -4,6 +4,7 @@
 // small folders in ~/caches, the one plan item that moves them all to the
 // Trash, and the program's live services for that home.
 
+#include "TrashChildrenItem.h"
 #include "cleanup/PlanItem.h"
 #include "services/AppServices.h"
 #include "system/StaticPermissions.h"
@@ -38,24 +39,11 @@ inline std::string makeCachesHome(const std::filesystem::path& home, int count)
     return fs::canonical(home).string();
 }
 
-// The one plan item that moves every folder of ~/caches to the Trash.
+// The one plan item that moves every folder of ~/caches to the Trash, each
+// measured by its file.
 inline PlanItem cachesItem(const std::string& home)
 {
-    PlanItem item;
-    item.kind = PlanItem::Kind::automatic;
-    CleanupAction& action = item.action;
-    action.id = "action:bench.caches";
-    action.findingID = "bench.caches";
-    action.title = "Remove caches";
-    action.mechanism = CleanupMechanism::trash;
-    action.rule.id = "bench.caches";
-    action.rule.paths = {"~/caches"};
-    action.rule.targets = TargetMode::children;
-    action.rule.allowedRoots = {"~/caches"};
-    action.rule.risk = SafetyLevel::safe;
-    action.rule.cleanup.mechanism = CleanupMechanism::trash;
-    action.safety.level = SafetyLevel::safe;
-    action.safety.automaticCleanupAllowed = true;
+    std::vector<FindingItem> targets;
     for (const auto& entry : std::filesystem::directory_iterator(home + "/caches")) {
         struct stat status {};
         ::lstat((entry.path() / "data").c_str(), &status);
@@ -66,17 +54,10 @@ inline PlanItem cachesItem(const std::string& home)
         target.allocatedBytes = static_cast<std::int64_t>(status.st_blocks) * 512;
         target.status = MeasurementStatus::measured;
         target.isEligible = true;
-        action.estimatedBytes += target.allocatedBytes;
-        action.targets.push_back(std::move(target));
+        targets.push_back(std::move(target));
     }
-    std::ranges::sort(action.targets, {}, &FindingItem::url);
-    action.offeredTargets = action.targets;
-    action.consequences.expectedRecoverableBytes = action.estimatedBytes;
-    item.finding.id = "bench.caches";
-    item.finding.title = "Caches";
-    item.finding.rule = action.rule;
-    item.finding.safety = action.safety;
-    return item;
+    return trashChildrenItem("bench.caches", "Caches", "Remove caches", "caches",
+                             std::move(targets));
 }
 
 // The program's live services with $HOME at `home` and full disk access

@@ -7,6 +7,7 @@
 //
 // Prints the number of items moved; fails unless every item moved.
 
+#include "TrashChildrenItem.h"
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/ReceiptStoreJournal.h"
 #include "cleanup/SystemTrash.h"
@@ -49,26 +50,12 @@ int main(int argc, char** argv)
          std::make_shared<VolumeInspector>(), home, clock,
          std::make_shared<ReceiptStoreJournal>(*store, dataHome + "/Korvane/journal")});
 
-    const std::string relative = folder.substr(home.size() + 1);
-    PlanItem item;
-    CleanupAction& action = item.action;
-    action.id = "action:bench.files";
-    action.findingID = "bench.files";
-    action.title = "Remove files";
-    action.mechanism = CleanupMechanism::trash;
-    action.rule.id = "bench.files";
-    action.rule.paths = {"~/" + relative};
-    action.rule.targets = TargetMode::children;
-    action.rule.allowedRoots = {"~/" + relative};
-    action.rule.risk = SafetyLevel::safe;
-    action.rule.cleanup.mechanism = CleanupMechanism::trash;
-    action.safety.level = SafetyLevel::safe;
-    action.safety.automaticCleanupAllowed = true;
     const auto names = platform::folderEntryNames(folder);
     if (!names) {
         std::fprintf(stderr, "can't list %s\n", folder.c_str());
         return 1;
     }
+    std::vector<FindingItem> targets;
     for (const std::string& name : *names) {
         struct stat status {};
         const std::string path = folder + "/" + name;
@@ -81,9 +68,11 @@ int main(int argc, char** argv)
         target.logicalBytes = status.st_size;
         target.allocatedBytes = static_cast<std::int64_t>(status.st_blocks) * 512;
         target.isEligible = true;
-        action.targets.push_back(std::move(target));
+        targets.push_back(std::move(target));
     }
-    action.offeredTargets = action.targets;
+    const PlanItem item = bench::trashChildrenItem(
+        "bench.files", "Files", "Remove files", folder.substr(home.size() + 1), std::move(targets));
+    const CleanupAction& action = item.action;
 
     CleanupConfirmation confirmation;
     confirmation.confirmedActionIDs = {action.id};
