@@ -245,6 +245,10 @@ TracedRun runTraced(const std::function<std::string()>& body,
     // descriptor. Descriptors made otherwise (dup, sockets) stay unnamed.
     std::map<std::uint64_t, std::string> descriptorPaths;
     std::map<pid_t, std::string> opening;
+    // The task whose call is to return before the kill, and the tasks held
+    // stopped until it has.
+    std::optional<pid_t> returning;
+    std::vector<pid_t> held;
     for (;;) {
         const pid_t task = ::waitpid(-1, &status, __WALL);
         if (task < 0) {
@@ -279,6 +283,21 @@ TracedRun runTraced(const std::function<std::string()>& body,
         int deliver = 0;
         if (signal == (SIGTRAP | 0x80)) {
             const auto info = stopInfo(task);
+            if (returning && !killing) {
+                if (task != *returning) {
+                    // Held where it stopped: it runs no further before the kill.
+                    held.push_back(task);
+                    continue;
+                }
+                if (info && info->op == PTRACE_SYSCALL_INFO_EXIT) {
+                    ::kill(pid, SIGKILL);
+                    killing = true;
+                    for (const pid_t other : held) {
+                        ::ptrace(PTRACE_SYSCALL, other, nullptr, nullptr);
+                    }
+                    held.clear();
+                }
+            }
             if (info && info->op == PTRACE_SYSCALL_INFO_EXIT) {
                 const auto open = opening.find(task);
                 if (open != opening.end()) {
@@ -305,7 +324,9 @@ TracedRun runTraced(const std::function<std::string()>& body,
                 if (keepTrace) {
                     run.trace.push_back(std::move(call));
                 }
-                if (next == AtCall::kill) {
+                if (next == AtCall::killOnReturn) {
+                    returning = task;
+                } else if (next == AtCall::kill) {
                     // The call is skipped and the whole child dies before it
                     // runs another instruction.
 #if defined(__x86_64__)

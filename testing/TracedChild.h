@@ -9,7 +9,11 @@
 // each one in this process while the child waits there, and may act on the
 // disk before the call runs (a race made exact) or kill the child: the call
 // is then skipped and the child dies with SIGKILL before it runs another
-// instruction. The body's own text comes back when it finishes.
+// instruction. The body's own text comes back when it finishes. `onCall`
+// may instead ask for the kill once the call has returned: the child's
+// other threads are held where they stop until it has, so the call is
+// certain to have run and nothing else to have run after it, however the
+// threads are scheduled on a busy machine.
 //
 // The body leaves with _exit, so nothing of the test process's exit handling
 // (the leak check among it) runs in the child. Fork from the test's main
@@ -46,7 +50,7 @@ struct TracedRun {
     std::vector<SystemCall> trace; // every call entered, when asked to keep them
 };
 
-enum class AtCall { goOn, kill };
+enum class AtCall { goOn, kill, killOnReturn };
 
 // Runs `body` in a traced child. `onCall` (may be empty) is called on entry to
 // each system call with its number from 1. With `keepTrace` every call is

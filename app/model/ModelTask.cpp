@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace korvane::app {
@@ -258,6 +260,17 @@ bool drainWorkerJobs(std::chrono::milliseconds limit)
     }
     QCoreApplication::processEvents();
     return true;
+}
+
+void endWorkerJobsBeforeExit(std::chrono::milliseconds limit, int statusIfStuck)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    drainWorkerJobs(limit);
+    if (!waitForWorkerPool(limit)) {
+        std::fprintf(stderr, "A job still runs on the worker pool; ending without statics\n");
+        std::fflush(nullptr);
+        std::_Exit(statusIfStuck);
+    }
 }
 
 } // namespace korvane::app

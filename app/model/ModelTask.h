@@ -153,6 +153,13 @@ bool waitForWorkerPool(std::chrono::milliseconds limit);
 // Processes the main thread's events until no worker job is in flight, or
 // until `limit` has passed; true when none is left. Main thread only.
 bool drainWorkerJobs(std::chrono::milliseconds limit = std::chrono::minutes(5));
+// For the end of a process that ran models without the program's own end (a
+// test executable's, after its cases): what was left to the event loop goes,
+// then the jobs in flight and on the pool end, within `limit` each. When one
+// still runs past that, the process ends at once with `statusIfStuck`,
+// without destroying the statics that job may still read. Main thread only,
+// while the application object lives.
+void endWorkerJobsBeforeExit(std::chrono::milliseconds limit, int statusIfStuck);
 
 // The jobs one owner (a model, a flow) has running on workers. The owner
 // goes only after them: its destructor cancels its tasks, so that the jobs

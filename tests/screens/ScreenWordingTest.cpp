@@ -15,7 +15,9 @@
 #include "testing/EnvironmentOverride.h"
 #include "testing/TempDir.h"
 #include "testing/WordingCheck.h"
+#include "model/ModelTask.h"
 
+#include <chrono>
 #include <QAbstractButton>
 #include <algorithm>
 #include <QAbstractItemView>
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <cstdlib>
 
 namespace korvane::screen_wording_test {
 namespace {
@@ -51,7 +54,12 @@ public:
         setAppearanceOverride(Appearance::light);
         setReduceMotionOverride(true);
     }
-    void TearDown() override { delete qApp; }
+    void TearDown() override
+    {
+        // Jobs a case left on the workers end before the statics they read.
+        korvane::app::endWorkerJobsBeforeExit(std::chrono::minutes(2), EXIT_FAILURE);
+        delete qApp;
+    }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 

@@ -21,7 +21,9 @@
 #include "text/ByteFormat.h"
 #include "window/MainWindow.h"
 #include "window/RootView.h"
+#include "model/ModelTask.h"
 
+#include <chrono>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -38,6 +40,7 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <cstdlib>
 
 namespace korvane::main_road_window_test {
 namespace {
@@ -55,7 +58,12 @@ public:
         if (!qApp)
             new QApplication(argc, argv);
     }
-    void TearDown() override { delete qApp; }
+    void TearDown() override
+    {
+        // Jobs a case left on the workers end before the statics they read.
+        korvane::app::endWorkerJobsBeforeExit(std::chrono::minutes(2), EXIT_FAILURE);
+        delete qApp;
+    }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 

@@ -2,9 +2,12 @@
 // with a light appearance and without animations.
 
 #include "components/Theme.h"
+#include "model/ModelTask.h"
 
+#include <chrono>
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 namespace korvane::app::cleanup_sheet_test {
 namespace {
@@ -22,7 +25,12 @@ public:
         setReduceMotionOverride(true);
     }
     // Deleting twice is harmless: qApp is null once it is gone.
-    void TearDown() override { delete qApp; }
+    void TearDown() override
+    {
+        // Jobs a case left on the workers end before the statics they read.
+        korvane::app::endWorkerJobsBeforeExit(std::chrono::minutes(2), EXIT_FAILURE);
+        delete qApp;
+    }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 

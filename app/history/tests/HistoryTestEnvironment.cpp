@@ -5,9 +5,12 @@
 
 #include "components/Theme.h"
 #include "testing/EnglishTexts.h"
+#include "model/ModelTask.h"
 
+#include <chrono>
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 namespace korvane::app::historytest {
 
@@ -33,7 +36,12 @@ public:
         setAppearanceOverride(Appearance::light);
         setReduceMotionOverride(true);
     }
-    void TearDown() override { delete qApp; }
+    void TearDown() override
+    {
+        // Jobs a case left on the workers end before the statics they read.
+        korvane::app::endWorkerJobsBeforeExit(std::chrono::minutes(2), EXIT_FAILURE);
+        delete qApp;
+    }
 };
 const auto* const englishEnvironment =
     ::testing::AddGlobalTestEnvironment(new korvane::testing::EnglishTexts);

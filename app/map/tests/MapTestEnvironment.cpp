@@ -2,9 +2,12 @@
 
 #include "components/Theme.h"
 #include "testing/EventLoopWait.h"
+#include "model/ModelTask.h"
 
+#include <chrono>
 #include <QApplication>
 #include <QTest>
+#include <cstdlib>
 
 namespace korvane::app::maptesting {
 
@@ -62,7 +65,12 @@ public:
         setAppearanceOverride(Appearance::light);
         setReduceMotionOverride(true);
     }
-    void TearDown() override { delete qApp; }
+    void TearDown() override
+    {
+        // Jobs a case left on the workers end before the statics they read.
+        korvane::app::endWorkerJobsBeforeExit(std::chrono::minutes(2), EXIT_FAILURE);
+        delete qApp;
+    }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 

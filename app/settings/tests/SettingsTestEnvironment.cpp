@@ -2,9 +2,12 @@
 // light appearance, without motion.
 
 #include "components/Theme.h"
+#include "model/ModelTask.h"
 
+#include <chrono>
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 namespace korvane::app {
 namespace {
@@ -21,7 +24,12 @@ public:
         setAppearanceOverride(Appearance::light);
         setReduceMotionOverride(true);
     }
-    void TearDown() override { delete qApp; }
+    void TearDown() override
+    {
+        // Jobs a case left on the workers end before the statics they read.
+        korvane::app::endWorkerJobsBeforeExit(std::chrono::minutes(2), EXIT_FAILURE);
+        delete qApp;
+    }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
 

@@ -14,10 +14,13 @@
 #include "testing/Patience.h"
 #include "tools/ToolsPage.h"
 #include "window/MainWindow.h"
+#include "model/ModelTask.h"
 
+#include <chrono>
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 namespace {
 
@@ -32,7 +35,12 @@ public:
             new QApplication(argc, argv);
         }
     }
-    void TearDown() override { delete qApp; }
+    void TearDown() override
+    {
+        // Jobs a case left on the workers end before the statics they read.
+        korvane::app::endWorkerJobsBeforeExit(std::chrono::minutes(2), EXIT_FAILURE);
+        delete qApp;
+    }
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);

@@ -1,9 +1,12 @@
 #include "WindowTestEnvironment.h"
 
 #include "components/Theme.h"
+#include "model/ModelTask.h"
 
+#include <chrono>
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 namespace korvane::app::testing {
 
@@ -29,7 +32,12 @@ public:
         setAppearanceOverride(Appearance::light);
         setReduceMotionOverride(true);
     }
-    void TearDown() override { delete qApp; }
+    void TearDown() override
+    {
+        // Jobs a case left on the workers end before the statics they read.
+        korvane::app::endWorkerJobsBeforeExit(std::chrono::minutes(2), EXIT_FAILURE);
+        delete qApp;
+    }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 

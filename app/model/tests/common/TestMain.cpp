@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -17,12 +16,7 @@ int main(int argc, char** argv)
     // As the program's main does: what the tests left to the event loop
     // goes, and the jobs still on the worker pool (of a test that returned
     // early) end before the process destroys the statics they may read.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    korvane::app::drainWorkerJobs(std::chrono::minutes(2));
-    if (!korvane::app::waitForWorkerPool(std::chrono::minutes(2))) {
-        std::fprintf(stderr, "A job still runs on the worker pool; ending without statics\n");
-        std::fflush(nullptr);
-        std::_Exit(status == 0 ? EXIT_FAILURE : status);
-    }
+    korvane::app::endWorkerJobsBeforeExit(std::chrono::minutes(2),
+                                          status == 0 ? EXIT_FAILURE : status);
     return status;
 }

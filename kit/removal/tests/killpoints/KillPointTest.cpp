@@ -889,17 +889,15 @@ std::vector<std::uint64_t> killPoints(const std::vector<testing::SystemCall>& tr
 }
 
 // Runs the stage and kills it right after the first call that `matches`
-// picks has run; whether it was killed there.
+// picks has returned; whether it was killed there.
 bool killAfter(Stage& stage, const std::function<bool(const testing::SystemCall&)>& matches)
 {
-    std::optional<std::uint64_t> matched;
+    bool matched = false;
     const testing::TracedRun run = testing::runTraced(
-        childRun(stage), [&](std::uint64_t index, const testing::SystemCall& call) {
-            if (matched && index == *matched + 1) {
-                return testing::AtCall::kill;
-            }
+        childRun(stage), [&](std::uint64_t, const testing::SystemCall& call) {
             if (!matched && matches(call)) {
-                matched = index;
+                matched = true;
+                return testing::AtCall::killOnReturn;
             }
             return testing::AtCall::goOn;
         });
