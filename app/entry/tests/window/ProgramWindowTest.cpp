@@ -71,6 +71,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <tuple>
@@ -809,19 +810,52 @@ void expectTheSheetAnswersTheKeyboard(Program& program, const SheetOpening& open
                                         : std::string("no focus"));
 }
 
-TEST(ProgramWindowTest, everySheetOfTheTourTakesTheKeyboardAndEscapeReachesItsCancel)
+// A sheet's case is named by its name.
+void PrintTo(const SheetOpening& opening, std::ostream* out)
 {
-    for (const SheetOpening& opening : tourSheets) {
-        // Full Disk Access is set up only where the desktop reports it missing.
-        Program program([](AppServices& services) {
-            PermissionState state = PermissionState::initial();
-            state.fullDiskAccess = PermissionStatus::notGranted;
-            services.permissions = std::make_shared<StaticPermissions>(state);
-        });
-        program.loaded();
-        expectTheSheetAnswersTheKeyboard(program, opening);
+    *out << opening.name;
+}
+
+// A test name of a sheet's ("clean-up review" is cleanUpReview).
+std::string sheetTestName(const char* name)
+{
+    std::string made;
+    bool upper = false;
+    for (const char* c = name; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            made += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        } else if (*c != '\'') {
+            upper = !made.empty();
+        }
     }
-    // The terms a new user reads before agreeing: the agreement's reading sheet.
+    return made;
+}
+
+// One case a sheet, so that each starts its own program and the runner
+// spreads the tour over its processes.
+class EverySheetOfTheTour : public ::testing::TestWithParam<SheetOpening> {};
+
+TEST_P(EverySheetOfTheTour, takesTheKeyboardAndEscapeReachesItsCancel)
+{
+    // Full Disk Access is set up only where the desktop reports it missing.
+    Program program([](AppServices& services) {
+        PermissionState state = PermissionState::initial();
+        state.fullDiskAccess = PermissionStatus::notGranted;
+        services.permissions = std::make_shared<StaticPermissions>(state);
+    });
+    program.loaded();
+    expectTheSheetAnswersTheKeyboard(program, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramWindowTest, EverySheetOfTheTour, ::testing::ValuesIn(tourSheets),
+                         [](const ::testing::TestParamInfo<SheetOpening>& info) {
+                             return sheetTestName(info.param.name);
+                         });
+
+// The terms a new user reads before agreeing: the agreement's reading sheet.
+TEST(ProgramWindowTest, theTermsReadingSheetTakesTheKeyboardAndEscapeReachesItsCancel)
+{
     Program program({}, LaunchOptions::Scenario::standard, false);
     expectTheSheetAnswersTheKeyboard(program, {"the terms' reading sheet", {}, [](Program& p) {
                                                    return clickOn(*p.window, "legal.readTerms");
@@ -840,66 +874,86 @@ bool quitsOnCtrlQ()
     return QApplication::exec() == 0;
 }
 
+// Opens the clean-up's sheet at `stage`.
+std::function<QWidget*(Program&)> cleanupAt(CleanupFlow::Stage stage)
+{
+    return [stage](Program& p) -> QWidget* {
+        p.model().reviewFromHome();
+        if (auto flow = p.model().cleanupFlow()) {
+            flow->stage = stage;
+            p.model().setCleanupFlow(std::move(flow));
+        }
+        return nullptr;
+    };
+}
+
+// The tour's sheets, and a clean-up's at every stage, one moving its items too.
+std::vector<SheetOpening> quitSheets()
+{
+    std::vector<SheetOpening> sheets(std::begin(tourSheets), std::end(tourSheets));
+    const std::vector<SheetOpening> cleanups{
+        {"clean-up running", {}, cleanupAt(CleanupFlow::Stage::running())},
+        {"clean-up stopping", {}, cleanupAt(CleanupFlow::Stage::running(true))},
+        {"clean-up done", {}, cleanupAt(CleanupFlow::Stage::done({}))},
+        {"clean-up moving its items",
+         {},
+         [](Program& p) -> QWidget* {
+             p.model().reviewFromHome();
+             EXPECT_TRUE(QTest::qWaitFor([] { return shownSheet() != nullptr; },
+                                         korvane::testing::patienceMs));
+             if (SheetHost* sheet = shownSheet())
+                 clickOn(*sheet, "review.confirm");
+             return nullptr;
+         }},
+    };
+    sheets.insert(sheets.end(), cleanups.begin(), cleanups.end());
+    return sheets;
+}
+
 // Quit works whatever sheet shows: Ctrl+Q, pressed where the keyboard is
 // with each sheet of the tour open (a clean-up's at every stage, one moving
 // its items too), ends the program's loop with every window closed. The
 // regression lost the key in the sheet's window, and a sheet whose work
 // runs refused the close that a quit makes.
-TEST(ProgramWindowTest, ctrlQQuitsWithEverySheetOfTheTourOpen)
-{
-    const auto cleanupAt = [](CleanupFlow::Stage stage) {
-        return [stage](Program& p) -> QWidget* {
-            p.model().reviewFromHome();
-            if (auto flow = p.model().cleanupFlow()) {
-                flow->stage = stage;
-                p.model().setCleanupFlow(std::move(flow));
-            }
-            return nullptr;
-        };
-    };
-    std::vector<SheetOpening> sheets(std::begin(tourSheets), std::end(tourSheets));
-    sheets.push_back({"clean-up running", {}, cleanupAt(CleanupFlow::Stage::running())});
-    sheets.push_back({"clean-up stopping", {}, cleanupAt(CleanupFlow::Stage::running(true))});
-    sheets.push_back({"clean-up done", {}, cleanupAt(CleanupFlow::Stage::done({}))});
-    sheets.push_back({"clean-up moving its items", {}, [](Program& p) -> QWidget* {
-                          p.model().reviewFromHome();
-                          EXPECT_TRUE(QTest::qWaitFor([] { return shownSheet() != nullptr; },
-                                                      korvane::testing::patienceMs));
-                          if (SheetHost* sheet = shownSheet())
-                              clickOn(*sheet, "review.confirm");
-                          return nullptr;
-                      }});
-    for (const SheetOpening& opening : sheets) {
-        SCOPED_TRACE(opening.name);
-        Program program([](AppServices& services) {
-            PermissionState state = PermissionState::initial();
-            state.fullDiskAccess = PermissionStatus::notGranted;
-            services.permissions = std::make_shared<StaticPermissions>(state);
-        });
-        AppModel& model = program.loaded();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
-                                    korvane::testing::patienceMs));
-        if (opening.prepare)
-            opening.prepare(program);
-        pump();
-        program.window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(program.window));
-        opening.open(program);
-        ASSERT_TRUE(
-            QTest::qWaitFor([] { return shownSheet() != nullptr; }, korvane::testing::patienceMs));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] {
-                SheetHost* sheet = shownSheet();
-                return sheet && QGuiApplication::focusWindow() == sheet->windowHandle();
-            },
-            korvane::testing::patienceMs));
+class CtrlQWithEverySheetOfTheTour : public ::testing::TestWithParam<SheetOpening> {};
 
-        EXPECT_TRUE(quitsOnCtrlQ()) << "Ctrl+Q did not quit";
-        pump();
-        for (QWidget* window : QApplication::topLevelWidgets())
-            EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString() << " stayed";
-    }
+TEST_P(CtrlQWithEverySheetOfTheTour, quits)
+{
+    const SheetOpening& opening = GetParam();
+    Program program([](AppServices& services) {
+        PermissionState state = PermissionState::initial();
+        state.fullDiskAccess = PermissionStatus::notGranted;
+        services.permissions = std::make_shared<StaticPermissions>(state);
+    });
+    AppModel& model = program.loaded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
+                                korvane::testing::patienceMs));
+    if (opening.prepare)
+        opening.prepare(program);
+    pump();
+    program.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program.window));
+    opening.open(program);
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return shownSheet() != nullptr; }, korvane::testing::patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            SheetHost* sheet = shownSheet();
+            return sheet && QGuiApplication::focusWindow() == sheet->windowHandle();
+        },
+        korvane::testing::patienceMs));
+
+    EXPECT_TRUE(quitsOnCtrlQ()) << "Ctrl+Q did not quit";
+    pump();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString() << " stayed";
 }
+
+INSTANTIATE_TEST_SUITE_P(ProgramWindowTest, CtrlQWithEverySheetOfTheTour,
+                         ::testing::ValuesIn(quitSheets()),
+                         [](const ::testing::TestParamInfo<SheetOpening>& info) {
+                             return sheetTestName(info.param.name);
+                         });
 
 // The menu bar works beside a sheet, as the design's does: with the clean-up
 // review open, a click on the Korvane menu's title, delivered through the
