@@ -687,9 +687,9 @@ TEST_F(MachineBreakdownTest, theDiagnosticReportReadsHomesFiguresAndTheMapsCover
         }
         const DiskMap::Coverage& coverage = *input.measured;
         EXPECT_EQ(coverage.used, stored->usedBytes());
-        EXPECT_TRUE(says("Measured: " + ByteFormat::string(coverage.measured()) + " of the " +
-                         ByteFormat::string(coverage.used) + " in use (" +
-                         std::to_string(coverage.share()) + "%)"))
+        // The used space is stated once, as Home shows it; the share is the map's.
+        EXPECT_TRUE(says("Measured: " + ByteFormat::string(coverage.measured()) +
+                         " of the used space (" + std::to_string(coverage.share()) + "%)"))
             << report;
     }
 }
