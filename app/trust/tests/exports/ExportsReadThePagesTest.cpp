@@ -38,6 +38,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/DiskUsage.h"
 #include "testing/TempDir.h"
+#include "testing/WholeScan.h"
 #include "text/ByteFormat.h"
 #include "timeline/HeroSummaryBuilder.h"
 #include "timeline/SnapshotBuilder.h"
@@ -197,17 +198,7 @@ ScanResult scanAsTheAccount(const std::string& root, const std::string& home,
         return answer;
     };
     environment.systemPlaces = std::make_shared<SystemDataPlaces>(places);
-    ScanRequest request;
-    request.kind = ScanKind::full;
-    request.enabledTiers = {AccessTier::standard, AccessTier::downloads, AccessTier::appData,
-                            AccessTier::fullDiskAccess};
-    request.rules = rules;
-    request.measuresFolders = true;
-    ScanResult scan = FileSystemScanner(environment, DirectorySizer{}).run(request, {});
-    if (scan.pendingFolders) {
-        scan.folders = scan.pendingFolders->get();
-    }
-    return scan;
+    return korvane::testing::wholeScan(environment, rules);
 }
 
 std::optional<Machine> ExportsReadThePagesTest::measuredMachine(std::string& failure)
