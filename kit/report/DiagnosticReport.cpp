@@ -2,10 +2,10 @@
 // application's state, written from a ReportInput and redacted as a whole.
 
 #include "paths/PathContext.h"
+#include "records/CleanupReceiptTexts.h"
 #include "records/FolderSizes.h"
 #include "records/OperationRecord.h"
 #include "report/PrivacyReportExporter.h"
-#include "records/CleanupReceiptTexts.h"
 #include "report/ReportDate.h"
 #include "report/internal/FindingFigures.h"
 #include "support/EnumText.h"
