@@ -106,7 +106,8 @@ struct Place {
 inline constexpr double agedDays = 7;
 
 // Every place. Owned places are consulted in this order; an owned place
-// never claims what lies inside another owner's place.
+// never claims what lies inside another owner's place (the deepest claim
+// holds: Docker's storage is Docker's, though it lies in /var).
 inline constexpr std::array list{
     // The desktop's file indexers.
     Place{"searchIndex.tracker", Group::searchIndex, Method::folder, "~/.cache/tracker3", false,
@@ -172,11 +173,12 @@ inline constexpr std::array list{
     Place{"applications.appImages", Group::applications, Method::appImages, "~/Applications"},
 
     // Containers and virtual machines.
-    Place{"containers.docker", Group::containersAndVMs, Method::folder, "/var/lib/docker", true},
+    Place{"containers.docker", Group::containersAndVMs, Method::folder, "/var/lib/docker", true,
+          Owner::docker},
     Place{"containers.libvirt", Group::containersAndVMs, Method::folder, "/var/lib/libvirt/images",
-          true},
+          true, Owner::libvirt},
     Place{"containers.podman", Group::containersAndVMs, Method::folder, "/var/lib/containers",
-          true},
+          true, Owner::podman},
     Place{"containers.podmanUser", Group::containersAndVMs, Method::folder,
           "~/.local/share/containers", false, Owner::podman},
     Place{"containers.dockerUser", Group::containersAndVMs, Method::folder, "~/.local/share/docker",

@@ -7,7 +7,7 @@
 // of the disk once, with du's sizes: only the own blocks of the folders
 // outside the home are left unmeasured, and the map says why.
 
-#include "WholeScan.h"
+#include "testing/WholeScan.h"
 #include "helper-core/SystemPlaces.h"
 #include "map/DiskMap.h"
 #include "platform/XdgTrash.h"
@@ -109,7 +109,7 @@ ScanResult scanMachine(const std::string& home, const std::string& root)
         ADD_FAILURE() << "the bundled recipes do not load";
         return {};
     }
-    return main_road::wholeScan(environment, rules->rules());
+    return testing::wholeScan(environment, rules->rules());
 }
 
 TimelineEngine bundledEngine()

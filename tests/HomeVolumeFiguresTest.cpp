@@ -4,7 +4,7 @@
 // bytes come off the folder that holds what it found, so that each folder's
 // own bytes are what du gives for the rest of it.
 
-#include "WholeScan.h"
+#include "testing/WholeScan.h"
 #include "platform/XdgTrash.h"
 #include "recipes/RuleStore.h"
 #include "scan/ScannerEnvironment.h"
@@ -80,7 +80,7 @@ TEST(HomeVolumeFiguresTest, theHomesFoldersAddUpToDuAndEachRecipeComesOffTheFold
             if (!rules) {
                 return std::string("no recipes");
             }
-            const ScanResult scan = main_road::wholeScan(environment, rules->rules());
+            const ScanResult scan = testing::wholeScan(environment, rules->rules());
             const auto snapshot = SnapshotBuilder::snapshot(scan, nullptr);
             if (!snapshot || !snapshot->folders) {
                 return std::string("no folder sizes");

@@ -20,7 +20,7 @@
 #include "testing/DiskUsage.h"
 #include "testing/TempDir.h"
 #include "timeline/SnapshotBuilder.h"
-#include "WholeScan.h"
+#include "testing/WholeScan.h"
 #include "timeline/SystemDataBreakdown.h"
 #include "timeline/TimelineEngine.h"
 
@@ -169,7 +169,7 @@ TEST_F(SystemDataFixture, aWholeScanNamesEveryPlaceByPartWithDusSizesAndSystemDa
     environment.systemPlaces = std::make_shared<SystemDataPlaces>(places());
     auto rules = RuleStore::bundled();
     ASSERT_TRUE(rules);
-    const ScanResult scan = main_road::wholeScan(environment, rules->rules());
+    const ScanResult scan = testing::wholeScan(environment, rules->rules());
     ASSERT_TRUE(scan.systemPlaces);
     const auto snapshot = SnapshotBuilder::snapshot(scan, nullptr);
     ASSERT_TRUE(snapshot);
@@ -324,7 +324,7 @@ TEST_F(SystemDataFixture, withABindAndALinkedHomeThePartsAddUpToTheUsedSpace)
             if (!rules) {
                 return std::string("no recipes");
             }
-            const ScanResult scan = main_road::wholeScan(environment, rules->rules());
+            const ScanResult scan = testing::wholeScan(environment, rules->rules());
             const auto snapshot = SnapshotBuilder::snapshot(scan, nullptr);
             if (!snapshot || !scan.systemPlaces) {
                 return std::string("no snapshot");
@@ -508,7 +508,7 @@ protected:
         if (!rules) {
             return "no rules";
         }
-        const ScanResult result = main_road::wholeScan(environment, rules->rules());
+        const ScanResult result = testing::wholeScan(environment, rules->rules());
         const auto snapshot = SnapshotBuilder::snapshot(result, nullptr);
         if (!snapshot) {
             return "no snapshot";
@@ -724,7 +724,7 @@ TEST(SystemDataLiveTest, thisMachinesSystemDataHasATotalAndNamedParts)
     const ScannerEnvironment environment = ScannerEnvironment::live();
     auto rules = RuleStore::bundled();
     ASSERT_TRUE(rules);
-    const ScanResult scan = main_road::wholeScan(environment, rules->rules());
+    const ScanResult scan = testing::wholeScan(environment, rules->rules());
     const auto snapshot = SnapshotBuilder::snapshot(scan, nullptr);
     ASSERT_TRUE(snapshot);
     const TimelineEngine engine(rules->rules());

@@ -77,9 +77,7 @@ std::int64_t CleanupRun::itemCount(std::span<const CleanupReceipt> receipts)
 
 bool RecordFreeSpace::hasCheck(const CleanupReceipt& receipt)
 {
-    return receipt.verifiedAt && receipt.verifiedFreeSpaceChange && receipt.availableBytesBefore &&
-           receipt.status != Status::failed && receipt.status != Status::restored &&
-           receipt.mechanism != CleanupMechanism::guided;
+    return receipt.checkedFreeSpaceChange().has_value();
 }
 
 std::optional<FreeSpaceCheck> FreeSpaceCheck::latest(std::span<const CleanupReceipt> run)

@@ -1,6 +1,7 @@
 #include "history/EventWording.h"
 
 #include "guides/RecoveryGuideGenerator.h"
+#include "records/CleanupReceiptTexts.h"
 #include "support/CheckedNumber.h"
 #include "support/EnumText.h"
 #include "support/Localized.h"
@@ -138,8 +139,13 @@ std::string receiptOutcomeText(const CleanupReceipt& receipt)
     }
     if (receipt.mechanism == CleanupMechanism::guided || receipt.mechanism == CleanupMechanism::none)
         return localized("Done by following a guide.", comment);
+    // Partly put back: what is still in the Trash, as the Trash page says.
+    const auto partlyBack = partlyPutBackText(receipt);
     switch (receipt.status) {
     case Status::partiallyCompleted:
+        if (partlyBack)
+            return *partlyBack + " " +
+                   localized("Some items couldn't be moved.", "A cleanup that left some items");
         return n > 0 ? localized("Moved about %@ to the Trash. Some items couldn't be moved.",
                                  comment, {size})
                      : localized("Moved to the Trash. Some items couldn't be moved.", comment);
@@ -148,7 +154,7 @@ std::string receiptOutcomeText(const CleanupReceipt& receipt)
     case Status::restored:
         return movedThenPutBackText(n);
     default:
-        return movedToTrashText(n);
+        return partlyBack.value_or(movedToTrashText(n));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "guides/RecoveryGuideGenerator.h"
 #include "paths/PathText.h"
+#include "records/CleanupReceiptTexts.h"
 #include "records/OperationFailureKind.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
@@ -156,9 +157,14 @@ std::string text(PutBackAnswer answer)
 
 std::optional<std::int64_t> receiptAmount(const CleanupReceipt& receipt)
 {
-    if (receipt.status == Status::failed || receipt.expectedRecoveryBytes <= 0)
+    if (receipt.status == Status::failed)
         return std::nullopt;
-    return receipt.expectedRecoveryBytes;
+    // Partly put back: what is still in the Trash, as the Trash page says.
+    const std::int64_t amount =
+        receipt.isPartlyPutBack() ? receipt.bytesInTrash() : receipt.expectedRecoveryBytes;
+    if (amount <= 0)
+        return std::nullopt;
+    return amount;
 }
 
 std::optional<std::string> receiptAmountText(const CleanupReceipt& receipt)
@@ -310,7 +316,8 @@ std::string receiptSummaryText(const CleanupReceipt& receipt)
                                                       receipt.notAttemptedPaths().size());
         const std::string first =
             permanent ? localized("Deleted about %@ permanently.", comment, {sizeText})
-                      : localized("Moved about %@ to the Trash.", comment, {sizeText});
+                      : partlyPutBackText(receipt).value_or(
+                            localized("Moved about %@ to the Trash.", comment, {sizeText}));
         const std::string second =
             permanent ? localizedPlural("%lld item wasn't removed.", "%lld items weren't removed.",
                                         failed, "Items a cleanup left; the count")
@@ -328,7 +335,8 @@ std::string receiptSummaryText(const CleanupReceipt& receipt)
                          comment);
     case HistoryStatus::inTrash:
     case HistoryStatus::leftTrash:
-        return localized("Moved about %@ to the Trash.", comment, {sizeText});
+        return partlyPutBackText(receipt).value_or(
+            localized("Moved about %@ to the Trash.", comment, {sizeText}));
     }
     return {};
 }

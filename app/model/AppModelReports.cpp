@@ -89,10 +89,22 @@ void AppModel::followReportInputs()
             &AppModel::reportInputChanged);
 }
 
+namespace {
+
+// The program's build, as the report's state lines and the privacy export
+// give it.
+std::string programBuild(const BundleInfo& bundle)
+{
+    return bundle.text("CFBundleVersion").value_or("?");
+}
+
+} // namespace
+
 ReportInput AppModel::diagnosticReportInput(const BundleInfo& bundle)
 {
     ReportInput input;
     input.appVersion = bundle.text("CFBundleShortVersionString").value_or("1.0");
+    input.appBuild = programBuild(bundle);
     input.rulesetVersion = m_services.ruleStore.rulesetVersion();
     input.system = m_system;
     input.volume = currentVolume();
@@ -182,8 +194,7 @@ std::optional<DiskMap::Coverage> AppModel::startupDiskCoverage()
 std::vector<std::string> AppModel::diagnosticAppStateLines(const BundleInfo& bundle) const
 {
     std::vector<std::string> lines;
-    const auto build = bundle.text("CFBundleVersion");
-    lines.push_back("Build " + build.value_or("?") + (m_services.isDemo ? ", Demo Mode" : ""));
+    lines.push_back("Build " + programBuild(bundle) + (m_services.isDemo ? ", Demo Mode" : ""));
     const auto& helper = helperAvailability();
     if (!helper) {
         lines.push_back("Administrator helper: not checked");
@@ -255,7 +266,7 @@ ShareCardData AppModel::shareCardData()
 std::optional<std::string> AppModel::exportHistory()
 {
     auto exported = PrivacyReportExporter{m_services.redactor}.historyExport(
-        *m_snapshots, m_receipts, m_services.now());
+        *m_snapshots, m_receipts, m_services.now(), m_system);
     if (exported) {
         return std::move(*exported);
     }

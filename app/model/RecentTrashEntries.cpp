@@ -1,7 +1,6 @@
 #include "model/RecentTrashEntries.h"
 
 #include "records/OperationRecordTexts.h"
-#include "support/CheckedNumber.h"
 
 #include <algorithm>
 
@@ -39,11 +38,10 @@ std::vector<RecentTrashEntry> make(const std::vector<OperationRecord>& operation
         entry.title = receipt.actionTitle;
         entry.date = receipt.date;
         for (const auto& path : receipt.paths) {
-            if (path.outcome != ReceiptPath::Outcome::movedToTrash)
-                continue;
-            entry.paths.push_back({path.originalPath, path.trashPath, path.allocatedBytes});
-            entry.bytes = saturatingAdd(entry.bytes, path.allocatedBytes);
+            if (path.outcome == ReceiptPath::Outcome::movedToTrash)
+                entry.paths.push_back({path.originalPath, path.trashPath, path.allocatedBytes});
         }
+        entry.bytes = receipt.bytesInTrash();
         entry.receiptID = receipt.id;
         entry.isDemo = receipt.isDemo;
         entries.push_back(std::move(entry));

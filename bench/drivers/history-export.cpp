@@ -98,7 +98,8 @@ int main(int argc, char** argv)
     const double plainSeconds = seconds(std::chrono::steady_clock::now() - plainStart);
 
     const auto redactedStart = std::chrono::steady_clock::now();
-    const auto redacted = exporter.historyExport(snapshots, receipts, Date::fromSecondsSince1970(1.8e9));
+    const auto redacted = exporter.historyExport(snapshots, receipts, Date::fromSecondsSince1970(1.8e9),
+                                                 SystemInfo{});
     const double redactedSeconds = seconds(std::chrono::steady_clock::now() - redactedStart);
     if (!redacted) {
         std::fprintf(stderr, "the export failed: %s\n", redacted.error().description().c_str());

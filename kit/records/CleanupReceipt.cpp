@@ -4,6 +4,8 @@
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
 
+#include <algorithm>
+
 namespace korvane {
 
 std::vector<ReceiptPath> CleanupReceipt::failedPaths() const
@@ -60,6 +62,41 @@ std::optional<std::int64_t> CleanupReceipt::shortfallBytes() const
         return std::nullopt;
     }
     return saturatingSubtract(expectedRecoveryBytes, *change);
+}
+
+std::optional<std::int64_t> CleanupReceipt::checkedFreeSpaceChange() const
+{
+    if (!verifiedAt || !verifiedFreeSpaceChange || !availableBytesBefore ||
+        status == Status::failed || status == Status::restored ||
+        mechanism == CleanupMechanism::guided) {
+        return std::nullopt;
+    }
+    return verifiedFreeSpaceChange;
+}
+
+std::int64_t CleanupReceipt::bytesInTrash() const
+{
+    std::int64_t bytes = 0;
+    for (const auto& path : paths) {
+        if (path.outcome == ReceiptPath::Outcome::movedToTrash) {
+            bytes = saturatingAdd(bytes, path.allocatedBytes);
+        }
+    }
+    return bytes;
+}
+
+std::int64_t CleanupReceipt::putBackCount() const
+{
+    return static_cast<std::int64_t>(std::ranges::count_if(paths, [](const ReceiptPath& path) {
+        return path.outcome == ReceiptPath::Outcome::restored;
+    }));
+}
+
+bool CleanupReceipt::isPartlyPutBack() const
+{
+    return putBackCount() > 0 && std::ranges::any_of(paths, [](const ReceiptPath& path) {
+               return path.outcome == ReceiptPath::Outcome::movedToTrash;
+           });
 }
 
 std::string CleanupReceipt::title(Status status)

@@ -59,6 +59,19 @@ struct CleanupReceipt {
     // For a verified receipt with a known change: expected minus freed
     // (saturating); negative when more came back than expected.
     std::optional<std::int64_t> shortfallBytes() const;
+    // The verified change of a receipt that was checked once its items left
+    // the Trash: with the free space before, neither failed nor put back, and
+    // not done by a guide. None otherwise: a change seen while the items are
+    // still in the Trash says nothing of what the clean-up freed.
+    std::optional<std::int64_t> checkedFreeSpaceChange() const;
+
+    // The allocated bytes of the items still in the Trash (movedToTrash),
+    // saturating: what the receipt holds there now.
+    std::int64_t bytesInTrash() const;
+    // How many items were put back (restored).
+    std::int64_t putBackCount() const;
+    // Some items were put back while others are still in the Trash.
+    bool isPartlyPutBack() const;
 
     // "In Trash", "Verified", "Partially completed", "Failed", "Restored".
     static std::string title(Status status);

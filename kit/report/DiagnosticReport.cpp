@@ -2,11 +2,12 @@
 // application's state, written from a ReportInput and redacted as a whole.
 
 #include "paths/PathContext.h"
+#include "records/CleanupReceiptTexts.h"
 #include "records/FolderSizes.h"
 #include "records/OperationRecord.h"
 #include "report/PrivacyReportExporter.h"
 #include "report/ReportDate.h"
-#include "safety/ManagedPlaces.h"
+#include "report/internal/FindingFigures.h"
 #include "support/EnumText.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
@@ -133,12 +134,13 @@ void coverageSection(const ReportInput& input, std::vector<std::string>& lines)
         // The storage map's own coverage: what it measured of the used
         // space, and by how much its figures exceed it.
         if (const auto& measured = input.measured; measured && measured->used > 0) {
+            // The used space is the System section's one figure; the map's
+            // share of it is the map's own.
             lines.push_back(item(localized(
-                "Measured: %@ of the %@ in use (%lld%%)",
-                "Diagnostic report: the space the storage map measured, the used space and the "
-                "share",
-                {ByteFormat::string(measured->measured()), ByteFormat::string(measured->used),
-                 measured->share()})));
+                "Measured: %@ of the used space (%lld%%)",
+                "Diagnostic report: the space the storage map measured and its share of the "
+                "used space",
+                {ByteFormat::string(measured->measured()), measured->share()})));
             if (measured->notMeasured >= 1) {
                 lines.push_back(item(localized("Not measured yet: %@",
                                                "Diagnostic report: the space the storage map "
@@ -187,9 +189,11 @@ void changeSection(const ReportInput& input, std::vector<std::string>& lines)
         return;
     }
     lines.push_back(heading(localized("Recent change", "Heading in the diagnostic report")));
+    // What Changed's headline and its rows, each with the size the page
+    // shows (the rows are rounded to add up to the headline's figure).
     lines.push_back(item(input.hero->headline));
-    for (const HeroContributor& contributor : input.hero->contributors) {
-        lines.push_back("  - " + contributor.title + ": " + ByteFormat::signed_(contributor.bytes));
+    for (const HeroRow& row : input.hero->rows) {
+        lines.push_back("  - " + row.title + ": " + row.shown);
     }
     lines.emplace_back();
 }
@@ -203,36 +207,6 @@ std::string findingLocation(const StorageFinding& finding, const PrivacyRedactor
     const PathContext context{.home = redactor.homePath, .temporaryDirectory = "/tmp"};
     const std::string& first = paths.front();
     return redactor.displayPath(context.expand(first).value_or(first));
-}
-
-// The safety of a finding, and who keeps what it holds when another
-// program does (Android Studio's system images): what Largest Files and the
-// removers mark by the same rule of managed places.
-std::string findingSafety(const StorageFinding& finding, const PrivacyRedactor& redactor)
-{
-    const std::string level = title(finding.safety.level);
-    if (redactor.homePath.empty()) {
-        return level;
-    }
-    std::vector<std::string> paths;
-    for (const FindingItem& found : finding.items) {
-        paths.push_back(found.url);
-    }
-    if (paths.empty()) {
-        const PathContext context{.home = redactor.homePath, .temporaryDirectory = "/tmp"};
-        for (const std::string& path : finding.rule.pathsOfThisSystem()) {
-            paths.push_back(context.expand(path).value_or(path));
-        }
-    }
-    for (const std::string& path : paths) {
-        if (const auto place = ManagedPlaces::owningInHome(path, redactor.homePath)) {
-            return localized("%@, kept by %@",
-                             "Diagnostic report: a finding's safety and the program that keeps "
-                             "what it holds",
-                             {level, ManagedPlaces::ownerName(place->owner)});
-        }
-    }
-    return level;
 }
 
 void findingsSection(const ReportInput& input, const PrivacyRedactor& redactor,
@@ -253,20 +227,16 @@ void findingsSection(const ReportInput& input, const PrivacyRedactor& redactor,
     lines.push_back(std::move(header));
     lines.emplace_back("|---|---|---|---|---|");
     const std::size_t count = std::min(input.findings.size(), findingLimit);
+    const PrivacyReportExporter exporter{redactor};
     for (std::size_t index = 0; index < count; ++index) {
         const StorageFinding& finding = input.findings[index];
-        // What the system places measured of a recipe that could not read
-        // its places itself, as the map counts it.
-        std::int64_t allocated = finding.allocatedBytes();
-        if (const auto placed = input.placeMeasured.find(finding.rule.id);
-            placed != input.placeMeasured.end() && allocated < 1) {
-            allocated = placed->second;
-        }
-        lines.push_back(
-            "| " + tableCell(finding.title) + " (" + tableCell(findingLocation(finding, redactor)) +
-            ") | " + tableCell(title(finding.category)) + " | " + ByteFormat::string(allocated) +
-            " | " + tableCell(findingSafety(finding, redactor)) + " | " +
-            tableCell(finding.rule.id) + " v" + std::to_string(finding.rule.version) + " |");
+        const internal::FindingFigures figures = internal::findingFigures(finding, input, exporter);
+        lines.push_back("| " + tableCell(finding.title) + " (" +
+                        tableCell(findingLocation(finding, redactor)) + ") | " +
+                        tableCell(title(finding.category)) + " | " + tableCell(figures.sizeText) +
+                        " | " + tableCell(figures.safetyText) + " | " +
+                        tableCell(finding.rule.id) + " v" + std::to_string(finding.rule.version) +
+                        " |");
     }
     lines.emplace_back();
 }
@@ -322,20 +292,31 @@ void receiptsSection(const ReportInput& input, std::vector<std::string>& lines)
     for (std::size_t index = 0; index < count; ++index) {
         const CleanupReceipt& receipt = input.receipts[index];
         const std::int64_t items = static_cast<std::int64_t>(receipt.paths.size());
-        if (const auto change = receipt.freeSpaceChange()) {
+        const std::string status = CleanupReceipt::title(receipt.status);
+        // What Cleanup History says: what a partly put back receipt still
+        // holds in the Trash, and a free-space change only once a check
+        // after the Trash was emptied measured it.
+        if (const auto stillInTrash = partlyPutBackText(receipt)) {
+            lines.push_back(item(localized(
+                "%@: %@ — %@ %@, %lld item(s), rule %@",
+                "Diagnostic report: a cleanup's date, title, what it still holds in the Trash, "
+                "status, item count and rule id",
+                {dateText(receipt.date), receipt.actionTitle, *stillInTrash, status, items,
+                 receipt.ruleID})));
+        } else if (const auto change = receipt.checkedFreeSpaceChange()) {
             lines.push_back(item(localized(
                 "%@: %@ — expected %@, measured %@, %@, %lld item(s), rule %@",
                 "Diagnostic report: a cleanup's date, title, sizes, status, item count and rule id",
                 {dateText(receipt.date), receipt.actionTitle,
                  ByteFormat::string(receipt.expectedRecoveryBytes), ByteFormat::signed_(*change),
-                 CleanupReceipt::title(receipt.status), items, receipt.ruleID})));
+                 status, items, receipt.ruleID})));
         } else {
             lines.push_back(item(localized(
                 "%@: %@ — expected %@, %@, %lld item(s), rule %@",
                 "Diagnostic report: a cleanup's date, title, size, status, item count and rule id",
                 {dateText(receipt.date), receipt.actionTitle,
-                 ByteFormat::string(receipt.expectedRecoveryBytes),
-                 CleanupReceipt::title(receipt.status), items, receipt.ruleID})));
+                 ByteFormat::string(receipt.expectedRecoveryBytes), status, items,
+                 receipt.ruleID})));
         }
     }
     lines.emplace_back();

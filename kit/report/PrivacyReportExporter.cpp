@@ -2,6 +2,7 @@
 
 #include "report/ReportDate.h"
 #include "report/internal/ExportJson.h"
+#include "report/internal/FindingFigures.h"
 #include "support/EnumText.h"
 
 #include <unordered_map>
@@ -97,11 +98,11 @@ std::expected<std::string, ExportError> exported(const PrivacyRedactor& redactor
     }
 }
 
-Json snapshotJson(const StorageSnapshot& snapshot)
+Json snapshotJson(const StorageSnapshot& snapshot, const std::string& diskName)
 {
     Json json = toJson(snapshot);
     json["date"] = dateJson(snapshot.date);
-    json["volume"]["name"] = "Startup disk";
+    json["volume"]["name"] = diskName;
     json.erase("folders");
     if (json.contains("system")) {
         Json& system = json["system"];
@@ -136,6 +137,13 @@ Json receiptJson(const CleanupReceipt& receipt, const PrivacyRedactor& redactor)
 
 } // namespace
 
+std::string PrivacyReportExporter::diskName(const SystemInfo& system)
+{
+    // On a distribution the disk measured is the one that holds the home,
+    // not a startup disk.
+    return system.hasMacOSVersion() ? "Startup disk" : "Data disk";
+}
+
 std::expected<std::string, ExportError>
 PrivacyReportExporter::privacyExport(const ReportInput& input) const
 {
@@ -145,35 +153,47 @@ PrivacyReportExporter::privacyExport(const ReportInput& input) const
         payload["appVersion"] = toJson(input.appVersion);
         payload["rulesetVersion"] = toJson(input.rulesetVersion);
         // A system that names a distribution has no macOS version: it is
-        // named as the System section of the report names it, and its disk
-        // is the one that holds the home, not a startup disk.
-        const bool macOS = input.system.hasMacOSVersion();
-        if (macOS) {
+        // named as the System section of the report names it, with its
+        // kernel as that line gives it. "build" is the program's, as the
+        // report's own state lines give it.
+        if (input.system.hasMacOSVersion()) {
             payload["macOS"] = toJson(input.system.osVersion);
+            payload["macOSBuild"] = toJson(input.system.osBuild);
         } else {
             payload["system"] = toJson(input.system.displayVersion());
+            payload["kernel"] = toJson(input.system.osBuild);
         }
-        payload["build"] = toJson(input.system.osBuild);
+        payload["build"] = toJson(input.appBuild);
         if (input.volume) {
             VolumeStats volume = *input.volume;
-            volume.name = macOS ? "Startup disk" : "Data disk";
+            volume.name = diskName(input.system);
             payload["volume"] = toJson(volume);
         }
         if (input.coverage) {
             payload["coverageLevel"] = std::string(rawValue(input.coverage->level()));
         }
         Json findings = Json::array();
+        // Each finding as the report's Findings table reads it.
         for (const StorageFinding& finding : input.findings) {
-            findings.push_back(Json{
+            const internal::FindingFigures figures = internal::findingFigures(finding, input, *this);
+            Json entry{
                 {"rule", toJson(finding.rule.id)},
                 {"ruleVersion", finding.rule.version},
                 {"title", toJson(finding.title)},
                 {"category", std::string(rawValue(finding.category))},
-                {"allocatedBytes", finding.allocatedBytes()},
-                {"logicalBytes", finding.logicalBytes()},
                 {"safety", std::string(rawValue(finding.safety.level))},
-                {"status", std::string(rawValue(finding.status))},
-            });
+                {"status", std::string(rawValue(figures.status))},
+            };
+            if (figures.allocatedBytes) {
+                entry["allocatedBytes"] = *figures.allocatedBytes;
+            }
+            if (figures.logicalBytes) {
+                entry["logicalBytes"] = *figures.logicalBytes;
+            }
+            if (figures.keptBy) {
+                entry["keptBy"] = *figures.keptBy;
+            }
+            findings.push_back(std::move(entry));
         }
         payload["findings"] = std::move(findings);
         return payload;
@@ -182,15 +202,16 @@ PrivacyReportExporter::privacyExport(const ReportInput& input) const
 
 std::expected<std::string, ExportError>
 PrivacyReportExporter::historyExport(std::span<const StorageSnapshot> snapshots,
-                                     std::span<const CleanupReceipt> receipts,
-                                     Date exportedAt) const
+                                     std::span<const CleanupReceipt> receipts, Date exportedAt,
+                                     const SystemInfo& system) const
 {
     return exported(redactor, [&] {
         Json document = Json::object();
         document["exportedAt"] = dateJson(exportedAt);
         Json snapshotList = Json::array();
+        const std::string disk = diskName(system);
         for (const StorageSnapshot& snapshot : snapshots) {
-            snapshotList.push_back(snapshotJson(snapshot));
+            snapshotList.push_back(snapshotJson(snapshot, disk));
         }
         Json receiptList = Json::array();
         for (const CleanupReceipt& receipt : receipts) {

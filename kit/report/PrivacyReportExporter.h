@@ -35,32 +35,41 @@ struct PrivacyReportExporter {
     PrivacyRedactor redactor;
 
     // The UTF-8 bytes of the privacy export of `input`: "generatedAt",
-    // "appVersion", "rulesetVersion", "macOS" (on a system that names a
-    // distribution "system" instead, its name and version as the report's
-    // System section gives it), "build", "volume" (named "Startup disk", on
-    // a distribution "Data disk"; left out without a volume), "coverageLevel" ("full",
-    // "extended" or "limited"; left out without coverage) and one entry per
-    // finding ("rule", "ruleVersion", "title", "category", "allocatedBytes",
-    // "logicalBytes", "safety", "status"). Fails only when a date cannot be
-    // written or the writer refuses the document.
+    // "appVersion", "rulesetVersion", "macOS" and "macOSBuild" (on a system
+    // that names a distribution "system", its name and version as the
+    // report's System section gives it, and "kernel"), "build" (the
+    // program's), "volume" (named diskName(); left out without a volume),
+    // "coverageLevel" ("full", "extended" or "limited"; left out without
+    // coverage) and one entry per finding, as the report's Findings table
+    // reads it ("rule", "ruleVersion", "title", "category", "allocatedBytes"
+    // and "logicalBytes" (left out where nothing was measured), "safety",
+    // "keptBy" (who keeps what it holds, when another program does),
+    // "status"). Fails only when a date cannot be written or the writer
+    // refuses the document.
     std::expected<std::string, ExportError> privacyExport(const ReportInput& input) const;
 
     // The UTF-8 bytes of the history export: "exportedAt" and the given
     // snapshots and receipts in their stored JSON form and order, with these
-    // changes. Snapshots: the volume is named "Startup disk"; folder sizes and
+    // changes. Snapshots: the volume is named diskName(system); folder sizes and
     // the games of the system facts are left out. Receipts: each original
     // path (a leading "~" read as the home folder) is shortened with
     // displayPath(); a Trash location becomes "~/.Trash/<item>". Fails as
     // privacyExport() does.
     std::expected<std::string, ExportError>
     historyExport(std::span<const StorageSnapshot> snapshots,
-                  std::span<const CleanupReceipt> receipts, Date exportedAt) const;
+                  std::span<const CleanupReceipt> receipts, Date exportedAt,
+                  const SystemInfo& system) const;
+
+    // The name the exports give the disk of `system`: "Startup disk", on a
+    // distribution "Data disk".
+    static std::string diskName(const SystemInfo& system);
 
     // The diagnostic report of `input`: markdown lines joined by line feeds
     // (none after the last), the whole text then redacted. Sections: title,
     // generated line, privacy note, System, Coverage and permissions, Recent
-    // change (a hero of state change), System Data (with a breakdown),
-    // Findings (always; at most 60 rows), Apple Intelligence, Budgets,
+    // change (What Changed's headline and rows, for a hero of state change),
+    // System Data (with a breakdown), Findings (always; at most 60 rows,
+    // figures as the privacy export gives them), Apple Intelligence, Budgets,
     // Cleanup History (30), Removal operations (30), the application's own
     // state, Recent events (25 events without a related operation). Cells of
     // the findings table have "|" escaped and line breaks as blanks, so a

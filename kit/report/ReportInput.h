@@ -30,6 +30,7 @@ namespace korvane {
 
 struct ReportInput {
     std::string appVersion;     // as shown to users
+    std::string appBuild;       // the program's build, as its state lines give it
     std::string rulesetVersion; // of the loaded recipe set
     SystemInfo system;
     // The figures Home reads: none when nothing was ever measured.

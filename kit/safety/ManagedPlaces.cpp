@@ -89,20 +89,28 @@ std::string ownerName(ManagedPlace::Owner owner)
 
 std::optional<ManagedPlace> owning(std::string_view path, const PathContext& context)
 {
+    // The deepest place that claims the path: an owner's place inside
+    // another's (Docker's storage in /var) is its own, never the outer one's.
     const bool userPath = isUserPath(path, context);
+    const ManagedPlace* found = nullptr;
+    std::size_t foundDepth = 0;
     for (const ManagedPlace& place : all()) {
         if (isSystemAnchored(place) && userPath) {
             continue;
         }
         const PathTemplate pathTemplate{place.pathTemplate};
-        const bool claims = place.withContents
-                                ? pathTemplate.matchedAncestorDepth(path, context).has_value()
-                                : pathTemplate.matches(path, context);
-        if (claims) {
-            return place;
+        std::optional<std::size_t> depth;
+        if (place.withContents) {
+            depth = pathTemplate.matchedAncestorDepth(path, context);
+        } else if (pathTemplate.matches(path, context)) {
+            depth = pathTemplate.matchedAncestorDepth(path, context).value_or(1);
+        }
+        if (depth && (!found || *depth > foundDepth)) {
+            found = &place;
+            foundDepth = *depth;
         }
     }
-    return std::nullopt;
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 std::vector<HeldPlace> placesBelow(std::string_view path, const PathContext& context)

@@ -2,8 +2,8 @@
 
 // The places that a package manager, a daemon or an environment tool owns:
 // the system's own folders (anything under /var, /boot, /usr, /etc and
-// /snap), Flatpak's and Snap's installations, the storage of Docker, Podman
-// and libvirt, the desktop's search indexes, the environments of Poetry,
+// /snap but the stores of Docker, Podman and libvirt in /var/lib), Flatpak's
+// and Snap's installations, the storage of Docker, Podman and libvirt, the desktop's search indexes, the environments of Poetry,
 // pipenv and conda, rustup's toolchains, Ollama's model store, Hugging Face's
 // cache and Android Studio's SDK and emulators. Their owner keeps records of
 // what lies there, so removing files behind its back leaves it broken or
@@ -69,9 +69,9 @@ const std::vector<ManagedPlace>& all();
 // index", "the system's package manager").
 std::string ownerName(ManagedPlace::Owner owner);
 
-// The first managed place that `path` (absolute, links already resolved) is
-// or lies inside (for a place with its contents) or is (for one without);
-// none when no place claims it.
+// The deepest managed place that `path` (absolute, links already resolved)
+// is or lies inside (for a place with its contents) or is (for one without),
+// the first of all() among equally deep ones; none when no place claims it.
 std::optional<ManagedPlace> owning(std::string_view path, const PathContext& context);
 
 // The managed places with their contents that lie strictly below `path`, as

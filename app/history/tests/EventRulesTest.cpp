@@ -1,6 +1,7 @@
 #include "history/EventListRules.h"
 #include "history/EventRules.h"
 #include "history/EventWording.h"
+#include "history/RecordWording.h"
 
 #include "HistoryFixtures.h"
 
@@ -239,6 +240,17 @@ TEST(EventWording, DisplayTitlesSymbolsAndOutcomes)
     EXPECT_EQ(receiptOutcomeText(receipt), "Moved to the Trash.");
     receipt.status = CleanupReceipt::Status::restored;
     EXPECT_EQ(receiptOutcomeText(receipt), "Moved to the Trash, then put back.");
+    // Partly put back: what is still in the Trash, as Cleanup History says.
+    auto partly = trashReceipt(1);
+    partly.paths.push_back(ReceiptPath{"~/b", "~/.local/share/Trash/files/b", 2'000'000,
+                                       ReceiptPath::Outcome::restored});
+    partly.expectedRecoveryBytes = 7'000'000;
+    EXPECT_EQ(receiptOutcomeText(partly), "About 5 MB is still in the Trash; 1 of 2 items was put back.");
+    EXPECT_EQ(receiptOutcomeText(partly), receiptSummaryText(partly));
+    partly.status = CleanupReceipt::Status::partiallyCompleted;
+    EXPECT_EQ(receiptOutcomeText(partly),
+              "About 5 MB is still in the Trash; 1 of 2 items was put back. Some items couldn't "
+              "be moved.");
 
     auto deletion = operationRecord(2, OperationRecord::Status::partial);
     deletion.kind = OperationRecord::Kind::trashDeletion;

@@ -1,4 +1,5 @@
 #include "history/RecordWording.h"
+#include "history/CleanupRecords.h"
 
 #include "HistoryFixtures.h"
 
@@ -63,6 +64,31 @@ std::vector<ReceiptCase> receiptCases()
         {"restored", with(base, [](CleanupReceipt& r) { r.status = Status::restored; }),
          HistoryStatus::putBack, PutBackAnswer::alreadyPutBack,
          "Moved about 5 MB to the Trash, then put back.", std::nullopt},
+        // Some items put back, the rest still in the Trash: what is still
+        // there, the Trash page's figure.
+        {"partlyPutBack",
+         with(base,
+              [](CleanupReceipt& r) {
+                  r.paths.push_back(receiptPath("~/b", Outcome::restored, "~/.local/share/Trash/files/b",
+                                                1'200'000));
+                  r.expectedRecoveryBytes = 6'200'000;
+              }),
+         HistoryStatus::inTrash, PutBackAnswer::yes,
+         "About 5 MB is still in the Trash; 1 of 2 items was put back.", inTrashNote},
+        {"partlyPutBackAndPartlyDone",
+         with(base,
+              [](CleanupReceipt& r) {
+                  r.status = Status::partiallyCompleted;
+                  r.paths.push_back(receiptPath("~/b", Outcome::restored, "~/.local/share/Trash/files/b",
+                                                1'200'000));
+                  r.paths.push_back(receiptPath("~/c", Outcome::restored, "~/.local/share/Trash/files/c",
+                                                1'200'000));
+                  r.paths.push_back(receiptPath("~/d", Outcome::failed));
+                  r.expectedRecoveryBytes = 7'400'000;
+              }),
+         HistoryStatus::partlyDone, PutBackAnswer::yes,
+         "About 5 MB is still in the Trash; 2 of 4 items were put back. 1 item wasn't moved.",
+         inTrashNote},
         {"failed",
          with(base,
               [](CleanupReceipt& r) {
@@ -244,6 +270,13 @@ TEST(RecordWording, PlaceholderSymbolsAndAmounts)
               "shippingbox");
 
     EXPECT_EQ(receiptAmountText(trashReceipt(2)), "About 5 MB");
+    // Partly put back: what is still in the Trash.
+    auto partly = trashReceipt(2);
+    partly.paths.push_back(receiptPath("~/b", Outcome::restored, "~/.local/share/Trash/files/b",
+                                       2'000'000));
+    partly.expectedRecoveryBytes = 7'000'000;
+    EXPECT_EQ(receiptAmountText(partly), "About 5 MB");
+    EXPECT_EQ(HistoryRow::of(partly).amount, "About 5 MB");
     auto failed = trashReceipt(3);
     failed.status = Status::failed;
     EXPECT_EQ(receiptAmountText(failed), std::nullopt);

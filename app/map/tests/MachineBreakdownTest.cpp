@@ -50,6 +50,7 @@
 #include "system/SystemDataPlaces.h"
 #include "testing/ChildProcess.h"
 #include "testing/DiskUsage.h"
+#include "testing/WholeScan.h"
 #include "text/ByteFormat.h"
 #include "timeline/ChartSeries.h"
 #include "timeline/SnapshotBuilder.h"
@@ -248,18 +249,7 @@ ScanResult scanMachine(const fs::path& m, std::optional<HelperSizes> helper,
         };
     }
     environment.systemPlaces = std::make_shared<SystemDataPlaces>(places);
-
-    ScanRequest request;
-    request.kind = ScanKind::full;
-    request.enabledTiers = {AccessTier::standard, AccessTier::downloads, AccessTier::appData,
-                            AccessTier::fullDiskAccess};
-    request.rules = rules;
-    request.measuresFolders = true;
-    ScanResult scan = FileSystemScanner(environment, DirectorySizer{}).run(request, {});
-    if (scan.pendingFolders) {
-        scan.folders = scan.pendingFolders->get();
-    }
-    return scan;
+    return korvane::testing::wholeScan(environment, rules);
 }
 
 // Moves `path` to the Trash as a clean-up does; why not when it can't.
@@ -687,9 +677,9 @@ TEST_F(MachineBreakdownTest, theDiagnosticReportReadsHomesFiguresAndTheMapsCover
         }
         const DiskMap::Coverage& coverage = *input.measured;
         EXPECT_EQ(coverage.used, stored->usedBytes());
-        EXPECT_TRUE(says("Measured: " + ByteFormat::string(coverage.measured()) + " of the " +
-                         ByteFormat::string(coverage.used) + " in use (" +
-                         std::to_string(coverage.share()) + "%)"))
+        // The used space is stated once, as Home shows it; the share is the map's.
+        EXPECT_TRUE(says("Measured: " + ByteFormat::string(coverage.measured()) +
+                         " of the used space (" + std::to_string(coverage.share()) + "%)"))
             << report;
     }
 }

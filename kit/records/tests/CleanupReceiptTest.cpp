@@ -178,6 +178,50 @@ TEST(CleanupReceiptTest, freeSpaceFigures)
     }
 }
 
+// The change a check measured once the items left the Trash, and what a
+// receipt still holds there: the one rule Cleanup History, the Trash page
+// and the report read.
+TEST(CleanupReceiptTest, checkedChangeAndWhatIsStillInTheTrash)
+{
+    using Bytes = std::optional<std::int64_t>;
+    const struct {
+        const char* name;
+        std::function<void(CleanupReceipt&)> change;
+        Bytes checked;
+        std::int64_t inTrash;
+        std::int64_t putBack;
+        bool partly;
+    } cases[] = {
+        {"checked after the Trash was emptied", [](CleanupReceipt&) {}, 3'000, 1'000, 1, true},
+        {"seen while in the Trash", [](CleanupReceipt& r) { r.verifiedAt.reset(); }, {}, 1'000, 1,
+         true},
+        {"no free space before", [](CleanupReceipt& r) { r.availableBytesBefore.reset(); }, {},
+         1'000, 1, true},
+        {"failed", [](CleanupReceipt& r) { r.status = Status::failed; }, {}, 1'000, 1, true},
+        {"put back", [](CleanupReceipt& r) { r.status = Status::restored; }, {}, 1'000, 1, true},
+        {"guided", [](CleanupReceipt& r) { r.mechanism = CleanupMechanism::guided; }, {}, 1'000,
+         1, true},
+        {"nothing put back",
+         [](CleanupReceipt& r) { r.paths[2].outcome = Outcome::movedToTrash; }, 3'000, 4'000, 0,
+         false},
+        {"all put back", [](CleanupReceipt& r) { r.paths[0].outcome = Outcome::restored; }, 3'000,
+         0, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupReceipt receipt = bareReceipt();
+        receipt.status = Status::verified;
+        receipt.availableBytesBefore = 1'000;
+        receipt.verifiedAt = Date{1'700'003'600};
+        receipt.verifiedFreeSpaceChange = 3'000;
+        c.change(receipt);
+        EXPECT_EQ(receipt.checkedFreeSpaceChange(), c.checked);
+        EXPECT_EQ(receipt.bytesInTrash(), c.inTrash);
+        EXPECT_EQ(receipt.putBackCount(), c.putBack);
+        EXPECT_EQ(receipt.isPartlyPutBack(), c.partly);
+    }
+}
+
 TEST(CleanupReceiptTest, statusAndOutcomeTexts)
 {
     const struct {

@@ -118,29 +118,59 @@ TEST(DiagnosticReport, beforeTheFirstScan)
     EXPECT_EQ(linesOf(report), expected) << report;
 }
 
-// The findings table reads what the pages read: Docker's storage, which
-// its recipe could not read, at the size the administrator helper gave for
-// its place (and not among the places not measured); Android Studio's
-// system images as kept by Android Studio, as Largest Files marks them.
-TEST(DiagnosticReport, findingsReadTheFiguresAndRulesOfThePages)
+// The findings table and the privacy export read one set of figures, the
+// pages': Docker's storage, which its recipe could not read, at the size the
+// administrator helper gave for its place (and not among the places not
+// measured), kept by Docker; Android Studio's system images as kept by
+// Android Studio, as Largest Files marks them; the local snapshots at System
+// Data's Timeshift and snapper parts; what nothing measured without a size,
+// never 0.
+TEST(DiagnosticReport, findingsTableAndPrivacyExportReadTheFiguresOfThePages)
 {
+    using PartID = SystemDataBreakdown::PartID;
     ReportInput input = emptyInput();
     StorageFinding docker = finding("docker.engine", "Docker images and containers",
                                     {"/var/lib/docker", "~/.local/share/docker"});
     docker.measurement.allocatedBytes = 0;
+    docker.status = MeasurementStatus::accessDenied;
+    docker.safety.level = SafetyLevel::guided;
     StorageFinding images =
         finding("android.system-images", "Android system images",
                 {"~/Library/Android/sdk/system-images/*", "~/Android/Sdk/system-images/*"});
     images.safety.level = SafetyLevel::recoverable;
     StorageFinding pip = finding("pip.cache", "pip cache", {"~/.cache/pip"});
-    input.findings = {docker, images, pip};
+    pip.measurement.logicalBytes = 1 * GB;
+    StorageFinding snapshots = finding("macos.local-snapshots", "Local backup snapshots", {});
+    snapshots.rule.probe = ProbeKind::localSnapshots;
+    snapshots.measurement.allocatedBytes = 0;
+    snapshots.status = MeasurementStatus::notMeasurable;
+    snapshots.safety.level = SafetyLevel::guided;
+    StorageFinding unreadable = finding("libvirt.images", "Virtual machine disks", {"/srv/vm"});
+    unreadable.measurement.allocatedBytes = 0;
+    unreadable.status = MeasurementStatus::accessDenied;
+    StorageFinding unmeasurable = finding("mail.index", "Mail index", {});
+    unmeasurable.measurement.allocatedBytes = 0;
+    unmeasurable.status = MeasurementStatus::notMeasurable;
+    input.findings = {docker, images, pip, snapshots, unreadable, unmeasurable};
     input.placeMeasured = {{"docker.engine", 9'780'000'000}};
     ScanCoverage coverage;
     coverage.enabledTiers = {AccessTier::standard};
     coverage.skippedForAccess = {"docker.engine", "libvirt.images"};
     input.coverage = coverage;
-    const std::vector<std::string> lines =
-        linesOf(PrivacyReportExporter{alice}.diagnosticReport(input));
+    SystemDataBreakdown breakdown;
+    breakdown.total = 20 * GB;
+    SystemDataBreakdown::Part timeshift{PartID::timeshiftSnapshots, 2'700'000'000};
+    timeshift.snapshotCount = 3;
+    timeshift.isPartial = true;
+    SystemDataBreakdown::Part snapper{PartID::snapperSnapshots, 4'500'000'000};
+    snapper.snapshotCount = 2;
+    breakdown.inside = {timeshift, {PartID::spotlight, 1 * GB}, snapper};
+    input.systemData = breakdown;
+
+    const PrivacyReportExporter exporter{alice};
+    const std::vector<std::string> lines = linesOf(exporter.diagnosticReport(input));
+    const auto json = parseJsonText(*exporter.privacyExport(input));
+    ASSERT_TRUE(json);
     const auto row = [&](std::string_view id) -> std::string {
         for (const std::string& line : lines) {
             if (line.find("| " + std::string(id) + " v") != std::string::npos) {
@@ -149,13 +179,89 @@ TEST(DiagnosticReport, findingsReadTheFiguresAndRulesOfThePages)
         }
         return {};
     };
-    EXPECT_NE(row("docker.engine").find("| " + ByteFormat::string(9'780'000'000) + " |"),
-              std::string::npos)
-        << row("docker.engine");
-    EXPECT_NE(row("android.system-images").find("| Recoverable, kept by Android Studio |"),
-              std::string::npos)
-        << row("android.system-images");
-    EXPECT_NE(row("pip.cache").find("| 2 GB | Safe |"), std::string::npos) << row("pip.cache");
+    const auto entry = [&](std::string_view id) {
+        for (const Json& found : (*json)["findings"]) {
+            if (found["rule"] == id) {
+                return found;
+            }
+        }
+        return Json();
+    };
+    const std::string timeshiftSize = exporter.systemDataPartSize(timeshift, std::nullopt);
+    const std::string snapperSize = exporter.systemDataPartSize(snapper, std::nullopt);
+    ASSERT_EQ(timeshiftSize, "At least 2.7 GB (3 snapshots)");
+
+    struct Case {
+        const char* id;
+        std::vector<std::string> cells; // the Allocated and Safety cells, in the row
+        std::optional<std::int64_t> allocated;
+        std::optional<std::int64_t> logical;
+        const char* status;
+        const char* safety;
+        std::optional<std::string> keptBy;
+    };
+    const std::vector<Case> cases{
+        {"docker.engine",
+         {"| 9.8 GB | Guided, kept by Docker |"},
+         9'780'000'000,
+         std::nullopt,
+         "measured",
+         "guided",
+         "Docker"},
+        {"android.system-images",
+         {"| 2 GB | Recoverable, kept by Android Studio |"},
+         2 * GB,
+         0,
+         "measured",
+         "recoverable",
+         "Android Studio"},
+        {"pip.cache", {"| 2 GB | Safe |"}, 2 * GB, 1 * GB, "measured", "safe", std::nullopt},
+        {"macos.local-snapshots",
+         {"Timeshift snapshots " + timeshiftSize, "snapper snapshots " + snapperSize, "| Guided |"},
+         7'200'000'000,
+         std::nullopt,
+         "partial",
+         "guided",
+         std::nullopt},
+        {"libvirt.images",
+         {"| Needs access | Safe |"},
+         std::nullopt,
+         std::nullopt,
+         "accessDenied",
+         "safe",
+         std::nullopt},
+        {"mail.index",
+         {"| \u2014 | Safe |"},
+         std::nullopt,
+         std::nullopt,
+         "notMeasurable",
+         "safe",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string line = row(c.id);
+        for (const std::string& cell : c.cells) {
+            EXPECT_NE(line.find(cell), std::string::npos) << cell << " in " << line;
+        }
+        EXPECT_EQ(line.find("| 0 KB |"), std::string::npos) << line;
+        const Json found = entry(c.id);
+        ASSERT_TRUE(found.is_object());
+        EXPECT_EQ(found.contains("allocatedBytes"), c.allocated.has_value()) << found.dump();
+        if (c.allocated) {
+            EXPECT_EQ(found["allocatedBytes"], *c.allocated);
+        }
+        EXPECT_EQ(found.contains("logicalBytes"), c.logical.has_value()) << found.dump();
+        if (c.logical) {
+            EXPECT_EQ(found["logicalBytes"], *c.logical);
+        }
+        EXPECT_EQ(found["status"], c.status);
+        EXPECT_EQ(found["safety"], c.safety);
+        EXPECT_EQ(found.contains("keptBy"), c.keptBy.has_value()) << found.dump();
+        if (c.keptBy) {
+            EXPECT_EQ(found["keptBy"], *c.keptBy);
+        }
+    }
     EXPECT_NE(std::ranges::find(lines, "- Not measured (permission): libvirt.images"), lines.end());
 }
 
@@ -206,7 +312,10 @@ TEST(DiagnosticReport, fullReportHasEverySectionAndNoPersonalDetail)
     HeroSummary hero;
     hero.state = HeroSummary::State::change;
     hero.headline = "Your disk grew 5 GB since yesterday";
+    // What Changed shows the rows, not the recipes that contributed.
     hero.contributors = {{"pip.cache", "pip cache", 3 * GB}, {"npm.cache", "npm cache", -1 * GB}};
+    hero.rows = {HeroRow("Developer", 3'060'000'000, "+3.1 GB"),
+                 HeroRow("~/.cache \u203A spotify", 112'000'000, "+0.1 GB")};
     input.hero = hero;
     SystemDataBreakdown breakdown;
     breakdown.total = 20 * GB;
@@ -227,7 +336,10 @@ TEST(DiagnosticReport, fullReportHasEverySectionAndNoPersonalDetail)
     budget.budget.kind = BudgetRule::Kind::sizeAbove(5 * GB);
     budget.status = BudgetEvaluation::Status::exceeded;
     input.budgets = {budget};
-    input.receipts = {receipt(100 * GB, 101 * GB), receipt(100 * GB, std::nullopt)};
+    CleanupReceipt checked = receipt(100 * GB, 101 * GB);
+    checked.verifiedAt = Date::fromSecondsSince1970(march1 + 3'600);
+    checked.verifiedFreeSpaceChange = 1 * GB;
+    input.receipts = {checked, receipt(100 * GB, std::nullopt)};
     OperationRecord operation;
     operation.kind = OperationRecord::Kind::fileRemoval;
     operation.status = OperationRecord::Status::partial;
@@ -260,12 +372,12 @@ TEST(DiagnosticReport, fullReportHasEverySectionAndNoPersonalDetail)
              "- Space the system can free by itself (estimate): 50 GB",
              "- Extended coverage; 40 locations measured",
              "- Partially measured: 2 locations",
-             "- Measured: 540 GB of the 600 GB in use (90%)",
+             "- Measured: 540 GB of the used space (90%)",
              "- Not measured yet: 60 GB",
              "- Not measured (permission): mail.downloads, messages.attachments",
              "## Recent change",
-             "  - pip cache: +3 GB",
-             "  - npm cache: \u22121 GB",
+             "  - Developer: +3.1 GB",
+             "  - ~/.cache \u203A spotify: +0.1 GB",
              "## System Data",
              "- Total: 20 GB",
              "| pip cache of <user> (~/.cache/pip) | Package manager caches | 2 GB | Safe | "
@@ -293,7 +405,57 @@ TEST(DiagnosticReport, fullReportHasEverySectionAndNoPersonalDetail)
         EXPECT_EQ(countStarting(report, line), 1u) << line << " missing in\n" << report;
     }
     EXPECT_EQ(report.find("Removed files"), std::string::npos) << "events of an operation stay out";
+    EXPECT_EQ(report.find("pip cache: +3 GB"), std::string::npos) << "no page lists the recipes";
+    EXPECT_EQ(countStarting(report, "- Used:"), 1u);
+    EXPECT_EQ(report.find("in use ("), std::string::npos) << "one used figure";
     EXPECT_FALSE(report.ends_with("\n"));
+}
+
+// Cleanup History gives a free-space change only once a check after the
+// Trash was emptied measured it, and for a receipt partly put back what it
+// still holds in the Trash, never what it once moved.
+TEST(DiagnosticReport, cleanupHistoryGivesWhatThePagesGive)
+{
+    using Outcome = ReceiptPath::Outcome;
+    CleanupReceipt inTrash = receipt(100 * GB, 100 * GB + 283'000'000);
+    inTrash.status = CleanupReceipt::Status::awaitingTrashEmpty;
+    CleanupReceipt checked = receipt(100 * GB, 100 * GB);
+    checked.verifiedAt = Date::fromSecondsSince1970(march1 + 3'600);
+    checked.verifiedFreeSpaceChange = 900'000'000;
+    CleanupReceipt partly = receipt(std::nullopt, std::nullopt);
+    partly.status = CleanupReceipt::Status::awaitingTrashEmpty;
+    partly.paths.clear();
+    for (int index = 0; index < 2'001; ++index) {
+        partly.paths.push_back({"~/.cache/chrome/" + std::to_string(index), "~/.local/share/Trash/x",
+                                51'000, index < 44 ? Outcome::restored : Outcome::movedToTrash});
+    }
+    partly.expectedRecoveryBytes = 2'001 * 51'000;
+    ASSERT_EQ(partly.bytesInTrash(), 1'957 * 51'000);
+    struct Case {
+        const char* name;
+        CleanupReceipt receipt;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {"in the Trash, a change seen meanwhile", inTrash,
+         "- 2025-03-01T09:31:00Z: Move pip cache to Trash — expected 1 GB, In Trash, 1 item(s), "
+         "rule pip.cache"},
+        {"checked after the Trash was emptied", checked,
+         "- 2025-03-01T09:31:00Z: Move pip cache to Trash — expected 1 GB, measured +900 MB, "
+         "Verified, 1 item(s), rule pip.cache"},
+        {"partly put back", partly,
+         "- 2025-03-01T09:31:00Z: Move pip cache to Trash — About 99.8 MB is still in the Trash; "
+         "44 of 2001 items were put back. In Trash, 2001 item(s), rule pip.cache"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportInput input = emptyInput();
+        input.receipts = {c.receipt};
+        const std::vector<std::string> lines =
+            linesOf(PrivacyReportExporter{alice}.diagnosticReport(input));
+        EXPECT_NE(std::ranges::find(lines, c.line), lines.end())
+            << PrivacyReportExporter{alice}.diagnosticReport(input);
+    }
 }
 
 TEST(DiagnosticReport, listsAreCutAtTheirLimits)
@@ -358,7 +520,7 @@ TEST(DiagnosticReport, spaceAndCoverageAreHomesAndTheMapsFigures)
          Coverage{.used = 100, .excess = 200},
          {"- Used: 0 KB", "- Free: 200 bytes",
           "- Space the system can free by itself (estimate): 0 KB",
-          "- Measured: 100 bytes of the 100 bytes in use (100%)",
+          "- Measured: 100 bytes of the used space (100%)",
           "- Measured sizes beyond the space in use: 200 bytes"},
          {"Not measured yet"}},
         {"nothing used",
@@ -374,7 +536,7 @@ TEST(DiagnosticReport, spaceAndCoverageAreHomesAndTheMapsFigures)
         {"halves round away from zero",
          {"d", 1000, 400, 400, 0, {}},
          Coverage{.used = 200, .notMeasured = 199},
-         {"- Used: 600 bytes", "- Measured: 1 byte of the 200 bytes in use (1%)",
+         {"- Used: 600 bytes", "- Measured: 1 byte of the used space (1%)",
           "- Not measured yet: 199 bytes"},
          {}},
         {"the map's reason, the helper reached",
@@ -387,7 +549,7 @@ TEST(DiagnosticReport, spaceAndCoverageAreHomesAndTheMapsFigures)
          reserved,
          Coverage{.used = 550, .notMeasured = 55},
          {"- Used: 550 bytes", "- Free: 400 bytes", "- Reserved for the system: 50 bytes",
-          "- Measured: 495 bytes of the 550 bytes in use (90%)"},
+          "- Measured: 495 bytes of the used space (90%)"},
          {"Kept by"}},
         {"kept by the file system",
          kept,

@@ -62,7 +62,7 @@ TEST(PrivacyReportExporter, historyExportIsReadableAndHoldsNoPersonalDetail)
     const std::vector<StorageSnapshot> snapshots{fullSnapshot()};
     const std::vector<CleanupReceipt> receipts{receipt()};
     const auto text = PrivacyReportExporter{alice}.historyExport(
-        snapshots, receipts, Date::fromSecondsSince1970(march1 + 86'400.9));
+        snapshots, receipts, Date::fromSecondsSince1970(march1 + 86'400.9), SystemInfo{});
     ASSERT_TRUE(text);
     for (const char* personal : {"alice", "Alice", "wonderland", "Wonderland", "taxes", "123e4567",
                                  "setup.dmg", ".local\\/share"}) {
@@ -101,10 +101,39 @@ TEST(PrivacyReportExporter, historyExportIsReadableAndHoldsNoPersonalDetail)
     EXPECT_FALSE(exported["paths"][1].contains("trashPath"));
 }
 
+// On a distribution every snapshot's disk is named as the privacy export
+// names it: the disk that holds the home, never a startup disk.
+TEST(PrivacyReportExporter, historyExportNamesEverySnapshotsDiskAsThePrivacyExportDoes)
+{
+    StorageSnapshot later = fullSnapshot();
+    later.id = 8;
+    later.date = Date::fromSecondsSince1970(march1 + 3'600);
+    const std::vector<StorageSnapshot> snapshots{fullSnapshot(), later};
+    SystemInfo debian;
+    debian.distributionName = "Debian GNU/Linux";
+    debian.osVersion = "12";
+    for (const SystemInfo& system : {SystemInfo{}, debian}) {
+        const auto text = PrivacyReportExporter{alice}.historyExport(
+            snapshots, {}, Date::fromSecondsSince1970(march1 + 7'200), system);
+        ASSERT_TRUE(text);
+        ReportInput input;
+        input.system = system;
+        input.volume = fullSnapshot().volume;
+        const Json privacy = parsed(*PrivacyReportExporter{alice}.privacyExport(input));
+        const Json json = parsed(*text);
+        ASSERT_EQ(json["snapshots"].size(), 2U);
+        for (const Json& snapshot : json["snapshots"]) {
+            EXPECT_EQ(snapshot["volume"]["name"], privacy["volume"]["name"]);
+            EXPECT_EQ(snapshot["volume"]["name"], PrivacyReportExporter::diskName(system));
+        }
+    }
+    EXPECT_EQ(PrivacyReportExporter::diskName(debian), "Data disk");
+}
+
 TEST(PrivacyReportExporter, emptyHistoryIsWrittenInTheExportLayout)
 {
     const auto text =
-        PrivacyReportExporter{alice}.historyExport({}, {}, Date::fromSecondsSince1970(march1));
+        PrivacyReportExporter{alice}.historyExport({}, {}, Date::fromSecondsSince1970(march1), {});
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, "{\n"
                      "  \"exportedAt\" : \"2025-03-01T09:30:00Z\",\n"
@@ -119,7 +148,7 @@ TEST(PrivacyReportExporter, nestedValuesAreIndentedAndKeysSorted)
     small.paths.resize(1);
     const std::vector<CleanupReceipt> receipts{small};
     const auto text =
-        PrivacyReportExporter{alice}.historyExport({}, receipts, Date::fromSecondsSince1970(0));
+        PrivacyReportExporter{alice}.historyExport({}, receipts, Date::fromSecondsSince1970(0), {});
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("  \"receipts\" : [\n"
                          "    {\n"
@@ -148,7 +177,7 @@ TEST(PrivacyReportExporter, namesThatLookLikeJsonCannotBreakTheDocument)
     value.expectedRecoveryBytes = 30;
     const std::vector<CleanupReceipt> receipts{value};
     const auto text =
-        PrivacyReportExporter{odd}.historyExport({}, receipts, Date::fromSecondsSince1970(march1));
+        PrivacyReportExporter{odd}.historyExport({}, receipts, Date::fromSecondsSince1970(march1), {});
     ASSERT_TRUE(text);
     const Json json = parsed(*text);
     EXPECT_EQ(json["receipts"][0]["isDemo"], false);
@@ -163,7 +192,7 @@ TEST(PrivacyReportExporter, aDateNoExportCanWriteFailsTheWholeExport)
     value.verifiedAt = Date::fromSecondsSince1970(1e15);
     const std::vector<CleanupReceipt> receipts{value};
     const auto text = PrivacyReportExporter{alice}.historyExport(
-        {}, receipts, Date::fromSecondsSince1970(march1));
+        {}, receipts, Date::fromSecondsSince1970(march1), {});
     ASSERT_FALSE(text);
     EXPECT_EQ(text.error().kind, ExportError::Kind::dateOutOfRange);
     EXPECT_FALSE(text.error().description().empty());
@@ -190,6 +219,7 @@ TEST(PrivacyReportExporter, privacyExportSummarisesTheInput)
     input.generatedAt = Date::fromSecondsSince1970(march1);
     input.appVersion = "1.4";
     input.rulesetVersion = "2025.3";
+    input.appBuild = "42";
     input.system.osVersion = "12";
     input.system.osBuild = "bookworm";
     input.volume = fullSnapshot().volume;
@@ -199,7 +229,8 @@ TEST(PrivacyReportExporter, privacyExportSummarisesTheInput)
     const Json json = parsed(*text);
     EXPECT_EQ(json["generatedAt"], "2025-03-01T09:30:00Z");
     EXPECT_EQ(json["macOS"], "12");
-    EXPECT_EQ(json["build"], "bookworm");
+    EXPECT_EQ(json["macOSBuild"], "bookworm");
+    EXPECT_EQ(json["build"], "42") << "the program's build";
     EXPECT_EQ(json["volume"]["name"], "Startup disk");
     EXPECT_FALSE(json.contains("coverageLevel"));
     // A distribution is named as the report's System section names it, and
@@ -210,7 +241,8 @@ TEST(PrivacyReportExporter, privacyExportSummarisesTheInput)
     EXPECT_FALSE(linux.contains("macOS"));
     EXPECT_EQ(linux["system"], "Debian GNU/Linux 12");
     EXPECT_EQ(linux["system"], debian.system.displayVersion());
-    EXPECT_EQ(linux["build"], "bookworm");
+    EXPECT_EQ(linux["kernel"], "bookworm");
+    EXPECT_EQ(linux["build"], "42");
     EXPECT_EQ(linux["volume"]["name"], "Data disk");
     EXPECT_EQ(json["findings"], Json::array({Json{{"rule", "pip.cache"},
                                                   {"ruleVersion", 3},

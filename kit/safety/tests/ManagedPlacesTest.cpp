@@ -26,7 +26,14 @@ TEST(ManagedPlacesTest, aPlaceIsOwnedByItsPackageManagerDaemonOrEnvironmentTool)
     const Case cases[] = {
         // The system's folders, with everything in them.
         {"/var", Owner::system},
-        {"/var/lib/docker/overlay2/abc", Owner::system},
+        {"/var/lib/flatpak/runtime/org.gnome.Platform/x86_64", Owner::system},
+        // The stores of the container and virtual machine daemons inside
+        // the system's folders are theirs.
+        {"/var/lib/docker/overlay2/abc", Owner::docker},
+        {"/var/lib/docker", Owner::docker},
+        {"/var/lib/libvirt/images/vm.qcow2", Owner::libvirt},
+        {"/var/lib/libvirt/qemu", Owner::system},
+        {"/var/lib/containers/storage", Owner::podman},
         {"/var/lib/flatpak/runtime/org.gnome.Platform", Owner::system},
         {"/boot/vmlinuz-6.1.0-18-amd64", Owner::system},
         {"/usr/share/ollama/.ollama/models", Owner::system},

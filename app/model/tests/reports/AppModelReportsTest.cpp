@@ -65,11 +65,13 @@ TEST(appModelReports, reportInputTakesTheModelsStateAsItIsNow)
     ASSERT_TRUE(latest);
     EXPECT_EQ(input.systemData, model.systemDataBreakdown(*latest));
     EXPECT_EQ(input.appState.front(), "Build 41, Demo Mode");
+    EXPECT_EQ(input.appBuild, "41") << "the build the state line gives";
     EXPECT_EQ(input.appState.at(1), "Administrator helper: not checked");
 
     const ReportInput bare = model.diagnosticReportInput(bundle(nlohmann::json::object()));
     EXPECT_EQ(bare.appVersion, "1.0");
     EXPECT_EQ(bare.appState.front(), "Build ?, Demo Mode");
+    EXPECT_EQ(bare.appBuild, "?");
 
     // Once the Trash tool holds a report, its line follows the helper's.
     QSignalSpy reports(&model.storageTools(), &StorageToolsModel::trashReportChanged);
