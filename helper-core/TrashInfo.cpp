@@ -158,4 +158,26 @@ std::optional<std::string> pathValue(std::string_view contents)
     return std::nullopt;
 }
 
+std::vector<std::string_view> groupValues(std::string_view contents, std::string_view key)
+{
+    std::vector<std::string_view> values;
+    bool inGroup = false;
+    while (!contents.empty()) {
+        const std::size_t end = contents.find('\n');
+        const std::string_view line =
+            trimmed(end == std::string_view::npos ? contents : contents.substr(0, end));
+        contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
+        if (line.starts_with('[')) {
+            inGroup = line == "[Trash Info]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (inGroup && equals != std::string_view::npos &&
+            trimmed(line.substr(0, equals)) == key) {
+            values.push_back(trimmed(line.substr(equals + 1)));
+        }
+    }
+    return values;
+}
+
 } // namespace korvane::TrashInfo

@@ -149,6 +149,24 @@ public:
     // of records removed.
     std::size_t removeUnusedRecords(std::span<const std::string> originalPaths) const;
 
+    // An item in the Trash by its place there (<Trash>/files/<name>) and the
+    // former place a put back moves it to.
+    struct PutBackPlace {
+        std::string trashPath;
+        std::string originalPath;
+    };
+
+    // Removes what put backs stopped part way left at items' former places:
+    // for each of `places` whose record names both that former place and a
+    // placeholder made there (trash_placement::recordedPlaceholder), the
+    // placeholder, when the former place (its folder's links resolved, as
+    // a put back resolves them) holds it as recorded and empty; a folder
+    // only while empty, a file only while it is still that empty file. The
+    // item and its record stay in the Trash, for Put Back to bring it back.
+    // Nothing else at a former place is touched, however empty. The number
+    // removed.
+    static std::size_t removeStoppedPutBackPlaceholders(std::span<const PutBackPlace> places);
+
     // Removes the records of items deleted for good, by the places the items
     // had: for each of `trashPaths` (<Trash>/files/<name>) whose name holds
     // nothing in files/, its record in info/. Makes no folder, follows no

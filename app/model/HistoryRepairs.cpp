@@ -58,6 +58,7 @@ reconcileInterruptedOperations(OperationStore& store, std::vector<OperationRecor
         return OperationRecord::isInProgress(record.status);
     };
     if (std::ranges::none_of(records, inProgress)) {
+        settleStoppedPutBacks(records, probe);
         return records;
     }
     auto repair = repairInterruptedOperations(store, now(), probe);
@@ -88,6 +89,26 @@ reconcileInterruptedOperations(OperationStore& store, std::vector<OperationRecor
         return std::unexpected(repair->unsaved.front().second);
     }
     return records;
+}
+
+void settleStoppedReceiptPutBacks(const std::vector<CleanupReceipt>& receipts,
+                                  const PathContext& context, const InterruptionProbe& probe)
+{
+    if (!probe.removeStoppedPutBackPlaceholders) {
+        return;
+    }
+    std::vector<TrashMover::PutBackPlace> places;
+    for (const CleanupReceipt& receipt : receipts) {
+        for (const ReceiptPath& path : receipt.paths) {
+            if (path.outcome == ReceiptPath::Outcome::movedToTrash && path.trashPath) {
+                places.push_back(
+                    {context.unabbreviate(*path.trashPath), context.unabbreviate(path.originalPath)});
+            }
+        }
+    }
+    if (!places.empty()) {
+        probe.removeStoppedPutBackPlaceholders(places);
+    }
 }
 
 } // namespace korvane::app::HistoryRepairs

@@ -336,10 +336,27 @@ std::expected<void, ItemDeletionFailure> removeName(int folder, const std::strin
     if (!moved) {
         return std::unexpected(moved.error());
     }
-    if (::unlinkat(apart->descriptor(), moved->c_str(), 0) != 0) {
-        const int error = errno;
+    // Unlinked as it is found once its name is taken away once more
+    // (platform::unlinkIfStill): another client that learnt the name in the
+    // deletion's folder and put its own file there has that file sent back.
+    std::uint64_t linksBefore = 0;
+    const int removed =
+        platform::unlinkIfStill(apart->descriptor(), *moved, [&](const platform::FreshEntry& found) {
+            const auto item = platform::freshEntry(pinned, "");
+            linksBefore = found.links;
+            return item && item->identity == found.identity;
+        });
+    if (removed != 0) {
         putBack(apart->descriptor(), *moved, folder, name);
-        return deletionFailed(error);
+        return deletionFailed(removed == ESTALE || removed == ENOENT
+                                  ? DeletionReason(ItemDeletionError::changed)
+                                  : DeletionReason(removed));
+    }
+    // The item lost a name, as the file system tells it: otherwise what went
+    // was another client's, put there after the last look.
+    if (const auto after = platform::freshEntry(pinned, "");
+        after && after->links + 1 != linksBefore) {
+        return deletionFailed(ItemDeletionError::changed);
     }
     return {};
 }
@@ -545,11 +562,14 @@ void settleDeletionFolders(std::span<const OperationItem> items)
                     }
                     itemName = (*owner)->trashPath->substr(filesPath.size() + 1);
                 }
+                // Only the item its record names by identity is deleted: a
+                // record without one cannot tell it from another program's
+                // entry, which goes back to files/ instead.
                 const bool beingDeleted =
                     std::ranges::any_of(owners, [&](const OperationItem* item) {
                         return item->deletionBegun &&
                                *item->trashPath == filesPath + "/" + itemName &&
-                               (!item->movedIdentity || *item->movedIdentity == found);
+                               item->movedIdentity && *item->movedIdentity == found;
                     });
                 if (beingDeleted) {
                     DeletionSteps steps;
