@@ -925,10 +925,10 @@ std::size_t TrashMover::removeStoppedPutBackPlaceholders(std::span<const PutBack
             record ? trash_placement::recordedPlaceholder(
                          *record, trash_placement::PlaceholderPlace::formerPlace)
                    : std::nullopt;
-        if (!recorded || !placeholder || !recordNames(*recorded, place.originalPath)) {
+        const std::string path = withResolvedFolder(place.originalPath);
+        if (!recorded || !placeholder || !recordNames(*recorded, path)) {
             continue;
         }
-        const std::string path = withResolvedFolder(place.originalPath);
         const std::size_t nameSlash = path.rfind('/');
         if (!path.starts_with('/') || nameSlash + 1 >= path.size()) {
             continue;

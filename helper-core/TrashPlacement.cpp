@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,24 +97,47 @@ std::optional<platform::PlaceholderRecord> recordedPlaceholder(std::string_view 
     return platform::placeholderFromText(values.back());
 }
 
-int appendToRecord(int info, const std::string& recordName, std::string_view line)
+namespace {
+
+// A record opened for appending to it, and whether its text ends a line.
+struct OpenRecord {
+    UniqueFd file;
+    bool endsLine = true;
+};
+
+std::expected<OpenRecord, int> openForAppending(int info, const std::string& recordName)
 {
-    const UniqueFd record(
-        ::openat(info, recordName.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+    OpenRecord record{
+        UniqueFd(::openat(info, recordName.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC)),
+        true};
     struct stat status {};
-    if (!record || ::fstat(record.get(), &status) != 0) {
-        return errno;
+    if (!record.file || ::fstat(record.file.get(), &status) != 0) {
+        return std::unexpected(errno);
     }
     if (!S_ISREG(status.st_mode)) {
-        return EINVAL;
+        return std::unexpected(EINVAL);
     }
     // A record another program wrote may end without a line break.
     char last = '\n';
-    if (status.st_size > 0 && ::pread(record.get(), &last, 1, status.st_size - 1) != 1) {
-        return errno != 0 ? errno : EIO;
+    if (status.st_size > 0 && ::pread(record.file.get(), &last, 1, status.st_size - 1) != 1) {
+        return std::unexpected(errno != 0 ? errno : EIO);
     }
-    const std::string text = (last == '\n' ? "" : "\n") + std::string(line);
-    return platform::writeAll(record.get(), text) ? 0 : (errno != 0 ? errno : EIO);
+    record.endsLine = last == '\n';
+    return record;
+}
+
+int appendTo(const OpenRecord& record, std::string_view line)
+{
+    const std::string text = (record.endsLine ? "" : "\n") + std::string(line);
+    return platform::writeAll(record.file.get(), text) ? 0 : (errno != 0 ? errno : EIO);
+}
+
+} // namespace
+
+int appendToRecord(int info, const std::string& recordName, std::string_view line)
+{
+    const auto record = openForAppending(info, recordName);
+    return record ? appendTo(*record, line) : record.error();
 }
 
 platform::PlaceholderLedger recordLedger(int info, const std::string& recordName,
@@ -122,8 +146,17 @@ platform::PlaceholderLedger recordLedger(int info, const std::string& recordName
 {
     platform::PlaceholderLedger ledger;
     ledger.left = std::move(left);
-    ledger.record = [info, recordName, place](const platform::PlaceholderRecord& made) {
-        return appendToRecord(info, recordName, placeholderLine(place, made));
+    auto opened = std::make_shared<std::optional<OpenRecord>>();
+    ledger.prepare = [info, recordName, opened] {
+        auto record = openForAppending(info, recordName);
+        if (!record) {
+            return record.error();
+        }
+        *opened = std::move(*record);
+        return 0;
+    };
+    ledger.record = [opened, place](const platform::PlaceholderRecord& made) {
+        return *opened ? appendTo(**opened, placeholderLine(place, made)) : EBADF;
     };
     return ledger;
 }

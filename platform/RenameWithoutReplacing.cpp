@@ -202,6 +202,11 @@ std::expected<void, MoveRefusal> moveOverPlaceholder(int fromFolder, const std::
                                                      const ArrivedIsItem& arrivedIsItem,
                                                      int returns, const PlaceholderLedger& ledger)
 {
+    if (ledger.prepare) {
+        if (const int error = ledger.prepare(); error != 0) {
+            return refused(error);
+        }
+    }
     // A placeholder a stopped move recorded at the name is taken as made now.
     bool taken = false;
     const auto made = madePlaceholder(toFolder, toName, asFolder, ledger, taken);

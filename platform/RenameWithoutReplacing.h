@@ -112,6 +112,10 @@ struct PlaceholderLedger {
     // The placeholder a stopped move of this item recorded at the
     // destination: found there as it was recorded, it is taken as made now.
     std::optional<PlaceholderRecord> left;
+    // Made ready right before a placeholder is made (the record opened), so
+    // that as few steps as can be lie between its making and its record: 0,
+    // or the errno that refuses the move (nothing made).
+    std::function<int()> prepare;
     // Records a placeholder right after it is made, before anything is
     // renamed over it: 0, or the errno that refuses the move (the
     // placeholder goes again).

@@ -94,21 +94,7 @@ reconcileInterruptedOperations(OperationStore& store, std::vector<OperationRecor
 void settleStoppedReceiptPutBacks(const std::vector<CleanupReceipt>& receipts,
                                   const PathContext& context, const InterruptionProbe& probe)
 {
-    if (!probe.removeStoppedPutBackPlaceholders) {
-        return;
-    }
-    std::vector<TrashMover::PutBackPlace> places;
-    for (const CleanupReceipt& receipt : receipts) {
-        for (const ReceiptPath& path : receipt.paths) {
-            if (path.outcome == ReceiptPath::Outcome::movedToTrash && path.trashPath) {
-                places.push_back(
-                    {context.unabbreviate(*path.trashPath), context.unabbreviate(path.originalPath)});
-            }
-        }
-    }
-    if (!places.empty()) {
-        probe.removeStoppedPutBackPlaceholders(places);
-    }
+    settleStoppedPutBacks(receipts, context, probe);
 }
 
 } // namespace korvane::app::HistoryRepairs

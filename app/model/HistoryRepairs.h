@@ -56,10 +56,8 @@ reconcileInterruptedOperations(OperationStore& store, std::vector<OperationRecor
                                const std::function<Date()>& now,
                                const InterruptionProbe& probe = liveProbe());
 
-// The same settling for the clean-up receipts' put backs: the placeholder a
-// put back stopped part way left at the former place of an item still in
-// the Trash goes, as the item's Trash record names it; the places are the
-// receipts' own ("~" the home of `context`).
+// The same settling for the clean-up receipts' put backs
+// (settleStoppedPutBacks of the receipts, "~" the home of `context`).
 void settleStoppedReceiptPutBacks(const std::vector<CleanupReceipt>& receipts,
                                   const PathContext& context,
                                   const InterruptionProbe& probe = liveProbe());

@@ -237,6 +237,26 @@ void settleStoppedPutBacks(std::span<const OperationRecord> records,
     }
 }
 
+void settleStoppedPutBacks(std::span<const CleanupReceipt> receipts, const PathContext& context,
+                           const InterruptionProbe& probe)
+{
+    if (!probe.removeStoppedPutBackPlaceholders) {
+        return;
+    }
+    std::vector<TrashMover::PutBackPlace> places;
+    for (const CleanupReceipt& receipt : receipts) {
+        for (const ReceiptPath& path : receipt.paths) {
+            if (path.outcome == ReceiptPath::Outcome::movedToTrash && path.trashPath) {
+                places.push_back({context.unabbreviate(*path.trashPath),
+                                  context.unabbreviate(path.originalPath)});
+            }
+        }
+    }
+    if (!places.empty()) {
+        probe.removeStoppedPutBackPlaceholders(places);
+    }
+}
+
 std::expected<LaunchRepair, DatabaseError>
 repairInterruptedOperations(OperationStore& store, Date now, const PathLocator& locate)
 {

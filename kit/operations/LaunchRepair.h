@@ -14,6 +14,8 @@
 #include "helper-core/TrashMover.h"
 #include "operations/TrashItemPresence.h"
 #include "platform/RenameWithoutReplacing.h"
+#include "paths/PathContext.h"
+#include "records/CleanupReceipt.h"
 #include "records/OperationRecord.h"
 #include "store/OperationStore.h"
 #include "support/Date.h"
@@ -175,6 +177,10 @@ std::vector<TrashMover::PutBackPlace> putBackPlaces(std::span<const OperationRec
 // the item's place until Put Back is pressed again; the item stays in the
 // Trash with its record, as the history says. Whatever else is there stays.
 void settleStoppedPutBacks(std::span<const OperationRecord> records,
+                           const InterruptionProbe& probe);
+// The same for the paths of clean-up receipts in the Trash, written with
+// the home as "~" (the home of `context`).
+void settleStoppedPutBacks(std::span<const CleanupReceipt> receipts, const PathContext& context,
                            const InterruptionProbe& probe);
 std::expected<LaunchRepair, DatabaseError>
 repairInterruptedOperations(OperationStore& store, Date now, const PathLocator& locate);

@@ -16,6 +16,7 @@
 #include "cleanup/ReceiptVerifier.h"
 #include "cleanup/tests/CleanupTesting.h"
 #include "helper-core/TrashInfo.h"
+#include "helper-core/TrashPlacement.h"
 #include "inventory/AppImage.h"
 #include "inventory/ApplicationScanner.h"
 #include "operations/LaunchRepair.h"
@@ -129,6 +130,9 @@ struct Counts {
     int misrecorded = 0;
     int leftover = 0;
     int deletionFolders = 0;              // deletion folders left in the Trash folder
+    // Placeholders a put back made at an item's place and was killed before
+    // it recorded them: nothing tells them from another program's.
+    int unrecordedPlaceholders = 0;
     std::vector<std::string> notes;       // the first few problems, with their kill points
     std::vector<OperationRecord> records; // the history after the repair
 };
@@ -591,19 +595,24 @@ void note(Counts& counts, int& count, const std::string& what)
     counts.notes.push_back(what);
 }
 
-// After a put back killed part way: every item is whole at its place or
-// whole in the Trash under its record (lost otherwise), with nothing else at
-// its place but the placeholder a move over one makes there.
+// After a put back killed part way and the next start's repair: every item
+// is whole at its place or whole in the Trash under its record (lost
+// otherwise), with nothing else at its place. The placeholder a move over
+// one makes there is gone once its record names it (a leftover otherwise);
+// one a kill left before it was recorded stays, as nothing tells it from
+// another program's empty folder.
 void checkAfterAKilledPutBack(const Stage& stage, Counts& counts)
 {
     const std::string files = stage.trashFolder() + "/files";
     const std::string info = stage.trashFolder() + "/info";
     for (const Tracked& removed : stage.removed) {
         const auto atPlace = treeAt(removed.path);
+        std::string recordText;
         const bool inTrash = std::ranges::any_of(namesIn(info), [&](const std::string& record) {
             const std::string name =
                 record.substr(0, record.size() - std::string(".trashinfo").size());
-            return TrashInfo::pathValue(contentsOf(info + "/" + record)) == removed.path &&
+            recordText = contentsOf(info + "/" + record);
+            return TrashInfo::pathValue(recordText) == removed.path &&
                    treeAt(files + "/" + name) == removed.tree;
         });
         const auto entry = platform::freshEntry(AT_FDCWD, removed.path);
@@ -613,6 +622,22 @@ void checkAfterAKilledPutBack(const Stage& stage, Counts& counts)
                  "after the kill, " + removed.path + " has at its place " +
                      describe(atPlace, removed.tree) +
                      (inTrash ? ", and is whole in the Trash" : ", and is not whole in the Trash"));
+        }
+        if (!inTrash || !placeholder) {
+            continue;
+        }
+        const auto named = trash_placement::recordedPlaceholder(
+            recordText, trash_placement::PlaceholderPlace::formerPlace);
+        if (named && platform::isRecordedPlaceholder(*entry, *named)) {
+            note(counts, counts.leftover,
+                 "after the repair, the placeholder its record names is left at " + removed.path);
+            continue;
+        }
+        // Made right before the kill, with no record of it yet: Put Back
+        // says the place is taken, and the person removes the empty folder.
+        ++counts.unrecordedPlaceholders;
+        if (::rmdir(removed.path.c_str()) != 0) {
+            ::unlink(removed.path.c_str());
         }
     }
 }
@@ -779,12 +804,20 @@ std::unique_ptr<Stage> cleanupPutBack()
 Counts receiptPutBackAndCheck(const Stage& stage)
 {
     Counts counts;
-    checkAfterAKilledPutBack(stage, counts);
     auto store = LocalStore::onDisk(stage.history);
     if (!store) {
         note(counts, counts.misrecorded, "the history cannot be read");
         return counts;
     }
+    const auto receipts = (*store)->receipts();
+    if (!receipts) {
+        note(counts, counts.misrecorded, "the history cannot be read");
+        return counts;
+    }
+    // The next start's repair, as the program makes it as it reads the
+    // receipts.
+    settleStoppedPutBacks(receipts->value, contextOf(stage), launchProbe(stage));
+    checkAfterAKilledPutBack(stage, counts);
     putBackReceipts(stage, **store);
     const auto stored = (*store)->receipts();
     if (!stored || stored->value.size() != 1) {
@@ -1478,6 +1511,7 @@ std::string killAtCalls(const Scenario& scenario, std::size_t sampleSize)
         counts.misrecorded += found.misrecorded;
         counts.leftover += found.leftover;
         counts.deletionFolders += found.deletionFolders;
+        counts.unrecordedPlaceholders += found.unrecordedPlaceholders;
         for (const std::string& note : found.notes) {
             if (counts.notes.size() < 5) {
                 counts.notes.push_back("call " + std::to_string(point) + " (" +
@@ -1489,7 +1523,9 @@ std::string killAtCalls(const Scenario& scenario, std::size_t sampleSize)
              std::to_string(counts.kills) + " kills, " + std::to_string(counts.lost) + " lost, " +
              std::to_string(counts.misrecorded) + " misrecorded, " +
              std::to_string(counts.leftover) + " leftover records, " +
-             std::to_string(counts.deletionFolders) + " deletion folders left\n" + report;
+             std::to_string(counts.deletionFolders) + " deletion folders left, " +
+             std::to_string(counts.unrecordedPlaceholders) +
+             " placeholders killed before their record\n" + report;
     if (counts.kills == 0) {
         problem("no kill point was reached");
     }
