@@ -260,10 +260,9 @@ int putBack(int apart, const std::string& name, int folder)
 // can be replaced. What arrived is then compared with what the first look
 // found, as the file system tells it; anything else goes back. The name the
 // file has in the deletion's folder.
-std::expected<std::string, ItemDeletionFailure> moveFileApart(int folder, const std::string& name,
-                                                              int pinned,
-                                                              const FileSnapshot& looked, int apart,
-                                                              bool onOverlay)
+std::expected<std::string, ItemDeletionFailure>
+moveFileApart(int folder, const std::string& name, int pinned, const FileSnapshot& looked,
+              int apart, bool onOverlay, platform::EntryIdentity& arrivedAs)
 {
     std::string apartName = name;
     if (::renameat2(folder, name.c_str(), apart, name.c_str(), RENAME_NOREPLACE) != 0) {
@@ -284,6 +283,7 @@ std::expected<std::string, ItemDeletionFailure> moveFileApart(int folder, const 
         putBack(apart, apartName, folder, name);
         return deletionFailed(ItemDeletionError::changed);
     }
+    arrivedAs = arrived->identity;
     return apartName;
 }
 
@@ -301,11 +301,13 @@ std::expected<std::string, ItemDeletionFailure> moveFileApart(int folder, const 
 // pinned item then shows too: there the pinned item's identity after the
 // move is the item's.
 std::expected<std::string, ItemDeletionFailure>
-moveApart(int folder, const std::string& name, int pinned, const FileSnapshot& looked, int apart)
+moveApart(int folder, const std::string& name, int pinned, const FileSnapshot& looked, int apart,
+          platform::EntryIdentity& arrivedAs)
 {
     const bool onOverlay = isOnOverlay(pinned);
+    arrivedAs = entryIdentityOf(looked);
     if (!S_ISDIR(looked.mode)) {
-        return moveFileApart(folder, name, pinned, looked, apart, onOverlay);
+        return moveFileApart(folder, name, pinned, looked, apart, onOverlay, arrivedAs);
     }
     const auto moved =
         platform::moveEntry(folder, name, apart, name, entryIdentityOf(looked),
@@ -332,19 +334,22 @@ std::expected<void, ItemDeletionFailure> removeName(int folder, const std::strin
     if (!apart) {
         return deletionFailed(apart.error());
     }
-    const auto moved = moveApart(folder, name, pinned, looked, apart->descriptor());
+    platform::EntryIdentity arrivedAs;
+    const auto moved = moveApart(folder, name, pinned, looked, apart->descriptor(), arrivedAs);
     if (!moved) {
         return std::unexpected(moved.error());
     }
     // Unlinked as it is found once its name is taken away once more
     // (platform::unlinkIfStill): another client that learnt the name in the
     // deletion's folder and put its own file there has that file sent back.
+    // What is found is compared with the identity the item arrived with, not
+    // with the held item: a FUSE server that serves by path (bindfs) answers
+    // for a descriptor with whatever its path holds now.
     std::uint64_t linksBefore = 0;
     const int removed =
         platform::unlinkIfStill(apart->descriptor(), *moved, [&](const platform::FreshEntry& found) {
-            const auto item = platform::freshEntry(pinned, "");
             linksBefore = found.links;
-            return item && item->identity == found.identity;
+            return found.identity == arrivedAs;
         });
     if (removed != 0) {
         putBack(apart->descriptor(), *moved, folder, name);
@@ -376,7 +381,9 @@ removeFolder(int folder, const std::string& name, int pinned, const FileSnapshot
     if (!apart) {
         return deletionFailed(apart.error());
     }
-    if (auto moved = moveApart(folder, name, pinned, looked, apart->descriptor()); !moved) {
+    platform::EntryIdentity arrivedAs;
+    if (auto moved = moveApart(folder, name, pinned, looked, apart->descriptor(), arrivedAs);
+        !moved) {
         return std::unexpected(moved.error());
     }
     bool deletedSome = false;

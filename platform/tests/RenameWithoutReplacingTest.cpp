@@ -2,6 +2,7 @@
 
 #include "testing/ChildProcess.h"
 #include "testing/FuseMirror.h"
+#include "testing/HiddenNameRacer.h"
 #include "testing/TempDir.h"
 
 #include <atomic>
@@ -461,6 +462,79 @@ TEST(RenameWithoutReplacingTest, anotherClientRacingTheMoveOnFuseLosesNothing)
         });
     ASSERT_TRUE(seen) << "a private mount namespace could not be made";
     EXPECT_EQ(*seen, "");
+}
+
+// How many files below `root` hold `bytes`.
+int filesHolding(const fs::path& root, const std::string& bytes)
+{
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored) &&
+            contentsOf(entry.path()) == bytes) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Rounds of a file's move through a FUSE mirror (`mirror`, shown from
+// `disk`) by link, the way a move into the Trash and a put back both go
+// there, while another client in `disk` learns by inotify the hidden name
+// the file's old name takes for the moment and exchanges a file of its own
+// into it. A line per fault; the first line says how often the exchange
+// was made.
+std::string raceHiddenNames(const fs::path& mirror, const fs::path& backing, int rounds)
+{
+    std::string faults;
+    int exchanged = 0;
+    for (int round = 0; round < rounds && faults.size() < 2000; ++round) {
+        const std::string at = "round " + std::to_string(round) + ": ";
+        const std::string own = "hidden " + std::to_string(round);
+        const fs::path root = mirror / own;
+        const fs::path disk = backing / own;
+        fs::create_directories(disk / "from");
+        fs::create_directories(disk / "to");
+        std::ofstream(disk / "from/item") << "item";
+        std::ofstream(disk / "theirs") << "other";
+        const int fromFd = ::open((root / "from").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int toFd = ::open((root / "to").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const auto item = freshEntry(fromFd, "item");
+        if (fromFd < 0 || toFd < 0 || !item) {
+            return faults + at + "could not prepare\n";
+        }
+        testing::HiddenNameRacer racer(disk / "from", ".korvane-moved-", disk / "theirs");
+        const auto result = moveEntry(fromFd, "item", toFd, "item", item->identity);
+        exchanged += racer.stop() ? 1 : 0;
+        ::close(fromFd);
+        ::close(toFd);
+        if (filesHolding(disk, "other") != 1) {
+            faults += at + "the other client's file was lost\n";
+        }
+        if (filesHolding(disk, "item") == 0) {
+            faults += at + "the item was lost\n";
+        }
+        if (result && contentsOf(disk / "to/item") != "item") {
+            faults += at + "reported moved, yet the item is not there\n";
+        }
+        fs::remove_all(disk);
+    }
+    return "exchanged " + std::string(exchanged > 0 ? "at times" : "never") + "\n" + faults;
+}
+
+// Where the file system has no RENAME_NOREPLACE, a file's old name goes by
+// names no one knows, the last of which is looked at before it is
+// unlinked: another client that learns the first of them by inotify and
+// exchanges its own file into it loses nothing, and the item is never lost
+// either. Bounded rounds.
+TEST(RenameWithoutReplacingTest, aFileExchangedIntoTheHiddenNameOnFuseIsNeverDeleted)
+{
+    const auto seen = testing::runWithFreshFuseMirror(
+        [&](const fs::path& disk, const fs::path& mirror) -> std::string {
+            return raceHiddenNames(mirror, disk, 400);
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "exchanged at times\n");
 }
 
 // A name another client gave another entry after this client's cache saw
