@@ -129,33 +129,18 @@ std::string contents(std::string_view pathValue, Date deletionDate)
 
 std::optional<std::string> pathValue(std::string_view contents)
 {
-    bool inGroup = false;
-    while (!contents.empty()) {
-        const std::size_t end = contents.find('\n');
-        const std::string_view line =
-            trimmed(end == std::string_view::npos ? contents : contents.substr(0, end));
-        contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
-        if (line.starts_with('[')) {
-            inGroup = line == "[Trash Info]";
-            continue;
-        }
-        if (!inGroup) {
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos || trimmed(line.substr(0, equals)) != "Path") {
-            continue;
-        }
-        // A NUL, written or escaped as %00, would end the path early for
-        // every system call and name another place than the one recorded.
-        auto path = percentDecoded(trimmed(line.substr(equals + 1)));
-        if (path &&
-            (path->empty() || path->find('\0') != std::string::npos || hasDotComponent(*path))) {
-            return std::nullopt;
-        }
-        return path;
+    const auto values = groupValues(contents, "Path");
+    if (values.empty()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    // A NUL, written or escaped as %00, would end the path early for every
+    // system call and name another place than the one recorded.
+    auto path = percentDecoded(values.front());
+    if (path &&
+        (path->empty() || path->find('\0') != std::string::npos || hasDotComponent(*path))) {
+        return std::nullopt;
+    }
+    return path;
 }
 
 std::vector<std::string_view> groupValues(std::string_view contents, std::string_view key)

@@ -139,9 +139,10 @@ public:
     // record and writing it) under a name a move of it would claim
     // (candidateName). A record whose name files/ holds an empty folder or
     // file by goes too, with that entry, when the record names the identity
-    // of the item still whole at its place and the entry is not that item: a
-    // move on a file system without RENAME_NOREPLACE stopped after making
-    // its placeholder; and so does the second name a move by link gave a
+    // of the item still whole at its place and names that entry as the
+    // placeholder made for it (trash_placement::recordedPlaceholder): a move
+    // on a file system without RENAME_NOREPLACE stopped after making and
+    // recording its placeholder; and so does the second name a move by link gave a
     // file, under its record's name or under the name its old one takes for
     // the moment of its move (platform::isAsideName), when it is the item
     // whole at its place: a put back stopped before that name went. Makes

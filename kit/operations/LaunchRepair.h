@@ -7,8 +7,10 @@
 // read, and the only changes made on the disk are that Trash records left
 // without their item are removed (those written for items that never moved,
 // and those of items deleted for good), that a second name a stopped move
-// left beside an item's former place goes, and that the deletions for good
-// a stop left in their deletion folders are finished or put back.
+// left beside an item's former place goes, that the deletions for good a
+// stop left in their deletion folders are finished or put back, and that
+// the placeholder a stopped put back recorded at an item's former place goes
+// (settleStoppedPutBacks, for every record, in progress or not).
 
 #include "helper-core/ItemIdentity.h"
 #include "helper-core/TrashMover.h"

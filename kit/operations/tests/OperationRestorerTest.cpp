@@ -128,13 +128,18 @@ TEST_F(OperationRestorerTest, everyOutcomeOfPutBackOnOneRecord)
     const fs::path asideName = fs::path(*aside.trashPath).parent_path() /
                                ".korvane-moved-0123456789abcdef0123456789abcdef";
     fs::rename(*aside.trashPath, asideName);
-    m_home.write("Docs/claimed/inside.txt", "claimed");
-    const auto claimedMove = m_home.moveToTrash(m_home.path("Docs/claimed"));
-    ASSERT_TRUE(claimedMove.has_value());
-    OperationItem claimed =
-        operationItem(m_home.path("Docs/claimed"), State::movedToTrash, claimedMove->trashPath);
-    claimed.movedIdentity = claimedMove->identity;
-    fs::create_directory(claimed.originalPath);
+    // A folder moved to the Trash, an empty folder made at its place since.
+    const auto movedFolder = [&](const std::string& name) {
+        m_home.write("Docs/" + name + "/inside.txt", name);
+        const auto moved = m_home.moveToTrash(m_home.path("Docs/" + name));
+        EXPECT_TRUE(moved.has_value());
+        OperationItem item =
+            operationItem(m_home.path("Docs/" + name), State::movedToTrash, moved->trashPath);
+        item.movedIdentity = moved->identity;
+        fs::create_directory(item.originalPath);
+        return item;
+    };
+    OperationItem claimed = movedFolder("claimed");
     fs::permissions(claimed.originalPath, fs::perms::owner_all);
     {
         const auto made = platform::freshEntry(AT_FDCWD, claimed.originalPath);
@@ -142,13 +147,7 @@ TEST_F(OperationRestorerTest, everyOutcomeOfPutBackOnOneRecord)
         std::ofstream(recordOf(claimed), std::ios::app) << trash_placement::placeholderLine(
             trash_placement::PlaceholderPlace::formerPlace, platform::placeholderRecordOf(*made));
     }
-    m_home.write("Docs/squatted/inside.txt", "squatted");
-    const auto squattedMove = m_home.moveToTrash(m_home.path("Docs/squatted"));
-    ASSERT_TRUE(squattedMove.has_value());
-    OperationItem squatted =
-        operationItem(m_home.path("Docs/squatted"), State::movedToTrash, squattedMove->trashPath);
-    squatted.movedIdentity = squattedMove->identity;
-    fs::create_directory(squatted.originalPath);
+    OperationItem squatted = movedFolder("squatted");
     fs::permissions(squatted.originalPath, fs::perms::none);
 
     const OperationRecord before = operationRecord(
