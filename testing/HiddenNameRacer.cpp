@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <stdio.h>
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace korvane::testing {
@@ -20,6 +21,13 @@ HiddenNameRacer::HiddenNameRacer(std::filesystem::path folder, std::string prefi
     while (!m_ready) {
         std::this_thread::yield();
     }
+}
+
+bool HiddenNameRacer::hearsOtherMounts(const std::filesystem::path& folder)
+{
+    constexpr long fuseMagic = 0x65735546;
+    struct statfs fileSystem {};
+    return ::statfs(folder.c_str(), &fileSystem) == 0 && fileSystem.f_type != fuseMagic;
 }
 
 HiddenNameRacer::~HiddenNameRacer()

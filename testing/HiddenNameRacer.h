@@ -24,6 +24,10 @@ public:
     HiddenNameRacer(const HiddenNameRacer&) = delete;
     HiddenNameRacer& operator=(const HiddenNameRacer&) = delete;
 
+    // Whether inotify in `folder` hears what another mount does below it:
+    // not where `folder` is itself on FUSE (a FUSE mount's own events only).
+    static bool hearsOtherMounts(const std::filesystem::path& folder);
+
     // Stops watching (within a tenth of a second); whether the exchange was
     // made, and the name it was tried with.
     bool stop();

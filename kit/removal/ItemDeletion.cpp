@@ -557,9 +557,11 @@ void settleDeletionFolders(std::span<const OperationItem> items)
                 }
                 const ItemIdentity found{static_cast<std::int64_t>(fresh->identity.device),
                                          fresh->identity.inode};
-                // A file under a name no one knew is its item's by identity.
+                // A file under a name no one knew (the one the deletion gave
+                // it, or one it took right before its unlink) is its item's
+                // by identity.
                 std::string itemName = name;
-                if (name.starts_with(deletionEntryPrefix)) {
+                if (name.starts_with(deletionEntryPrefix) || platform::isAsideName(name)) {
                     const auto owner = std::ranges::find_if(owners, [&](const OperationItem* item) {
                         return item->movedIdentity == found &&
                                item->trashPath->starts_with(filesPath + "/");

@@ -365,6 +365,7 @@ namespace {
 //   .korvane-deleting-9/.korvane-entry-9    draft.txt by identity, not begun:
 //                                           back in files/ as draft.txt
 //   .korvane-deleting-10/.korvane-entry-10  no item's: stays
+//   .korvane-deleting-12/.korvane-moved-…   memo.txt by identity, begun: deleted
 //   .korvane-deleting-11/theirs.txt  begun, but the record keeps no identity:
 //                                    nothing tells it from another program's
 //                                    file, so back in files/ as theirs.txt
@@ -413,9 +414,11 @@ TEST(ItemDeletionTest, whatAStopLeftInTheDeletionFoldersIsFinishedOrPutBack)
     };
     // A file under the name no one knows that it takes where there is no
     // RENAME_NOREPLACE: its item is the one of its identity.
-    const auto unnamed = [&](const std::string& folder, const std::string& itemName, bool begun) {
+    const auto unnamed = [&](const std::string& folder, const std::string& itemName, bool begun,
+                             const std::string& entryName = {}) {
         const fs::path entry =
-            trash / (".korvane-deleting-" + folder) / (".korvane-entry-" + folder);
+            trash / (".korvane-deleting-" + folder) /
+            (entryName.empty() ? ".korvane-entry-" + folder : entryName);
         write(entry, "bytes");
         write(info / TrashInfo::recordName(itemName),
               "[Trash Info]\nPath=/home/ann/" + itemName + "\n");
@@ -431,6 +434,9 @@ TEST(ItemDeletionTest, whatAStopLeftInTheDeletionFoldersIsFinishedOrPutBack)
     items.back().movedIdentity.reset();
     items.push_back(unnamed("8", "scan.pdf", true));
     items.push_back(unnamed("9", "draft.txt", false));
+    // The name a file takes right before its unlink there.
+    items.push_back(
+        unnamed("12", "memo.txt", true, ".korvane-moved-00112233445566778899aabbccddeeff"));
     write(trash / ".korvane-deleting-10/.korvane-entry-10", "nobody's");
     write(files / "taken.txt", "another");
     write(files / "project2/a", "a");
@@ -548,11 +554,14 @@ TEST(ItemDeletionTest, onFuseAFileExchangedIntoTheDeletionsNameIsNeverDeleted)
                 ::close(other);
                 fs::remove_all(disk / own);
             }
-            return "exchanged " + std::string(exchanged > 0 ? "at times" : "never") + "\n" +
-                   faults;
+            // Where the folder behind the mirror is itself on FUSE, inotify
+            // there hears nothing the mirror does.
+            const bool heard =
+                exchanged > 0 || !testing::HiddenNameRacer::hearsOtherMounts(disk);
+            return std::string(heard ? "" : "the other client never exchanged\n") + faults;
         });
     ASSERT_TRUE(found) << "a private mount namespace could not be made";
-    EXPECT_EQ(*found, "exchanged at times\n");
+    EXPECT_EQ(*found, "");
 }
 
 } // namespace

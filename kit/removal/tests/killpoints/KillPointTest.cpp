@@ -940,13 +940,15 @@ bool killAfter(Stage& stage, const std::function<bool(const testing::SystemCall&
 }
 
 // The names an item of the stage goes by in its deletion folder: its own,
-// and, where the file system cannot rename without replacing (FUSE, NFS),
-// the name no one knows that the deletion gives it there. The second is
-// learnt from the rename that gives it, which names the item first.
+// where the file system cannot rename without replacing (FUSE, NFS) the name
+// no one knows that the deletion gives it there, and the unknown names it
+// takes there right before its unlink (platform::unlinkIfStill). Each is
+// learnt from the rename that gives it, which names the item by the one
+// before.
 class DeletionNames {
 public:
     explicit DeletionNames(std::string name)
-        : m_name(std::move(name))
+        : m_names{std::move(name)}
     {
     }
 
@@ -955,22 +957,19 @@ public:
     {
         const bool renames = call.number == SYS_renameat || call.number == SYS_renameat2 ||
                              call.number == SYS_rename || call.number == SYS_linkat;
-        if (renames && call.paths.size() >= 2 && fs::path(call.paths[0]).filename() == m_name) {
+        if (renames && call.paths.size() >= 2 &&
+            names(fs::path(call.paths[0]).filename().string())) {
             const std::string target = fs::path(call.paths[1]).filename().string();
-            if (target.starts_with(".korvane-entry-")) {
-                m_hidden = target;
+            if (target.starts_with(".korvane-entry-") || platform::isAsideName(target)) {
+                m_names.insert(target);
             }
         }
     }
 
-    bool names(std::string_view name) const
-    {
-        return name == m_name || (m_hidden && name == *m_hidden);
-    }
+    bool names(std::string_view name) const { return m_names.contains(std::string(name)); }
 
 private:
-    std::string m_name;
-    std::optional<std::string> m_hidden;
+    std::set<std::string> m_names;
 };
 
 std::function<bool(const testing::SystemCall&)> unlinking(std::string name)
