@@ -145,10 +145,16 @@ std::expected<void, MoveRefusal> moveByLink(int fromFolder, const std::string& f
     const int removed = unlinkIfStill(fromFolder, fromName, [&](const FreshEntry& found) {
         return isSecondNameOf(found, expected);
     });
-    if (removed == 0 || removed == ENOENT || removed == ESTALE) {
-        // Gone already, or another entry's, sent back: the item has its one
-        // name at the destination either way.
-        return {};
+    if (removed == 0 || removed == ENOENT) {
+        return {}; // gone, or gone already: the item has its one name
+    }
+    if (removed == ESTALE) {
+        // Another entry's, sent back; or the item's only name by then, the
+        // new one taken away meanwhile, back at its old name.
+        if (isSameEntry(freshEntry(toFolder, toName), expected)) {
+            return {};
+        }
+        return refused(ESTALE);
     }
     // Never two names where one move was asked for.
     if (isSameEntry(freshEntry(toFolder, toName), expected) &&

@@ -939,16 +939,15 @@ bool killAfter(Stage& stage, const std::function<bool(const testing::SystemCall&
     return run.killed;
 }
 
-// The names an item of the stage goes by in its deletion folder: its own,
-// where the file system cannot rename without replacing (FUSE, NFS) the name
-// no one knows that the deletion gives it there, and the unknown names it
-// takes there right before its unlink (platform::unlinkIfStill). Each is
-// learnt from the rename that gives it, which names the item by the one
-// before.
+// The names an item of the stage goes by as it reaches its deletion folder:
+// its own, and, where the file system cannot rename without replacing
+// (FUSE, NFS), the name no one knows that the deletion gives it there. The
+// second is learnt from the rename that gives it, which names the item
+// first.
 class DeletionNames {
 public:
     explicit DeletionNames(std::string name)
-        : m_names{std::move(name)}
+        : m_name(std::move(name))
     {
     }
 
@@ -957,28 +956,50 @@ public:
     {
         const bool renames = call.number == SYS_renameat || call.number == SYS_renameat2 ||
                              call.number == SYS_rename || call.number == SYS_linkat;
-        if (renames && call.paths.size() >= 2 &&
-            names(fs::path(call.paths[0]).filename().string())) {
+        if (renames && call.paths.size() >= 2 && fs::path(call.paths[0]).filename() == m_name) {
             const std::string target = fs::path(call.paths[1]).filename().string();
-            if (target.starts_with(".korvane-entry-") || platform::isAsideName(target)) {
-                m_names.insert(target);
+            if (target.starts_with(".korvane-entry-")) {
+                m_hidden = target;
             }
         }
     }
 
-    bool names(std::string_view name) const { return m_names.contains(std::string(name)); }
+    bool names(std::string_view name) const
+    {
+        return name == m_name || (m_hidden && name == *m_hidden);
+    }
 
 private:
-    std::set<std::string> m_names;
+    std::string m_name;
+    std::optional<std::string> m_hidden;
 };
 
-std::function<bool(const testing::SystemCall&)> unlinking(std::string name)
+// The unlink of `name` (an item, or a file inside a folder item); for a
+// file item of `stage` with the bytes `bytes`, also the unlink of the name no
+// one knows that its deletion gives it in its deletion folder right before
+// (platform::unlinkIfStill), told apart, as the call is entered, by what that
+// name holds there.
+std::function<bool(const testing::SystemCall&)>
+unlinking(std::string name, const Stage* stage = nullptr, std::string bytes = {})
 {
     auto names = std::make_shared<DeletionNames>(std::move(name));
-    return [names](const testing::SystemCall& call) {
+    return [names, stage, bytes](const testing::SystemCall& call) {
         names->hear(call);
-        return call.number == SYS_unlinkat && !call.paths.empty() &&
-               names->names(fs::path(call.paths[0]).filename().string());
+        if (call.number != SYS_unlinkat || call.paths.empty()) {
+            return false;
+        }
+        const std::string unlinked = fs::path(call.paths[0]).filename().string();
+        if (names->names(unlinked)) {
+            return true;
+        }
+        if (!stage || bytes.empty() || !platform::isAsideName(unlinked)) {
+            return false;
+        }
+        return std::ranges::any_of(namesIn(stage->trashFolder()), [&](const std::string& folder) {
+            const std::string path = stage->trashFolder() + "/" + folder + "/" + unlinked;
+            return folder.starts_with(deletionFolderPrefix) &&
+                   fs::is_regular_file(fs::symlink_status(path)) && contentsOf(path) == bytes;
+        });
     };
 }
 
@@ -1028,7 +1049,9 @@ TEST(KillPointTest, aDeletionKilledRightAfterAnUnlinkIsRecordedAsItIs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto stage = c.prepare();
-        ASSERT_TRUE(killAfter(*stage, unlinking(c.unlinked)));
+        const Tree& item = stage->removed.at(c.removedIndex).tree;
+        ASSERT_TRUE(killAfter(*stage, unlinking(c.unlinked, stage.get(),
+                                                item.contains("") ? item.at("") : "")));
         const Counts found = repairAndCheck(*stage);
         EXPECT_EQ(found.notes, std::vector<std::string>{});
         EXPECT_EQ(stateOf(found, stage->removed.at(c.removedIndex).path), c.state);
