@@ -39,7 +39,8 @@ std::optional<std::string> bytesField(const json& object, const char* key)
     return text ? bytesFromLosslessText(*text) : std::nullopt;
 }
 
-// An image's identity: {"device": signed 64-bit, "inode": unsigned 64-bit}.
+// An image's identity: {"device": signed 64-bit, "inode": unsigned 64-bit},
+// as a file system can give one (ItemIdentity::isValid).
 std::optional<ItemIdentity> identityField(const json& value)
 {
     if (!value.is_object()) {
@@ -52,7 +53,8 @@ std::optional<ItemIdentity> identityField(const json& value)
         (device->is_number_unsigned() && device->get<std::uint64_t>() > INT64_MAX)) {
         return std::nullopt;
     }
-    return ItemIdentity{device->get<std::int64_t>(), inode->get<std::uint64_t>()};
+    const ItemIdentity identity{device->get<std::int64_t>(), inode->get<std::uint64_t>()};
+    return identity.isValid() ? std::optional(identity) : std::nullopt;
 }
 
 std::optional<std::int64_t> byteCount(const json& value)

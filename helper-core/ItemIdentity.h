@@ -14,6 +14,10 @@ struct ItemIdentity {
     std::uint64_t inode = 0;
 
     bool operator==(const ItemIdentity&) const = default;
+
+    // No file system numbers a device below 0 or an inode 0: an identity
+    // read with one (from a record, a request) is damaged and names nothing.
+    bool isValid() const { return device >= 0 && inode != 0; }
 };
 
 } // namespace korvane

@@ -129,6 +129,23 @@ std::string contents(std::string_view pathValue, Date deletionDate)
 
 std::optional<std::string> pathValue(std::string_view contents)
 {
+    const auto values = groupValues(contents, "Path");
+    if (values.empty()) {
+        return std::nullopt;
+    }
+    // A NUL, written or escaped as %00, would end the path early for every
+    // system call and name another place than the one recorded.
+    auto path = percentDecoded(values.front());
+    if (path &&
+        (path->empty() || path->find('\0') != std::string::npos || hasDotComponent(*path))) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::vector<std::string_view> groupValues(std::string_view contents, std::string_view key)
+{
+    std::vector<std::string_view> values;
     bool inGroup = false;
     while (!contents.empty()) {
         const std::size_t end = contents.find('\n');
@@ -139,23 +156,13 @@ std::optional<std::string> pathValue(std::string_view contents)
             inGroup = line == "[Trash Info]";
             continue;
         }
-        if (!inGroup) {
-            continue;
-        }
         const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos || trimmed(line.substr(0, equals)) != "Path") {
-            continue;
+        if (inGroup && equals != std::string_view::npos &&
+            trimmed(line.substr(0, equals)) == key) {
+            values.push_back(trimmed(line.substr(equals + 1)));
         }
-        // A NUL, written or escaped as %00, would end the path early for
-        // every system call and name another place than the one recorded.
-        auto path = percentDecoded(trimmed(line.substr(equals + 1)));
-        if (path &&
-            (path->empty() || path->find('\0') != std::string::npos || hasDotComponent(*path))) {
-            return std::nullopt;
-        }
-        return path;
     }
-    return std::nullopt;
+    return values;
 }
 
 } // namespace korvane::TrashInfo

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane::TrashInfo {
 
@@ -43,5 +44,10 @@ std::string contents(std::string_view pathValue, Date deletionDate);
 // does not decode, or the decoded path is empty, holds a NUL (written or as
 // "%00") or has a "." or ".." component: such a record is damaged.
 std::optional<std::string> pathValue(std::string_view contents);
+
+// The values of every `key` line of the "[Trash Info]" group, in order,
+// their blanks around "=" and at the ends trimmed; lines of other groups, or
+// before any group, are no part of it.
+std::vector<std::string_view> groupValues(std::string_view contents, std::string_view key);
 
 } // namespace korvane::TrashInfo

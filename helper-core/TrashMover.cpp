@@ -595,9 +595,16 @@ TrashMover::moveItem(int trashFiles, const std::string& trashName, ItemIdentity 
     // Only the item moves, never replacing anything; anything else that a
     // rename took along before it could be told apart goes back, and only
     // that.
-    if (const auto moved =
-            platform::moveEntry(trashFiles, trashName, destinationFolder, destinationName,
-                                trash_placement::entryIdentity(expected));
+    // The placeholder a move without RENAME_NOREPLACE makes at the former
+    // place is written into the item's record before anything is renamed
+    // over it; one a stopped put back recorded there is taken over.
+    if (const auto moved = platform::moveEntry(
+            trashFiles, trashName, destinationFolder, destinationName,
+            trash_placement::entryIdentity(expected), {},
+            trash_placement::recordLedger(
+                info.get(), recordName, trash_placement::PlaceholderPlace::formerPlace,
+                trash_placement::recordedPlaceholder(
+                    *record, trash_placement::PlaceholderPlace::formerPlace)));
         !moved) {
         switch (moved.error().error) {
         case EEXIST:
@@ -722,22 +729,27 @@ bool removeLeftPlaceholder(int files, int info, const std::string& trashName,
         return false;
     }
     const auto inPlace = identityAt(AT_FDCWD, *path);
-    if (!trash_placement::isLeftPlaceholder(files, trashName, *item, inPlace)) {
+    const auto placeholder = trash_placement::recordedPlaceholder(
+        *record, trash_placement::PlaceholderPlace::claimedName);
+    if (!trash_placement::isLeftPlaceholder(files, trashName, *item, inPlace, placeholder)) {
         return false;
     }
-    const auto placeholder = platform::freshEntry(files, trashName);
-    if (!placeholder) {
+    const auto found = platform::freshEntry(files, trashName);
+    if (!found) {
         return false;
     }
     // A folder goes only while empty, whatever it is by then; a file only
-    // while it is still that empty file, or the item's second name.
-    if (S_ISDIR(placeholder->mode)) {
+    // while it is still that empty file, or the item's second name, as it
+    // is found once its name is taken away (platform::unlinkIfStill).
+    if (S_ISDIR(found->mode)) {
         if (::unlinkat(files, trashName.c_str(), AT_REMOVEDIR) != 0) {
             return false;
         }
-    } else if ((placeholder->size != 0 &&
-                trash_placement::itemIdentity(placeholder->identity) != *item) ||
-               ::unlinkat(files, trashName.c_str(), 0) != 0) {
+    } else if (platform::unlinkIfStill(files, trashName, [&](const platform::FreshEntry& entry) {
+                   return platform::isSecondNameOf(entry, trash_placement::entryIdentity(*item)) ||
+                          (placeholder && entry.size == 0 &&
+                           platform::isRecordedPlaceholder(entry, *placeholder));
+               }) != 0) {
         return false;
     }
     flushFolder(files);
@@ -888,6 +900,66 @@ std::optional<std::string> TrashMover::recordedOrigin(const std::string& trashPa
     }
     const auto record = readRecord(info.get(), TrashInfo::recordName(trashPath.substr(slash + 1)));
     return record ? TrashInfo::pathValue(*record) : std::nullopt;
+}
+
+std::size_t TrashMover::removeStoppedPutBackPlaceholders(std::span<const PutBackPlace> places)
+{
+    std::size_t removed = 0;
+    for (const PutBackPlace& place : places) {
+        const std::size_t slash = place.trashPath.rfind('/');
+        if (slash == std::string::npos || slash == 0) {
+            continue;
+        }
+        const std::string filesFolder = place.trashPath.substr(0, slash);
+        const std::size_t filesSlash = filesFolder.rfind('/');
+        if (filesSlash == std::string::npos || filesFolder.substr(filesSlash + 1) != "files") {
+            continue;
+        }
+        const UniqueFd info(::open((filesFolder.substr(0, filesSlash) + "/info").c_str(),
+                                   folderFlags | O_NOFOLLOW));
+        const auto record =
+            info ? readRecord(info.get(), TrashInfo::recordName(place.trashPath.substr(slash + 1)))
+                 : std::nullopt;
+        const auto recorded = record ? TrashInfo::pathValue(*record) : std::nullopt;
+        const auto placeholder =
+            record ? trash_placement::recordedPlaceholder(
+                         *record, trash_placement::PlaceholderPlace::formerPlace)
+                   : std::nullopt;
+        const std::string path = withResolvedFolder(place.originalPath);
+        if (!recorded || !placeholder || !recordNames(*recorded, path)) {
+            continue;
+        }
+        const std::size_t nameSlash = path.rfind('/');
+        if (!path.starts_with('/') || nameSlash + 1 >= path.size()) {
+            continue;
+        }
+        const UniqueFd folder(
+            ::open(nameSlash == 0 ? "/" : path.substr(0, nameSlash).c_str(), folderFlags));
+        const std::string name = path.substr(nameSlash + 1);
+        const auto found = folder ? platform::freshEntry(folder.get(), name)
+                                  : std::expected<platform::FreshEntry, int>(
+                                        std::unexpected(ENOENT));
+        if (!found || !platform::isRecordedPlaceholder(*found, *placeholder)) {
+            continue;
+        }
+        const bool gone =
+            S_ISDIR(found->mode)
+                ? ::unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR) == 0
+                : platform::unlinkIfStill(folder.get(), name, [&](const platform::FreshEntry& entry) {
+                      return entry.size == 0 && platform::isRecordedPlaceholder(entry, *placeholder);
+                  }) == 0;
+        if (gone) {
+            // The record no longer names it: whatever takes that identity
+            // there later is not this program's.
+            trash_placement::appendToRecord(
+                info.get(), TrashInfo::recordName(place.trashPath.substr(slash + 1)),
+                trash_placement::placeholderLine(trash_placement::PlaceholderPlace::formerPlace,
+                                                 std::nullopt));
+            flushFolder(folder.get());
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 bool TrashMover::itemExists(const std::string& path)

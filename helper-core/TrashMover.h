@@ -139,15 +139,34 @@ public:
     // record and writing it) under a name a move of it would claim
     // (candidateName). A record whose name files/ holds an empty folder or
     // file by goes too, with that entry, when the record names the identity
-    // of the item still whole at its place and the entry is not that item: a
-    // move on a file system without RENAME_NOREPLACE stopped after making
-    // its placeholder; and so does the second name a move by link gave a
+    // of the item still whole at its place and names that entry as the
+    // placeholder made for it (trash_placement::recordedPlaceholder): a move
+    // on a file system without RENAME_NOREPLACE stopped after making and
+    // recording its placeholder; and so does the second name a move by link gave a
     // file, under its record's name or under the name its old one takes for
     // the moment of its move (platform::isAsideName), when it is the item
     // whole at its place: a put back stopped before that name went. Makes
     // no folder, follows no link; other records are left alone. The number
     // of records removed.
     std::size_t removeUnusedRecords(std::span<const std::string> originalPaths) const;
+
+    // An item in the Trash by its place there (<Trash>/files/<name>) and the
+    // former place a put back moves it to.
+    struct PutBackPlace {
+        std::string trashPath;
+        std::string originalPath;
+    };
+
+    // Removes what put backs stopped part way left at items' former places:
+    // for each of `places` whose record names both that former place and a
+    // placeholder made there (trash_placement::recordedPlaceholder), the
+    // placeholder, when the former place (its folder's links resolved, as
+    // a put back resolves them) holds it as recorded and empty; a folder
+    // only while empty, a file only while it is still that empty file. The
+    // item and its record stay in the Trash, for Put Back to bring it back.
+    // Nothing else at a former place is touched, however empty. The number
+    // removed.
+    static std::size_t removeStoppedPutBackPlaceholders(std::span<const PutBackPlace> places);
 
     // Removes the records of items deleted for good, by the places the items
     // had: for each of `trashPaths` (<Trash>/files/<name>) whose name holds

@@ -1,14 +1,13 @@
 #include "helper-core/TrashPlacement.h"
 
 #include "helper-core/TrashInfo.h"
-#include "platform/FolderEntries.h"
 #include "platform/MountSurvey.h"
 #include "platform/UniqueFd.h"
 #include "platform/WriteAll.h"
 
 #include <cerrno>
-#include <charconv>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +17,13 @@ namespace {
 
 using platform::UniqueFd;
 
-constexpr std::string_view itemKey = "X-Korvane-Item=";
+constexpr std::string_view itemKey = "X-Korvane-Item";
+
+std::string_view placeholderKey(PlaceholderPlace place)
+{
+    return place == PlaceholderPlace::claimedName ? "X-Korvane-Placeholder"
+                                                  : "X-Korvane-Return-Placeholder";
+}
 
 std::unexpected<Failure> failed(Failure::Kind kind, int error = 0, bool leftInTrash = false)
 {
@@ -57,37 +62,103 @@ ItemIdentity itemIdentity(const platform::EntryIdentity& identity)
 
 std::string itemLine(ItemIdentity item)
 {
-    return std::string(itemKey) + std::to_string(static_cast<std::uint64_t>(item.device)) + ":" +
+    return std::string(itemKey) + "=" + std::to_string(static_cast<std::uint64_t>(item.device)) +
+           ":" +
            std::to_string(item.inode) + "\n";
 }
 
 std::optional<ItemIdentity> recordedItem(std::string_view record)
 {
-    for (std::size_t start = 0; start < record.size();) {
-        const std::size_t end = std::min(record.find('\n', start), record.size());
-        const std::string_view line = record.substr(start, end - start);
-        start = end + 1;
-        if (!line.starts_with(itemKey)) {
-            continue;
-        }
-        const std::string_view value = line.substr(itemKey.size());
-        const std::size_t colon = value.find(':');
-        if (colon == std::string_view::npos) {
-            return std::nullopt;
-        }
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        const auto [deviceEnd, deviceError] =
-            std::from_chars(value.data(), value.data() + colon, device);
-        const auto [inodeEnd, inodeError] =
-            std::from_chars(value.data() + colon + 1, value.data() + value.size(), inode);
-        if (deviceError != std::errc{} || inodeError != std::errc{} ||
-            deviceEnd != value.data() + colon || inodeEnd != value.data() + value.size()) {
-            return std::nullopt;
-        }
-        return ItemIdentity{static_cast<std::int64_t>(device), inode};
+    const auto values = TrashInfo::groupValues(record, itemKey);
+    if (values.empty()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    const auto identity = platform::identityFromText(values.front());
+    if (!identity) {
+        return std::nullopt;
+    }
+    return itemIdentity(*identity);
+}
+
+std::string placeholderLine(PlaceholderPlace place,
+                            const std::optional<platform::PlaceholderRecord>& placeholder)
+{
+    return std::string(placeholderKey(place)) + "=" +
+           (placeholder ? platform::placeholderText(*placeholder) : "") + "\n";
+}
+
+std::optional<platform::PlaceholderRecord> recordedPlaceholder(std::string_view record,
+                                                               PlaceholderPlace place)
+{
+    const auto values = TrashInfo::groupValues(record, placeholderKey(place));
+    if (values.empty()) {
+        return std::nullopt;
+    }
+    return platform::placeholderFromText(values.back());
+}
+
+namespace {
+
+// A record opened for appending to it, and whether its text ends a line.
+struct OpenRecord {
+    UniqueFd file;
+    bool endsLine = true;
+};
+
+std::expected<OpenRecord, int> openForAppending(int info, const std::string& recordName)
+{
+    OpenRecord record{
+        UniqueFd(::openat(info, recordName.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC)),
+        true};
+    struct stat status {};
+    if (!record.file || ::fstat(record.file.get(), &status) != 0) {
+        return std::unexpected(errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return std::unexpected(EINVAL);
+    }
+    // A record another program wrote may end without a line break.
+    char last = '\n';
+    if (status.st_size > 0 && ::pread(record.file.get(), &last, 1, status.st_size - 1) != 1) {
+        return std::unexpected(errno != 0 ? errno : EIO);
+    }
+    record.endsLine = last == '\n';
+    return record;
+}
+
+int appendTo(const OpenRecord& record, std::string_view line)
+{
+    const std::string text = (record.endsLine ? "" : "\n") + std::string(line);
+    return platform::writeAll(record.file.get(), text) ? 0 : (errno != 0 ? errno : EIO);
+}
+
+} // namespace
+
+int appendToRecord(int info, const std::string& recordName, std::string_view line)
+{
+    const auto record = openForAppending(info, recordName);
+    return record ? appendTo(*record, line) : record.error();
+}
+
+platform::PlaceholderLedger recordLedger(int info, const std::string& recordName,
+                                         PlaceholderPlace place,
+                                         std::optional<platform::PlaceholderRecord> left)
+{
+    platform::PlaceholderLedger ledger;
+    ledger.left = std::move(left);
+    auto opened = std::make_shared<std::optional<OpenRecord>>();
+    ledger.prepare = [info, recordName, opened] {
+        auto record = openForAppending(info, recordName);
+        if (!record) {
+            return record.error();
+        }
+        *opened = std::move(*record);
+        return 0;
+    };
+    ledger.record = [opened, place](const platform::PlaceholderRecord& made) {
+        return *opened ? appendTo(**opened, placeholderLine(place, made)) : EBADF;
+    };
+    return ledger;
 }
 
 std::expected<Claim, int> claimName(int files, int info,
@@ -143,7 +214,8 @@ std::expected<Claim, int> claimName(int files, int info,
 bool moveBack(int files, const std::string& trashName, int info, const std::string& recordName,
               int folder, const std::string& name, ItemIdentity expected)
 {
-    if (!platform::moveEntry(files, trashName, folder, name, entryIdentity(expected))) {
+    if (!platform::moveEntry(files, trashName, folder, name, entryIdentity(expected), {},
+                             recordLedger(info, recordName, PlaceholderPlace::formerPlace))) {
         return false;
     }
     ::unlinkat(info, recordName.c_str(), 0);
@@ -169,7 +241,8 @@ std::expected<void, Failure> moveIntoClaim(int folder, const std::string& name,
                             [&](const platform::EntryIdentity& arrived) {
                                 other = itemIdentity(arrived);
                                 return true;
-                            });
+                            },
+                            recordLedger(info, claim.recordName, PlaceholderPlace::claimedName));
     if (!moved) {
         const platform::MoveRefusal& refusal = moved.error();
         if (refusal.error == ESTALE && refusal.otherLeftAtDestination) {
@@ -248,7 +321,8 @@ checkAfterMove(int folder, const std::string& name, ItemIdentity expected, int f
 }
 
 bool isLeftPlaceholder(int files, const std::string& trashName, ItemIdentity item,
-                       const std::optional<ItemIdentity>& itemInPlace)
+                       const std::optional<ItemIdentity>& itemInPlace,
+                       const std::optional<platform::PlaceholderRecord>& placeholder)
 {
     if (itemInPlace != item) {
         return false;
@@ -262,23 +336,8 @@ bool isLeftPlaceholder(int files, const std::string& trashName, ItemIdentity ite
         // stopped before its old name went.
         return !S_ISDIR(entry->mode) && entry->links >= 2;
     }
-    if (platform::isPlaceholder(*entry)) {
-        return true; // a folder only goes while empty
-    }
-    // One made before placeholders had no permission bits.
-    if (S_ISREG(entry->mode)) {
-        return entry->size == 0;
-    }
-    if (!S_ISDIR(entry->mode)) {
-        return false;
-    }
-    const UniqueFd folder(
-        ::openat(files, trashName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder) {
-        return false;
-    }
-    const auto names = platform::folderEntryNames(folder.get());
-    return names && names->empty();
+    // A folder only goes while empty.
+    return placeholder && platform::isRecordedPlaceholder(*entry, *placeholder);
 }
 
 } // namespace korvane::trash_placement

@@ -10,11 +10,14 @@
 // Every record names the identity of the item it was written for
 // (itemLine), before anything moves. Where the file system has no
 // RENAME_NOREPLACE, a folder (or a file where no hard links are made) is
-// renamed over an empty entry made at its claimed name first; a stop between
-// the two leaves that empty entry with a record whose item is still whole at
-// its place, which removeUnusedRecords recognises by that identity and
-// removes with its record; so is the second name link() gives a file where
-// a stop comes before its old name goes.
+// renamed over an empty entry made at its claimed name first, whose identity
+// (and birth time, where kept) the record gets right after it is made
+// (placeholderLine, through recordLedger); a stop between the two leaves
+// that empty entry with a record whose item is still whole at its place,
+// which removeUnusedRecords recognises by both identities and removes with
+// its record; so is the second name link() gives a file where a stop comes
+// before its old name goes. A put back records the placeholder it makes at
+// the item's former place in the item's record the same way.
 
 #include "helper-core/ItemIdentity.h"
 #include "platform/MountTable.h"
@@ -45,8 +48,36 @@ struct RecordOwner {
 
 // The record's line naming the item it was written for.
 std::string itemLine(ItemIdentity item);
-// The item a record's text names by that line; none without one.
+// The item a record's text names by that line (the first of the
+// "[Trash Info]" group); none without one, or with one not as itemLine
+// writes it (platform::identityFromText).
 std::optional<ItemIdentity> recordedItem(std::string_view record);
+
+// Where a placeholder for a move of a record's item is made: at its claimed
+// name in files/ (the move into the Trash), or at its former place (a put
+// back, or the way back of a move that may not stay).
+enum class PlaceholderPlace { claimedName, formerPlace };
+
+// The record's line naming a placeholder made for a move of its item; with
+// none, the line saying that the one named before is gone.
+std::string placeholderLine(PlaceholderPlace place,
+                            const std::optional<platform::PlaceholderRecord>& placeholder);
+// The placeholder the last such line of the "[Trash Info]" group names;
+// none without one, or when that line is not as placeholderLine writes one.
+std::optional<platform::PlaceholderRecord> recordedPlaceholder(std::string_view record,
+                                                               PlaceholderPlace place);
+
+// Appends `line` to the record `recordName` in the open folder `info`: 0,
+// or the errno.
+int appendToRecord(int info, const std::string& recordName, std::string_view line);
+
+// The ledger of a move of the item whose record is `recordName` in the open
+// folder `info`: each placeholder the move makes at `place` is appended to
+// the record (placeholderLine) before anything is renamed over it; `left`,
+// a placeholder a stopped move recorded there, is taken over.
+platform::PlaceholderLedger recordLedger(int info, const std::string& recordName,
+                                         PlaceholderPlace place,
+                                         std::optional<platform::PlaceholderRecord> left = {});
 
 // Claims the first free name from `candidateAt(from)` to `candidateAt(last)`
 // (an empty text ends the list sooner): the record, holding `record` and the
@@ -114,12 +145,14 @@ bool moveBack(int files, const std::string& trashName, int info, const std::stri
               int folder, const std::string& name, ItemIdentity expected);
 
 // Whether the entry `trashName` of `files` is what a move stopped part way
-// left at its claimed name, its record naming `item`, while the item `item`
-// is still at its place (`itemInPlace`, asked of the file system): the
-// empty folder or file made for it to be renamed over, or the item's second
-// name that link() gave it before its old name went.
+// left at its claimed name, its record naming `item` and `placeholder`,
+// while the item `item` is still at its place (`itemInPlace`, asked of the
+// file system): the empty folder or file made for it to be renamed over, as
+// the record names it, or the item's second name that link() gave it before
+// its old name went (two links or more). Nothing else, however empty.
 bool isLeftPlaceholder(int files, const std::string& trashName, ItemIdentity item,
-                       const std::optional<ItemIdentity>& itemInPlace);
+                       const std::optional<ItemIdentity>& itemInPlace,
+                       const std::optional<platform::PlaceholderRecord>& placeholder);
 
 platform::EntryIdentity entryIdentity(ItemIdentity identity);
 ItemIdentity itemIdentity(const platform::EntryIdentity& identity);

@@ -187,7 +187,7 @@ bool isGone(const std::optional<std::string>& folder)
 
 } // namespace
 
-std::string decodedUdevName(std::string_view name)
+std::optional<std::string> decodedUdevName(std::string_view name)
 {
     std::string text;
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -199,6 +199,9 @@ std::string decodedUdevName(std::string_view name)
         } else {
             text.push_back(name[i]);
         }
+    }
+    if (text.find_first_of(std::string_view("\0\n\r", 3)) != std::string::npos) {
+        return std::nullopt;
     }
     return text;
 }
@@ -250,7 +253,10 @@ BlockDeviceFacts blockDeviceFacts(std::uint64_t device, const BlockDeviceRoots& 
     facts.uuid = nonEmpty(properties, "ID_FS_UUID");
     // ID_FS_LABEL has white space and unsafe bytes replaced by "_"; the
     // encoded form keeps them as "\xHH", so it gives the label as written.
-    if (const auto encoded = nonEmpty(properties, "ID_FS_LABEL_ENC")) {
+    // One that decodes to no label (a NUL, a line break) is refused: so is
+    // the label then, whatever the other forms say.
+    const auto encoded = nonEmpty(properties, "ID_FS_LABEL_ENC");
+    if (encoded) {
         facts.label = decodedUdevName(*encoded);
     } else {
         facts.label = nonEmpty(properties, "ID_FS_LABEL");
@@ -258,7 +264,7 @@ BlockDeviceFacts blockDeviceFacts(std::uint64_t device, const BlockDeviceRoots& 
     if (!facts.uuid) {
         facts.uuid = linkNameFor(roots.diskLinks + "/by-uuid", device, sysName);
     }
-    if (!facts.label) {
+    if (!facts.label && !encoded) {
         facts.label = linkNameFor(roots.diskLinks + "/by-label", device, sysName);
     }
 

@@ -77,7 +77,10 @@ bool blockDeviceIsGone(std::uint64_t device, const BlockDeviceRoots& roots = {})
 bool mountedDiskIsGone(const MountPoint& mount, const BlockDeviceRoots& roots = {});
 
 // A name as udev writes it in /dev/disk/by-label and ID_FS_LABEL_ENC, with
-// unsafe bytes as "\xHH", decoded ("My\x20Disk" is "My Disk").
-std::string decodedUdevName(std::string_view name);
+// unsafe bytes as "\xHH", decoded ("My\x20Disk" is "My Disk"). None when
+// it holds, written or encoded, a NUL or a line break: no file system's
+// label has one, and a name with one would be cut, or split a line, wherever
+// it is written or shown.
+std::optional<std::string> decodedUdevName(std::string_view name);
 
 } // namespace korvane::platform

@@ -23,8 +23,9 @@ namespace {
 // then, it stays where it is.
 constexpr int maximumReturns = 1;
 
-// What a placeholder is made with: no permission bits (see isPlaceholder).
-constexpr mode_t placeholderMode = 0;
+// What a placeholder is made with: for its owner alone (see isPlaceholder).
+constexpr mode_t placeholderFolderMode = 0700;
+constexpr mode_t placeholderFileMode = 0600;
 
 constexpr std::string_view asidePrefix = ".korvane-moved-";
 constexpr std::size_t asideDigits = 32;
@@ -54,7 +55,8 @@ void removePlaceholder(int folder, const std::string& name, const EntryIdentity&
 std::expected<void, MoveRefusal> checkedMove(int fromFolder, const std::string& fromName,
                                              int toFolder, const std::string& toName,
                                              const EntryIdentity& expected,
-                                             const ArrivedIsItem& arrivedIsItem, int returns);
+                                             const ArrivedIsItem& arrivedIsItem, int returns,
+                                             const PlaceholderLedger& ledger = {});
 
 // What arrived at the destination is `arrived`, not the item: it goes back
 // to its name (itself never replacing anything there).
@@ -136,57 +138,55 @@ std::expected<void, MoveRefusal> moveByLink(int fromFolder, const std::string& f
         }
         return refused(ESTALE, true);
     }
-    // The old name goes in one step that takes whatever it holds at that
-    // instant: a rename to a name of its folder no one knows (it does not
-    // exist until the rename makes it, so nothing is replaced there). What it
-    // took is then looked at: the item's old name is deleted there, and
-    // anything else another client had put at the old name meanwhile goes
-    // back to it.
-    const std::string aside = asideName();
-    if (::renameat(fromFolder, fromName.c_str(), fromFolder, aside.c_str()) != 0) {
-        if (errno == ENOENT) {
-            return {}; // the old name is gone already: the item has its one name
-        }
-        // Never two names where one move was asked for.
-        const int error = errno;
+    // The old name goes by unlinkIfStill: renamed to names of its folder no
+    // one knows (nothing is replaced there), looked at, and unlinked only
+    // while it is the item's second name; anything else another client had
+    // put at the old name meanwhile goes back to it.
+    const int removed = unlinkIfStill(fromFolder, fromName, [&](const FreshEntry& found) {
+        return isSecondNameOf(found, expected);
+    });
+    if (removed == 0 || removed == ENOENT) {
+        return {}; // gone, or gone already: the item has its one name
+    }
+    if (removed == ESTALE) {
+        // Another entry's, sent back; or the item's only name by then, the
+        // new one taken away meanwhile, back at its old name.
         if (isSameEntry(freshEntry(toFolder, toName), expected)) {
-            ::unlinkat(toFolder, toName.c_str(), 0);
+            return {};
         }
-        return refused(error);
+        return refused(ESTALE);
     }
-    const auto took = freshEntry(fromFolder, aside);
-    if (isSameEntry(took, expected)) {
-        ::unlinkat(fromFolder, aside.c_str(), 0);
-        return {};
+    // Never two names where one move was asked for.
+    if (isSameEntry(freshEntry(toFolder, toName), expected) &&
+        isSameEntry(freshEntry(fromFolder, fromName), expected)) {
+        ::unlinkat(toFolder, toName.c_str(), 0);
     }
-    // Another entry: back to its name, never replacing what may be there by
-    // now; a folder, which only a rename could take back, stays aside.
-    if (took && !S_ISDIR(took->mode) &&
-        ::linkat(fromFolder, aside.c_str(), fromFolder, fromName.c_str(), 0) == 0) {
-        ::unlinkat(fromFolder, aside.c_str(), 0);
-    }
-    return {};
+    return refused(removed);
 }
 
 // Makes the placeholder `name` of `folder` (a folder or an empty file) and
-// gives its identity; one a stopped move left there is taken instead, as it
-// is no other program's.
-std::expected<FreshEntry, int> madePlaceholder(int folder, const std::string& name, bool asFolder)
+// gives its identity; one a stopped move left there is taken instead when
+// the ledger recorded it so (`taken`).
+std::expected<FreshEntry, int> madePlaceholder(int folder, const std::string& name, bool asFolder,
+                                               const PlaceholderLedger& ledger, bool& taken)
 {
+    taken = false;
     int made = 0;
     if (asFolder) {
-        made = ::mkdirat(folder, name.c_str(), placeholderMode);
+        made = ::mkdirat(folder, name.c_str(), placeholderFolderMode);
     } else {
         const UniqueFd file(::openat(folder, name.c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                     placeholderMode));
+                                     placeholderFileMode));
         made = file ? 0 : -1;
     }
     if (made != 0) {
         const int error = errno;
-        if (error == EEXIST) {
+        if (error == EEXIST && ledger.left) {
             const auto found = freshEntry(folder, name);
-            if (found && isPlaceholder(*found) && S_ISDIR(found->mode) == asFolder) {
+            if (found && isRecordedPlaceholder(*found, *ledger.left) &&
+                S_ISDIR(found->mode) == asFolder) {
+                taken = true;
                 return *found;
             }
         }
@@ -206,14 +206,28 @@ std::expected<void, MoveRefusal> moveOverPlaceholder(int fromFolder, const std::
                                                      int toFolder, const std::string& toName,
                                                      const EntryIdentity& expected, bool asFolder,
                                                      const ArrivedIsItem& arrivedIsItem,
-                                                     int returns)
+                                                     int returns, const PlaceholderLedger& ledger)
 {
-    // A placeholder a stopped move left at the name is taken as made now.
-    const auto made = madePlaceholder(toFolder, toName, asFolder);
+    if (ledger.prepare) {
+        if (const int error = ledger.prepare(); error != 0) {
+            return refused(error);
+        }
+    }
+    // A placeholder a stopped move recorded at the name is taken as made now.
+    bool taken = false;
+    const auto made = madePlaceholder(toFolder, toName, asFolder, ledger, taken);
     if (!made) {
         return refused(made.error());
     }
     const EntryIdentity placeholder = made->identity;
+    // Recorded before anything is renamed over it, so that a stop leaves
+    // nothing at the name that is not known again as this move's own.
+    if (!taken && ledger.record) {
+        if (const int error = ledger.record(placeholderRecordOf(*made)); error != 0) {
+            removePlaceholder(toFolder, toName, placeholder, asFolder);
+            return refused(error);
+        }
+    }
     // Both ends once more, right before the rename: the item still at its
     // name, the placeholder still at the destination and empty.
     if (!isSameEntry(freshEntry(fromFolder, fromName), expected)) {
@@ -239,31 +253,33 @@ std::expected<void, MoveRefusal> moveOverPlaceholder(int fromFolder, const std::
 
 // Whether a move that renameat2(RENAME_NOREPLACE) refused with `error` goes
 // on without the flag: the file system does not offer it (EINVAL), or the
-// destination holds a placeholder a stopped move left, which the kernel
-// answers EEXIST for before the file system is asked.
-bool goesTheLongWay(int error, int toFolder, const std::string& toName)
+// destination holds the placeholder a stopped move recorded, which the
+// kernel answers EEXIST for before the file system is asked.
+bool goesTheLongWay(int error, int toFolder, const std::string& toName,
+                    const PlaceholderLedger& ledger)
 {
     if (error == EINVAL) {
         return true;
     }
-    if (error != EEXIST) {
+    if (error != EEXIST || !ledger.left) {
         return false;
     }
     const auto found = freshEntry(toFolder, toName);
-    return found && isPlaceholder(*found);
+    return found && isRecordedPlaceholder(*found, *ledger.left);
 }
 
 std::expected<void, MoveRefusal> checkedMove(int fromFolder, const std::string& fromName,
                                              int toFolder, const std::string& toName,
                                              const EntryIdentity& expected,
-                                             const ArrivedIsItem& arrivedIsItem, int returns)
+                                             const ArrivedIsItem& arrivedIsItem, int returns,
+                                             const PlaceholderLedger& ledger)
 {
     if (::renameat2(fromFolder, fromName.c_str(), toFolder, toName.c_str(), RENAME_NOREPLACE) ==
         0) {
         return checkedArrival(fromFolder, fromName, toFolder, toName, expected, arrivedIsItem,
                               returns);
     }
-    if (const int error = errno; !goesTheLongWay(error, toFolder, toName)) {
+    if (const int error = errno; !goesTheLongWay(error, toFolder, toName, ledger)) {
         return refused(error);
     }
     // EINVAL is also the answer to a folder moved into itself; the rename
@@ -285,15 +301,114 @@ std::expected<void, MoveRefusal> checkedMove(int fromFolder, const std::string& 
         }
     }
     return moveOverPlaceholder(fromFolder, fromName, toFolder, toName, expected, isFolder,
-                               arrivedIsItem, returns);
+                               arrivedIsItem, returns, ledger);
 }
 
 } // namespace
 
 bool isPlaceholder(const FreshEntry& entry)
 {
-    return (entry.mode & 07777) == 0 &&
-           (S_ISDIR(entry.mode) || (S_ISREG(entry.mode) && entry.size == 0));
+    const mode_t permissions = entry.mode & 07777;
+    return (S_ISDIR(entry.mode) && permissions == placeholderFolderMode) ||
+           (S_ISREG(entry.mode) && permissions == placeholderFileMode && entry.size == 0);
+}
+
+PlaceholderRecord placeholderRecordOf(const FreshEntry& entry)
+{
+    return PlaceholderRecord{entry.identity, entry.born};
+}
+
+std::string placeholderText(const PlaceholderRecord& record)
+{
+    std::string text = std::to_string(record.identity.device) + ":" +
+                       std::to_string(record.identity.inode);
+    if (record.born) {
+        std::string nanoseconds = std::to_string(record.born->nanoseconds);
+        nanoseconds.insert(0, 9 - std::min<std::size_t>(9, nanoseconds.size()), '0');
+        text += ":" + std::to_string(record.born->seconds) + "." + nanoseconds;
+    }
+    return text;
+}
+
+namespace {
+
+// A decimal count written as this program writes one: digits only, no
+// leading zero, within `maximum`.
+std::optional<std::uint64_t> strictCount(std::string_view text, std::uint64_t maximum)
+{
+    if (text.empty() || text.size() > 20 || (text.size() > 1 && text.front() == '0')) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (maximum - digit) / 10) {
+            return std::nullopt;
+        }
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<EntryIdentity> identityFromText(std::string_view text)
+{
+    const auto record = placeholderFromText(text);
+    if (!record || record->born) {
+        return std::nullopt;
+    }
+    return record->identity;
+}
+
+std::optional<PlaceholderRecord> placeholderFromText(std::string_view text)
+{
+    constexpr std::uint64_t largestDevice = (std::uint64_t{1} << 63) - 1;
+    const std::size_t first = text.find(':');
+    if (first == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::size_t second = text.find(':', first + 1);
+    const auto device = strictCount(text.substr(0, first), largestDevice);
+    const auto inode = strictCount(text.substr(first + 1, second == std::string_view::npos
+                                                              ? std::string_view::npos
+                                                              : second - first - 1),
+                                   UINT64_MAX);
+    if (!device || !inode || *inode == 0) {
+        return std::nullopt;
+    }
+    PlaceholderRecord record{EntryIdentity{*device, *inode}, std::nullopt};
+    if (second == std::string_view::npos) {
+        return record;
+    }
+    const std::string_view born = text.substr(second + 1);
+    const std::size_t dot = born.find('.');
+    if (dot == std::string_view::npos || born.size() - dot - 1 != 9) {
+        return std::nullopt;
+    }
+    const auto seconds = strictCount(born.substr(0, dot), largestDevice);
+    std::uint64_t nanoseconds = 0;
+    for (const char c : born.substr(dot + 1)) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        nanoseconds = nanoseconds * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (!seconds) {
+        return std::nullopt;
+    }
+    record.born = BirthTime{static_cast<std::int64_t>(*seconds),
+                            static_cast<std::uint32_t>(nanoseconds)};
+    return record;
+}
+
+bool isRecordedPlaceholder(const FreshEntry& entry, const PlaceholderRecord& made)
+{
+    const bool shape = S_ISDIR(entry.mode) || (S_ISREG(entry.mode) && entry.size == 0);
+    return shape && entry.identity == made.identity && (!made.born || entry.born == made.born);
 }
 
 bool isAsideName(std::string_view name)
@@ -320,7 +435,9 @@ std::size_t removeAsideNames(int folder, std::span<const EntryIdentity> identiti
         const auto entry = freshEntry(folder, name);
         if (entry && !S_ISDIR(entry->mode) &&
             std::ranges::find(identities, entry->identity) != identities.end() &&
-            ::unlinkat(folder, name.c_str(), 0) == 0) {
+            unlinkIfStill(folder, name, [&](const FreshEntry& found) {
+                return isSecondNameOf(found, entry->identity);
+            }) == 0) {
             ++removed;
         }
     }
@@ -346,6 +463,44 @@ std::size_t removeAsideNamesBeside(std::span<const LeftPlace> places)
     return removed;
 }
 
+bool isSecondNameOf(const FreshEntry& found, const EntryIdentity& identity)
+{
+    return found.identity == identity && !S_ISDIR(found.mode) && found.links >= 2;
+}
+
+int unlinkIfStill(int folder, const std::string& name,
+                  const std::function<bool(const FreshEntry& found)>& isIt)
+{
+    const std::string unknown = asideName();
+    if (::renameat(folder, name.c_str(), folder, unknown.c_str()) != 0) {
+        return errno;
+    }
+    // Once more, so that a client that learnt the first unknown name and put
+    // its own file there meanwhile has that one looked at below.
+    std::string held = asideName();
+    if (::renameat(folder, unknown.c_str(), folder, held.c_str()) != 0) {
+        held = unknown;
+    }
+    const auto took = freshEntry(folder, held);
+    if (took && !S_ISDIR(took->mode) && isIt(*took)) {
+        if (::unlinkat(folder, held.c_str(), 0) == 0) {
+            return 0;
+        }
+        const int error = errno;
+        if (::linkat(folder, held.c_str(), folder, name.c_str(), 0) == 0) {
+            ::unlinkat(folder, held.c_str(), 0);
+        }
+        return error;
+    }
+    // Another entry: back to its name, never replacing what may be there by
+    // now; a folder, which only a rename could take back, stays aside.
+    if (took && !S_ISDIR(took->mode) &&
+        ::linkat(folder, held.c_str(), folder, name.c_str(), 0) == 0) {
+        ::unlinkat(folder, held.c_str(), 0);
+    }
+    return ESTALE;
+}
+
 std::expected<FreshEntry, int> freshEntry(int folder, const std::string& name)
 {
     struct statx status {};
@@ -356,7 +511,8 @@ std::expected<FreshEntry, int> freshEntry(int folder, const std::string& name)
         const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_FORCE_SYNC |
                           (name.empty() ? AT_EMPTY_PATH : 0);
         if (::statx(folder, name.c_str(), flags,
-                    STATX_TYPE | STATX_MODE | STATX_INO | STATX_NLINK | STATX_SIZE, &status) == 0) {
+                    STATX_TYPE | STATX_MODE | STATX_INO | STATX_NLINK | STATX_SIZE | STATX_BTIME,
+                    &status) == 0) {
             break;
         }
         if ((errno != EIO && errno != ESTALE) || attempt == 1) {
@@ -370,15 +526,19 @@ std::expected<FreshEntry, int> freshEntry(int folder, const std::string& name)
     entry.mode = status.stx_mode;
     entry.links = status.stx_nlink;
     entry.size = status.stx_size;
+    if ((status.stx_mask & STATX_BTIME) != 0) {
+        entry.born = BirthTime{status.stx_btime.tv_sec, status.stx_btime.tv_nsec};
+    }
     return entry;
 }
 
 std::expected<void, MoveRefusal> moveEntry(int fromFolder, const std::string& fromName,
                                            int toFolder, const std::string& toName,
                                            const EntryIdentity& expected,
-                                           const ArrivedIsItem& arrivedIsItem)
+                                           const ArrivedIsItem& arrivedIsItem,
+                                           const PlaceholderLedger& ledger)
 {
-    return checkedMove(fromFolder, fromName, toFolder, toName, expected, arrivedIsItem, 0);
+    return checkedMove(fromFolder, fromName, toFolder, toName, expected, arrivedIsItem, 0, ledger);
 }
 
 int renameWithoutReplacing(int fromFolder, const std::string& fromName, int toFolder,
@@ -388,7 +548,7 @@ int renameWithoutReplacing(int fromFolder, const std::string& fromName, int toFo
         0) {
         return 0;
     }
-    if (const int error = errno; !goesTheLongWay(error, toFolder, toName)) {
+    if (const int error = errno; !goesTheLongWay(error, toFolder, toName, {})) {
         return error;
     }
     // Whatever the name holds as the move begins; should that change under

@@ -3,6 +3,7 @@
 // background activities.
 
 #include "model/AppModel.h"
+#include "model/HistoryRepairs.h"
 #include "model/DrivesModel.h"
 #include "model/StartupHistory.h"
 #include "support/Localized.h"
@@ -97,7 +98,17 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
             read ? std::move(read->value) : std::vector<StorageSnapshot>{}, snapshots(), shownID));
     }
     if (!failure) {
-        const auto readReceipts = [stores] { return stores.receipts->receipts(); };
+        // What a put back stopped part way left at the items' former places
+        // is settled as the receipts are read (never in Demo Mode, whose
+        // receipts name no real place).
+        const auto readReceipts = [stores, context = m_services.pathContext,
+                                   settles = !m_services.isDemo] {
+            auto read = stores.receipts->receipts();
+            if (read && settles) {
+                HistoryRepairs::settleStoppedReceiptPutBacks(read->value, context);
+            }
+            return read;
+        };
         auto read = co_await onWorkerThread(m_workerJobs, readReceipts);
         if (!guard.modelExists()) {
             co_return;

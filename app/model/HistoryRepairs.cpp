@@ -58,6 +58,7 @@ reconcileInterruptedOperations(OperationStore& store, std::vector<OperationRecor
         return OperationRecord::isInProgress(record.status);
     };
     if (std::ranges::none_of(records, inProgress)) {
+        settleStoppedPutBacks(records, probe);
         return records;
     }
     auto repair = repairInterruptedOperations(store, now(), probe);
@@ -88,6 +89,12 @@ reconcileInterruptedOperations(OperationStore& store, std::vector<OperationRecor
         return std::unexpected(repair->unsaved.front().second);
     }
     return records;
+}
+
+void settleStoppedReceiptPutBacks(const std::vector<CleanupReceipt>& receipts,
+                                  const PathContext& context, const InterruptionProbe& probe)
+{
+    settleStoppedPutBacks(receipts, context, probe);
 }
 
 } // namespace korvane::app::HistoryRepairs

@@ -7,6 +7,8 @@
 #include "operations/LaunchRepair.h"
 #include "records/BudgetOutcome.h"
 #include "records/BudgetViolation.h"
+#include "paths/PathContext.h"
+#include "records/CleanupReceipt.h"
 #include "records/OperationRecord.h"
 #include "store/BudgetStore.h"
 #include "store/DatabaseError.h"
@@ -47,9 +49,17 @@ recordAlertOutcome(BudgetStore& store, const BudgetOutcome& outcome,
 // the records in the user's Trash written for items that never moved. Every
 // settled record is saved in turn; a failed save ends it with the first
 // failure's error, the ones saved staying saved.
+// Every record's put back stopped part way is settled on the way
+// (settleStoppedPutBacks), whether or not a record is in progress.
 std::expected<std::vector<OperationRecord>, DatabaseError>
 reconcileInterruptedOperations(OperationStore& store, std::vector<OperationRecord> records,
                                const std::function<Date()>& now,
                                const InterruptionProbe& probe = liveProbe());
+
+// The same settling for the clean-up receipts' put backs
+// (settleStoppedPutBacks of the receipts, "~" the home of `context`).
+void settleStoppedReceiptPutBacks(const std::vector<CleanupReceipt>& receipts,
+                                  const PathContext& context,
+                                  const InterruptionProbe& probe = liveProbe());
 
 } // namespace korvane::app::HistoryRepairs

@@ -23,7 +23,7 @@ TEST(HelperProtocolTest, requestsAndRepliesRoundTripWithFileNamesAsBytes)
           HelperRequest{HelperCall::moveApplicationToTrash, 1, "Foo.app", "com.example.foo",
                         "/home/ann/data/" + oddName + "/Trash"},
           HelperRequest{
-              HelperCall::validateApplication, 1, "Quokka.AppImage", "", {}, ItemIdentity{-1, 1}},
+              HelperCall::validateApplication, 1, "Quokka.AppImage", "", {}, ItemIdentity{0, 1}},
           HelperRequest{HelperCall::moveApplicationToTrash, 1, oddName, "org.example.Quokka",
                         "/home/ann/.local/share/Trash", ItemIdentity{INT64_MAX, UINT64_MAX}},
           HelperRequest{HelperCall::spotlightIndexSize, 0, {}, {}}}) {
@@ -76,7 +76,11 @@ TEST(HelperProtocolTest, textThatIsNotARequestOrNotAReplyToTheCallIsRefused)
           R"({"call":"moveApplicationToTrash","root":1,"bundleName":"a","bundleIdentifier":"",)"
           R"("applicationImage":{"device":9223372036854775808,"inode":2}})",
           R"({"call":"moveApplicationToTrash","root":1,"bundleName":"a","bundleIdentifier":"",)"
-          R"("applicationImage":{"device":"1","inode":2}})"}) {
+          R"("applicationImage":{"device":"1","inode":2}})",
+          R"({"call":"moveApplicationToTrash","root":1,"bundleName":"a","bundleIdentifier":"",)"
+          R"("applicationImage":{"device":-1,"inode":2}})",
+          R"({"call":"moveApplicationToTrash","root":1,"bundleName":"a","bundleIdentifier":"",)"
+          R"("applicationImage":{"device":1,"inode":0}})"}) {
         EXPECT_FALSE(HelperRequest::decoded(text)) << text;
     }
     const auto notAReply = [](std::string_view text, HelperCall call) {

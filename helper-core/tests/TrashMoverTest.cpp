@@ -19,6 +19,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <set>
 #include <span>
 #include <sstream>
@@ -491,21 +492,27 @@ TEST_F(TrashMoverTest, unusedRecordsOfItemsStillInPlaceAreRemoved)
 // is no Trash's files/ folder is never touched.
 // A move on a file system without RENAME_NOREPLACE renames a folder (or a
 // file where no hard links are made) over an empty entry made at its
-// claimed name first; a stop between the two leaves that entry with a record
+// claimed name first, and writes that entry's identity into the record
+// before the rename; a stop between the two leaves that entry with a record
 // that names the item's identity while the item is still whole at its
 // place. Removing unused records takes exactly those placeholders with their
-// records; an entry that could be anything else stays:
-//   files/app        empty folder, record names app as it is: both go
-//   files/new.txt    empty file, record names new.txt as it is: both go
-//   files/app.2      empty folder, record names app by another identity
-//                    (an earlier app, trashed when empty): both stay
+// records; an entry that could be anything else stays, however empty:
+//   files/app        empty folder, recorded, record names app as it is: both go
+//   files/new.txt    empty file, recorded, record names new.txt: both go
+//   files/app.2      empty folder, recorded, record names app by another
+//                    identity (an earlier app, trashed when empty): both stay
 //   files/app.3      empty folder, record without an identity (another
 //                    program's): both stay
-//   files/app.4      a folder with a file, record names app as it is: stay
-//   files/new.2.txt  a file with bytes, record names new.txt as it is: stay
+//   files/app.4      a folder with a file, recorded: stay
+//   files/new.2.txt  a file with bytes, recorded: stay
 //   files/new.3.txt  a second name of new.txt itself (a move by link()
 //                    stopped before the old name went): both go, new.txt
 //                    keeps its name
+//   files/app.5      another program's empty folder at the claimed name, the
+//                    record naming no placeholder: both stay
+//   files/new.4.txt  another program's empty file likewise: both stay
+//   files/app.6      empty folder, the record naming another placeholder
+//                    (this one was put there after it went): both stay
 TEST_F(TrashMoverTest, aPlaceholderLeftByAStoppedMoveGoesWithItsRecord)
 {
     m_dir.writeFile("home/Caches/new.txt", "new");
@@ -518,20 +525,25 @@ TEST_F(TrashMoverTest, aPlaceholderLeftByAStoppedMoveGoesWithItsRecord)
     struct Left {
         std::string name;
         std::string original;
-        std::string shape; // "empty folder", "empty file", "folder", "file"
+        std::string shape; // "empty folder", "empty file", "folder", "file", "second name"
         std::optional<ItemIdentity> recorded;
+        std::string placeholder; // "this", "none", "another"
         bool goes;
     };
     const std::vector<Left> cases{
-        {"app", "home/Caches/app", "empty folder", app, true},
-        {"new.txt", "home/Caches/new.txt", "empty file", text, true},
+        {"app", "home/Caches/app", "empty folder", app, "this", true},
+        {"new.txt", "home/Caches/new.txt", "empty file", text, "this", true},
         {"app.2", "home/Caches/app", "empty folder", ItemIdentity{app.device, app.inode + 7},
-         false},
-        {"app.3", "home/Caches/app", "empty folder", std::nullopt, false},
-        {"app.4", "home/Caches/app", "folder", app, false},
-        {"new.2.txt", "home/Caches/new.txt", "file", text, false},
-        {"new.3.txt", "home/Caches/new.txt", "second name", text, true},
+         "this", false},
+        {"app.3", "home/Caches/app", "empty folder", std::nullopt, "this", false},
+        {"app.4", "home/Caches/app", "folder", app, "this", false},
+        {"new.2.txt", "home/Caches/new.txt", "file", text, "this", false},
+        {"new.3.txt", "home/Caches/new.txt", "second name", text, "none", true},
+        {"app.5", "home/Caches/app", "empty folder", app, "none", false},
+        {"new.4.txt", "home/Caches/new.txt", "empty file", text, "none", false},
+        {"app.6", "home/Caches/app", "empty folder", app, "another", false},
     };
+    using trash_placement::PlaceholderPlace;
     for (const Left& left : cases) {
         if (left.shape.ends_with("folder")) {
             fs::create_directories(files + left.name);
@@ -543,9 +555,18 @@ TEST_F(TrashMoverTest, aPlaceholderLeftByAStoppedMoveGoesWithItsRecord)
         } else {
             std::ofstream(files + left.name) << (left.shape == "file" ? "bytes" : "");
         }
-        std::ofstream(info + left.name + ".trashinfo")
-            << TrashInfo::contents(path(left.original), Date::fromSecondsSince1970(0)) +
-                   (left.recorded ? trash_placement::itemLine(*left.recorded) : "");
+        std::string record = TrashInfo::contents(path(left.original), Date::fromSecondsSince1970(0)) +
+                             (left.recorded ? trash_placement::itemLine(*left.recorded) : "");
+        if (left.placeholder != "none") {
+            auto made = platform::freshEntry(AT_FDCWD, files + left.name);
+            ASSERT_TRUE(made) << left.name;
+            if (left.placeholder == "another") {
+                made->identity.inode += 11;
+            }
+            record += trash_placement::placeholderLine(PlaceholderPlace::claimedName,
+                                                       platform::placeholderRecordOf(*made));
+        }
+        std::ofstream(info + left.name + ".trashinfo") << record;
     }
     const std::vector<std::string> asked{path("home/Caches/app"), path("home/Caches/new.txt")};
     EXPECT_EQ(mover().removeUnusedRecords(asked), 3u);
@@ -559,19 +580,124 @@ TEST_F(TrashMoverTest, aPlaceholderLeftByAStoppedMoveGoesWithItsRecord)
     EXPECT_TRUE(fs::exists(files + "report.pdf"));
 }
 
-// Every record a move writes names the identity of its item, read back as
-// written; a line that is not one names none.
+// Every record a move writes names the identity of its item, and of a
+// placeholder made for it, read back as written; anything but that form, or
+// such a line outside the record's "[Trash Info]" group, names none.
 TEST(TrashPlacementTest, aRecordNamesItsItemsIdentity)
 {
+    using trash_placement::PlaceholderPlace;
     const ItemIdentity item{0x10300000002LL, 18446744073709551557ULL};
     const std::string record = TrashInfo::contents("/home/a", Date::fromSecondsSince1970(0));
     EXPECT_EQ(trash_placement::recordedItem(record + trash_placement::itemLine(item)), item);
     EXPECT_EQ(trash_placement::recordedItem(record), std::nullopt);
-    for (const char* damaged : {"X-Korvane-Item=12\n", "X-Korvane-Item=1:2x\n",
-                                "X-Korvane-Item=:2\n", "X-Korvane-Item=1:-2\n"}) {
+    const std::vector<std::string> refused{
+        "X-Korvane-Item=12\n",
+        "X-Korvane-Item=1:2x\n",
+        "X-Korvane-Item=:2\n",
+        "X-Korvane-Item=1:-2\n",
+        "X-Korvane-Item=+1:2\n",
+        "X-Korvane-Item=01:2\n",
+        "X-Korvane-Item=1:02\n",
+        "X-Korvane-Item=1:0\n",                    // inode 0
+        "X-Korvane-Item=18446744073709551615:2\n", // device -1
+        "X-Korvane-Item=9223372036854775808:2\n",  // 2^63, read as negative before
+        "X-Korvane-Item=1:18446744073709551616\n", // past 64 bits
+        "X-Korvane-Item=1:2:3.000000000\n",
+        "[Other]\nX-Korvane-Item=1:2\n", // outside the group
+    };
+    for (const std::string& damaged : refused) {
         EXPECT_EQ(trash_placement::recordedItem(record + damaged), std::nullopt) << damaged;
     }
+    EXPECT_EQ(trash_placement::recordedItem("X-Korvane-Item=1:2\n" + record), std::nullopt);
+    EXPECT_EQ(trash_placement::recordedItem(record + "X-Korvane-Item=9223372036854775807:1\n"),
+              (ItemIdentity{INT64_MAX, 1}));
     EXPECT_TRUE(TrashInfo::pathValue(record + trash_placement::itemLine(item)));
+
+    const platform::PlaceholderRecord made{{2049, 77}, platform::BirthTime{1767000000, 5}};
+    const platform::PlaceholderRecord unborn{{2049, 78}, std::nullopt};
+    const std::string both =
+        record + trash_placement::placeholderLine(PlaceholderPlace::claimedName, made) +
+        trash_placement::placeholderLine(PlaceholderPlace::formerPlace, unborn);
+    EXPECT_EQ(trash_placement::recordedPlaceholder(both, PlaceholderPlace::claimedName), made);
+    EXPECT_EQ(trash_placement::recordedPlaceholder(both, PlaceholderPlace::formerPlace), unborn);
+    // The last line tells: one saying the placeholder is gone names none.
+    EXPECT_EQ(trash_placement::recordedPlaceholder(
+                  both + trash_placement::placeholderLine(PlaceholderPlace::formerPlace,
+                                                          std::nullopt),
+                  PlaceholderPlace::formerPlace),
+              std::nullopt);
+    for (const char* damaged : {"2049:77:1767000000.5", "2049:77:1767000000.0000000050",
+                                "2049:77:-1.000000000", "2049:77:01.000000000", "2049:0",
+                                "2049:77:", "2049:77:1.00000000x"}) {
+        EXPECT_EQ(platform::placeholderFromText(damaged), std::nullopt) << damaged;
+    }
+}
+
+// The readers of these lines, given damaged forms of good ones: whatever
+// they accept is exactly what the writer writes for it, so nothing damaged
+// is ever taken for an identity. A fixed number of inputs from a fixed seed.
+TEST(TrashPlacementTest, damagedIdentityLinesAreNeverTakenForOthers)
+{
+    using trash_placement::PlaceholderPlace;
+    std::mt19937_64 random(92);
+    const std::string record = TrashInfo::contents("/home/a", Date::fromSecondsSince1970(0));
+    const std::string alphabet = "0123456789:.-+ \t\n\r[]=xX\0";
+    const auto damaged = [&](std::string text) {
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int edit = 0; edit < edits; ++edit) {
+            const std::size_t at = text.empty() ? 0 : random() % text.size();
+            const char c = alphabet[random() % alphabet.size()];
+            switch (random() % 4) {
+            case 0:
+                if (!text.empty()) {
+                    text[at] = c;
+                }
+                break;
+            case 1:
+                text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c);
+                break;
+            case 2:
+                if (!text.empty()) {
+                    text.erase(at, 1);
+                }
+                break;
+            default:
+                text.insert(at, std::to_string(random()));
+                break;
+            }
+        }
+        return text;
+    };
+    int accepted = 0;
+    for (int round = 0; round < 40000; ++round) {
+        const ItemIdentity item{static_cast<std::int64_t>(random() >> (random() % 64)),
+                                (random() >> (random() % 64)) | 1};
+        const std::string itemText = damaged(trash_placement::itemLine(item));
+        const std::string withItem = record + itemText;
+        if (const auto read = trash_placement::recordedItem(withItem)) {
+            ++accepted;
+            const auto values = TrashInfo::groupValues(withItem, "X-Korvane-Item");
+            ASSERT_FALSE(values.empty()) << itemText;
+            EXPECT_EQ("X-Korvane-Item=" + std::string(values.front()) + "\n",
+                      trash_placement::itemLine(*read))
+                << itemText;
+            EXPECT_GE(read->device, 0) << itemText;
+            EXPECT_NE(read->inode, 0u) << itemText;
+        }
+        const platform::PlaceholderRecord made{
+            {random() >> 1, random() | 1},
+            random() % 2 == 0 ? std::optional<platform::BirthTime>{}
+                              : platform::BirthTime{static_cast<std::int64_t>(random() >> 34),
+                                                    static_cast<std::uint32_t>(random() % 1000000000)}};
+        const std::string text = damaged(platform::placeholderText(made));
+        if (const auto read = platform::placeholderFromText(text)) {
+            EXPECT_EQ(platform::placeholderText(*read), text);
+            EXPECT_LT(read->identity.device, std::uint64_t{1} << 63) << text;
+            EXPECT_NE(read->identity.inode, 0u) << text;
+        }
+    }
+    // Damage that leaves a good line is taken, as it should be.
+    EXPECT_GT(accepted, 0);
 }
 
 TEST_F(TrashMoverTest, recordsOfDeletedItemsAreRemoved)

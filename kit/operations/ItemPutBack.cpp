@@ -104,8 +104,9 @@ ItemPutBack putBackItem(const TrashOperating& trash, const OperationItem& item)
         }
         return refused(std::move(error));
     }
-    // An empty placeholder a stopped put back made there is the mover's to
-    // rename over; anything else holds the place.
+    // An entry of a placeholder's shape may be the one a stopped put back
+    // made and recorded there, which the mover renames over as its record
+    // names it (and refuses otherwise); anything else holds the place.
     if (trash.itemExists(item.originalPath)) {
         const auto atPlace = platform::freshEntry(originalFolder->descriptor(), original->name);
         if (!atPlace || !platform::isPlaceholder(*atPlace)) {

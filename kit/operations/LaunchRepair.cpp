@@ -126,6 +126,9 @@ InterruptionProbe InterruptionProbe::live(std::shared_ptr<const TrashMover> move
         };
     }
     probe.removeAsideNamesBeside = platform::removeAsideNamesBeside;
+    probe.removeStoppedPutBackPlaceholders = [](std::span<const TrashMover::PutBackPlace> places) {
+        TrashMover::removeStoppedPutBackPlaceholders(places);
+    };
     return probe;
 }
 
@@ -209,6 +212,51 @@ OperationRecord repairedAfterInterruption(const OperationRecord& record, Date no
     return repaired;
 }
 
+std::vector<TrashMover::PutBackPlace> putBackPlaces(std::span<const OperationRecord> records)
+{
+    std::vector<TrashMover::PutBackPlace> places;
+    for (const OperationRecord& record : records) {
+        for (const OperationItem& item : record.items) {
+            if (item.isInTrash() && item.trashPath) {
+                places.push_back({*item.trashPath, item.originalPath});
+            }
+        }
+    }
+    return places;
+}
+
+void settleStoppedPutBacks(std::span<const OperationRecord> records,
+                           const InterruptionProbe& probe)
+{
+    if (!probe.removeStoppedPutBackPlaceholders) {
+        return;
+    }
+    const auto places = putBackPlaces(records);
+    if (!places.empty()) {
+        probe.removeStoppedPutBackPlaceholders(places);
+    }
+}
+
+void settleStoppedPutBacks(std::span<const CleanupReceipt> receipts, const PathContext& context,
+                           const InterruptionProbe& probe)
+{
+    if (!probe.removeStoppedPutBackPlaceholders) {
+        return;
+    }
+    std::vector<TrashMover::PutBackPlace> places;
+    for (const CleanupReceipt& receipt : receipts) {
+        for (const ReceiptPath& path : receipt.paths) {
+            if (path.outcome == ReceiptPath::Outcome::movedToTrash && path.trashPath) {
+                places.push_back({context.unabbreviate(*path.trashPath),
+                                  context.unabbreviate(path.originalPath)});
+            }
+        }
+    }
+    if (!places.empty()) {
+        probe.removeStoppedPutBackPlaceholders(places);
+    }
+}
+
 std::expected<LaunchRepair, DatabaseError>
 repairInterruptedOperations(OperationStore& store, Date now, const PathLocator& locate)
 {
@@ -224,6 +272,9 @@ repairInterruptedOperations(OperationStore& store, Date now, const InterruptionP
     }
     LaunchRepair result;
     result.unreadable = std::move(stored->unreadable);
+    // A put back records nothing in progress: what one that stopped left at
+    // the items' former places is settled from every record.
+    settleStoppedPutBacks(stored->value, probe);
     std::map<Uuid, OperationHold> held;
     for (const OperationRecord& record : stored->value) {
         if (!OperationRecord::isInProgress(record.status)) {

@@ -7,12 +7,17 @@
 // read, and the only changes made on the disk are that Trash records left
 // without their item are removed (those written for items that never moved,
 // and those of items deleted for good), that a second name a stopped move
-// left beside an item's former place goes, and that the deletions for good
-// a stop left in their deletion folders are finished or put back.
+// left beside an item's former place goes, that the deletions for good a
+// stop left in their deletion folders are finished or put back, and that
+// the placeholder a stopped put back recorded at an item's former place goes
+// (settleStoppedPutBacks, for every record, in progress or not).
 
 #include "helper-core/ItemIdentity.h"
+#include "helper-core/TrashMover.h"
 #include "operations/TrashItemPresence.h"
 #include "platform/RenameWithoutReplacing.h"
+#include "paths/PathContext.h"
+#include "records/CleanupReceipt.h"
 #include "records/OperationRecord.h"
 #include "store/OperationStore.h"
 #include "support/Date.h"
@@ -28,8 +33,6 @@
 #include <vector>
 
 namespace korvane {
-
-class TrashMover;
 
 // Whether anything is at a path (the application's test reads its status
 // without following a final symbolic link).
@@ -78,6 +81,11 @@ struct InterruptionProbe {
     // anything else back in files/. Called before the items are looked for,
     // and only while no removal runs; empty settles none.
     std::function<void(std::span<const OperationItem> items)> settleDeletionFolders;
+    // Removes the placeholders put backs stopped part way left at the former
+    // places of items still in the Trash, as their Trash records name them
+    // (TrashMover::removeStoppedPutBackPlaceholders); empty removes none.
+    std::function<void(std::span<const TrashMover::PutBackPlace> places)>
+        removeStoppedPutBackPlaceholders;
 
     // The disk: lstat and trashItemPresence, and the records of the user's
     // Trash folders removed through `mover` when one is given.
@@ -159,6 +167,23 @@ struct LaunchRepair {
 // when the operations cannot be read at all.
 std::expected<LaunchRepair, DatabaseError>
 repairInterruptedOperations(OperationStore& store, Date now, const InterruptionProbe& probe);
+
+// The places of the items of `records` that are in the Trash, each with the
+// former place a put back moves it to.
+std::vector<TrashMover::PutBackPlace> putBackPlaces(std::span<const OperationRecord> records);
+
+// What a put back stopped part way (a kill, a power cut) left at the former
+// places of the items of `records` still in the Trash: the placeholder a
+// move without RENAME_NOREPLACE made there goes, as the item's Trash record
+// names it (probe.removeStoppedPutBackPlaceholders), so that nothing blocks
+// the item's place until Put Back is pressed again; the item stays in the
+// Trash with its record, as the history says. Whatever else is there stays.
+void settleStoppedPutBacks(std::span<const OperationRecord> records,
+                           const InterruptionProbe& probe);
+// The same for the paths of clean-up receipts in the Trash, written with
+// the home as "~" (the home of `context`).
+void settleStoppedPutBacks(std::span<const CleanupReceipt> receipts, const PathContext& context,
+                           const InterruptionProbe& probe);
 std::expected<LaunchRepair, DatabaseError>
 repairInterruptedOperations(OperationStore& store, Date now, const PathLocator& locate);
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // The stored form of an item's identity, as the records that moved an item
-// keep it: {"device", "inode"}.
+// keep it: {"device", "inode"}. No file system numbers a device below 0 or
+// an inode 0: a record holding one is damaged (dataCorrupted), never taken
+// for an identity put back or deleted by.
 
 #include "helper-core/ItemIdentity.h"
 #include "support/Json.h"
@@ -18,8 +20,13 @@ template <> struct JsonCodec<ItemIdentity> {
     }
     static ItemIdentity decode(const JsonDecoder& decoder)
     {
-        return ItemIdentity{decoder.required<std::int64_t>("device"),
-                            decoder.required<std::uint64_t>("inode")};
+        const ItemIdentity identity{decoder.required<std::int64_t>("device"),
+                                    decoder.required<std::uint64_t>("inode")};
+        if (!identity.isValid()) {
+            (identity.device < 0 ? decoder["device"] : decoder["inode"])
+                .dataCorrupted("No file system gives an item this identity.");
+        }
+        return identity;
     }
 };
 

@@ -99,4 +99,23 @@ std::optional<std::int64_t> ItemPlaces::bytesIn(std::string_view folder) const
     return sum;
 }
 
+bool ItemPlaces::isPlaceKey(std::string_view key)
+{
+    if (key.empty()) {
+        return false;
+    }
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = key.find('/', start);
+        const std::string_view component = key.substr(start, slash - start);
+        if (component.empty() || component == "." || component == ".." ||
+            component.find('\0') != std::string_view::npos) {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            return true;
+        }
+        start = slash + 1;
+    }
+}
+
 } // namespace korvane

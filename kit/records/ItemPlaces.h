@@ -44,6 +44,11 @@ public:
 
     const Bytes& bytes() const;
 
+    // Whether `key` has the key form above: relative (no leading "/"), its
+    // components neither empty nor "." or "..". A stored history holding
+    // another is damaged: an absolute path would be read inside the home.
+    static bool isPlaceKey(std::string_view key);
+
     // The bytes lying at or under `folder` (home-relative): exact unless a key
     // was cut above the folder (a key that is one of the folder's parents
     // holds bytes of which the folder's share is not known): none then.

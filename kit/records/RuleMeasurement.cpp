@@ -36,6 +36,12 @@ RuleMeasurement JsonCodec<RuleMeasurement>::decode(const JsonDecoder& decoder)
     value.subjects = decoder.required<SharedTextList>("subjects");
     value.cloudOnlyBytes = optionalByteCount(decoder, "cloudOnlyBytes");
     if (auto places = optionalByteCounts(decoder, "foundIn")) {
+        for (const auto& [key, bytes] : *places) {
+            if (!ItemPlaces::isPlaceKey(key)) {
+                decoder["foundIn"].dataCorrupted("\"" + key +
+                                                 "\" is not a place relative to the home.");
+            }
+        }
         value.foundIn = ItemPlaces(std::move(*places));
     }
     return value;

@@ -260,10 +260,9 @@ int putBack(int apart, const std::string& name, int folder)
 // can be replaced. What arrived is then compared with what the first look
 // found, as the file system tells it; anything else goes back. The name the
 // file has in the deletion's folder.
-std::expected<std::string, ItemDeletionFailure> moveFileApart(int folder, const std::string& name,
-                                                              int pinned,
-                                                              const FileSnapshot& looked, int apart,
-                                                              bool onOverlay)
+std::expected<std::string, ItemDeletionFailure>
+moveFileApart(int folder, const std::string& name, int pinned, const FileSnapshot& looked,
+              int apart, bool onOverlay, platform::EntryIdentity& arrivedAs)
 {
     std::string apartName = name;
     if (::renameat2(folder, name.c_str(), apart, name.c_str(), RENAME_NOREPLACE) != 0) {
@@ -284,6 +283,7 @@ std::expected<std::string, ItemDeletionFailure> moveFileApart(int folder, const 
         putBack(apart, apartName, folder, name);
         return deletionFailed(ItemDeletionError::changed);
     }
+    arrivedAs = arrived->identity;
     return apartName;
 }
 
@@ -301,11 +301,13 @@ std::expected<std::string, ItemDeletionFailure> moveFileApart(int folder, const 
 // pinned item then shows too: there the pinned item's identity after the
 // move is the item's.
 std::expected<std::string, ItemDeletionFailure>
-moveApart(int folder, const std::string& name, int pinned, const FileSnapshot& looked, int apart)
+moveApart(int folder, const std::string& name, int pinned, const FileSnapshot& looked, int apart,
+          platform::EntryIdentity& arrivedAs)
 {
     const bool onOverlay = isOnOverlay(pinned);
+    arrivedAs = entryIdentityOf(looked);
     if (!S_ISDIR(looked.mode)) {
-        return moveFileApart(folder, name, pinned, looked, apart, onOverlay);
+        return moveFileApart(folder, name, pinned, looked, apart, onOverlay, arrivedAs);
     }
     const auto moved =
         platform::moveEntry(folder, name, apart, name, entryIdentityOf(looked),
@@ -332,14 +334,34 @@ std::expected<void, ItemDeletionFailure> removeName(int folder, const std::strin
     if (!apart) {
         return deletionFailed(apart.error());
     }
-    const auto moved = moveApart(folder, name, pinned, looked, apart->descriptor());
+    platform::EntryIdentity arrivedAs;
+    const auto moved = moveApart(folder, name, pinned, looked, apart->descriptor(), arrivedAs);
     if (!moved) {
         return std::unexpected(moved.error());
     }
-    if (::unlinkat(apart->descriptor(), moved->c_str(), 0) != 0) {
-        const int error = errno;
+    // Unlinked as it is found once its name is taken away once more
+    // (platform::unlinkIfStill): another client that learnt the name in the
+    // deletion's folder and put its own file there has that file sent back.
+    // What is found is compared with the identity the item arrived with, not
+    // with the held item: a FUSE server that serves by path (bindfs) answers
+    // for a descriptor with whatever its path holds now.
+    std::uint64_t linksBefore = 0;
+    const int removed =
+        platform::unlinkIfStill(apart->descriptor(), *moved, [&](const platform::FreshEntry& found) {
+            linksBefore = found.links;
+            return found.identity == arrivedAs;
+        });
+    if (removed != 0) {
         putBack(apart->descriptor(), *moved, folder, name);
-        return deletionFailed(error);
+        return deletionFailed(removed == ESTALE || removed == ENOENT
+                                  ? DeletionReason(ItemDeletionError::changed)
+                                  : DeletionReason(removed));
+    }
+    // The item lost a name, as the file system tells it: otherwise what went
+    // was another client's, put there after the last look.
+    if (const auto after = platform::freshEntry(pinned, "");
+        after && after->links + 1 != linksBefore) {
+        return deletionFailed(ItemDeletionError::changed);
     }
     return {};
 }
@@ -359,7 +381,9 @@ removeFolder(int folder, const std::string& name, int pinned, const FileSnapshot
     if (!apart) {
         return deletionFailed(apart.error());
     }
-    if (auto moved = moveApart(folder, name, pinned, looked, apart->descriptor()); !moved) {
+    platform::EntryIdentity arrivedAs;
+    if (auto moved = moveApart(folder, name, pinned, looked, apart->descriptor(), arrivedAs);
+        !moved) {
         return std::unexpected(moved.error());
     }
     bool deletedSome = false;
@@ -533,9 +557,11 @@ void settleDeletionFolders(std::span<const OperationItem> items)
                 }
                 const ItemIdentity found{static_cast<std::int64_t>(fresh->identity.device),
                                          fresh->identity.inode};
-                // A file under a name no one knew is its item's by identity.
+                // A file under a name no one knew (the one the deletion gave
+                // it, or one it took right before its unlink) is its item's
+                // by identity.
                 std::string itemName = name;
-                if (name.starts_with(deletionEntryPrefix)) {
+                if (name.starts_with(deletionEntryPrefix) || platform::isAsideName(name)) {
                     const auto owner = std::ranges::find_if(owners, [&](const OperationItem* item) {
                         return item->movedIdentity == found &&
                                item->trashPath->starts_with(filesPath + "/");
@@ -545,11 +571,14 @@ void settleDeletionFolders(std::span<const OperationItem> items)
                     }
                     itemName = (*owner)->trashPath->substr(filesPath.size() + 1);
                 }
+                // Only the item its record names by identity is deleted: a
+                // record without one cannot tell it from another program's
+                // entry, which goes back to files/ instead.
                 const bool beingDeleted =
                     std::ranges::any_of(owners, [&](const OperationItem* item) {
                         return item->deletionBegun &&
                                *item->trashPath == filesPath + "/" + itemName &&
-                               (!item->movedIdentity || *item->movedIdentity == found);
+                               item->movedIdentity && *item->movedIdentity == found;
                     });
                 if (beingDeleted) {
                     DeletionSteps steps;

@@ -122,8 +122,9 @@ void removeTrashRecord(const std::string& filesFolder, const std::string& name);
 // the Trash folders that hold the Trash places of `items` (the items of
 // interrupted removals whose removal no longer runs): an entry there that is
 // an item whose deletion had begun (deletionBegun, under its name in files/,
-// with its movedIdentity when the record kept one) is deleted for good, as
-// its record says; anything else goes back to its name in files/, never
+// with the movedIdentity its record kept) is deleted for good, as its record
+// says; anything else, and whatever a record without an identity names,
+// goes back to its name in files/, never
 // replacing anything there. A folder whose deletion cannot be finished goes
 // back without its record (deleted part way, as it may have been). The
 // emptied deletion folders go.

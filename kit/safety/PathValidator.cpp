@@ -382,8 +382,8 @@ PathValidator::validateRestore(std::string_view trashPath, std::string_view orig
         !(temporary && folderPath == *temporary)) {
         return failure(Kind::outsideUserDomain);
     }
-    // A placeholder a stopped put back made there is the mover's to rename
-    // over.
+    // An entry of a placeholder's shape may be the one a stopped put back
+    // made and recorded there: the mover tells, by the item's record.
     struct stat occupant {};
     if (::fstatat(folder->descriptor(), components.back().c_str(), &occupant,
                   AT_SYMLINK_NOFOLLOW) == 0) {

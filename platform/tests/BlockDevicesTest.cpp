@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -48,6 +49,11 @@ TEST(BlockDevicesTest, theLabelKeepsTheSpacesUdevReplacesInItsPlainForm)
         {"only the plain form", "E:ID_FS_LABEL=Backup\n", "Backup"},
         {"empty encoded form", "E:ID_FS_LABEL_ENC=\nE:ID_FS_LABEL=Data\n", "Data"},
         {"neither", "E:ID_FS_UUID=1234\n", std::nullopt},
+        // A label holding a NUL or a line break is no label.
+        {"an encoded NUL", "E:ID_FS_LABEL_ENC=My\\x00Disk\nE:ID_FS_LABEL=My_Disk\n",
+         std::nullopt},
+        {"an encoded line break", "E:ID_FS_LABEL_ENC=Disk\\x0aE:ID_FS_UUID=1\n", std::nullopt},
+        {"an encoded carriage return", "E:ID_FS_LABEL_ENC=Disk\\x0d\n", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,6 +61,30 @@ TEST(BlockDevicesTest, theLabelKeepsTheSpacesUdevReplacesInItsPlainForm)
                            c.udev);
         EXPECT_EQ(disk.facts().label, c.label);
     }
+}
+
+// Damaged forms of an encoded name never decode to one holding a NUL or a
+// line break, and a plain name decodes to itself. A fixed number of inputs
+// from a fixed seed.
+TEST(BlockDevicesTest, noDecodedNameHoldsANulOrALineBreak)
+{
+    std::mt19937 random(92);
+    const std::string alphabet = "\\x0aAdD9 \n\r";
+    for (int round = 0; round < 50000; ++round) {
+        std::string name;
+        const int length = static_cast<int>(random() % 12);
+        for (int i = 0; i < length; ++i) {
+            name += random() % 5 == 0 ? '\0' : alphabet[random() % alphabet.size()];
+        }
+        const auto decoded = decodedUdevName(name);
+        if (decoded) {
+            EXPECT_EQ(decoded->find_first_of(std::string_view("\0\n\r", 3)), std::string::npos)
+                << name;
+        }
+    }
+    EXPECT_EQ(decodedUdevName("Backup\\x20Disk"), "Backup Disk");
+    EXPECT_EQ(decodedUdevName("Backup"), "Backup");
+    EXPECT_EQ(decodedUdevName("Backup\\x2"), "Backup\\x2");
 }
 
 TEST(BlockDevicesTest, aDiskBehindAUsbOrThunderboltLinkIsOnAnExternalLink)

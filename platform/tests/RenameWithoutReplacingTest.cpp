@@ -2,6 +2,7 @@
 
 #include "testing/ChildProcess.h"
 #include "testing/FuseMirror.h"
+#include "testing/HiddenNameRacer.h"
 #include "testing/TempDir.h"
 
 #include <atomic>
@@ -140,22 +141,30 @@ TEST(RenameWithoutReplacingTest, neverReplacesWhetherOrNotTheFileSystemHasTheFla
 }
 
 // What a move stopped between making its placeholder and the rename leaves
-// at the destination (an empty entry with no permission bits) is renamed
-// over by the next move to that name, on FUSE where placeholders are made
-// and on a local file system alike; an entry with anything in it, or of the
-// other kind, is not.
-TEST(RenameWithoutReplacingTest, aPlaceholderAStoppedMoveLeftIsMovedOverAndNothingElseIs)
+// at the destination is renamed over by the next move to that name only as
+// the move's ledger recorded it (identity, and birth time where kept), on
+// FUSE where placeholders are made and on a local file system alike; an
+// empty entry nobody recorded is another program's, whatever its mode, and
+// so is a recorded one with anything in it, or of the other kind.
+TEST(RenameWithoutReplacingTest, onlyTheRecordedPlaceholderAStoppedMoveLeftIsMovedOver)
 {
     struct Case {
         std::string name;
-        bool folder;    // the item
-        std::string at; // "empty folder", "folder with a file", "empty file"
+        bool folder;     // the item
+        std::string at;  // "empty folder", "folder with a file", "empty file"
+        std::string how; // "recorded", "not recorded", "born otherwise"
+        unsigned mode;   // of what is at the destination
     };
     const std::vector<Case> cases{
-        {"a folder onto an empty folder", true, "empty folder"},
-        {"a folder onto a folder with a file", true, "folder with a file"},
-        {"a folder onto an empty file", true, "empty file"},
-        {"a file onto an empty folder", false, "empty folder"},
+        {"a folder onto its recorded placeholder", true, "empty folder", "recorded", 0700},
+        {"a folder onto an old-style placeholder", true, "empty folder", "not recorded", 0},
+        {"a folder onto another's empty folder", true, "empty folder", "not recorded", 0755},
+        {"a folder onto a placeholder born otherwise", true, "empty folder", "born otherwise",
+         0700},
+        {"a folder onto its placeholder filled since", true, "folder with a file", "recorded",
+         0700},
+        {"a folder onto a recorded empty file", true, "empty file", "recorded", 0600},
+        {"a file onto a recorded empty folder", false, "empty folder", "recorded", 0700},
     };
     const auto movesOnto = [&](const fs::path& root) {
         std::string text;
@@ -170,10 +179,25 @@ TEST(RenameWithoutReplacingTest, aPlaceholderAStoppedMoveLeftIsMovedOverAndNothi
                     std::ofstream(to / "item/theirs") << "theirs";
                 }
             }
-            fs::permissions(to / "item", fs::perms::none);
-            const std::string moved = movedItem(from, to);
-            fs::permissions(to / "item", fs::perms::owner_all, fs::perm_options::add);
-            text += c.name + ": " + moved;
+            ::chmod((to / "item").c_str(), c.mode);
+            const int fromFd = ::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int toFd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            PlaceholderLedger ledger;
+            if (const auto there = freshEntry(toFd, "item"); there && c.how != "not recorded") {
+                ledger.left = placeholderRecordOf(*there);
+                if (c.how == "born otherwise") {
+                    ledger.left->born = BirthTime{there->born ? there->born->seconds - 60 : 1, 0};
+                }
+            }
+            const auto item = freshEntry(fromFd, "item");
+            const auto moved = moveEntry(fromFd, "item", toFd, "item", item->identity, {}, ledger);
+            ::close(fromFd);
+            ::close(toFd);
+            ::chmod((to / "item").c_str(), 0700);
+            text += c.name + ": " +
+                    (moved                           ? "moved"
+                     : moved.error().error == EEXIST ? "EEXIST"
+                                                     : std::to_string(moved.error().error));
             text += fs::exists(fs::symlink_status(from / "item")) ? ", still in from/" : "";
             text += c.at == "folder with a file" && fs::exists(to / "item/theirs")
                         ? ", their file kept"
@@ -184,10 +208,13 @@ TEST(RenameWithoutReplacingTest, aPlaceholderAStoppedMoveLeftIsMovedOverAndNothi
     };
 
     const std::string expected =
-        "a folder onto an empty folder: moved; "
-        "a folder onto a folder with a file: EEXIST, still in from/, their file kept; "
-        "a folder onto an empty file: EEXIST, still in from/; "
-        "a file onto an empty folder: EEXIST, still in from/; ";
+        "a folder onto its recorded placeholder: moved; "
+        "a folder onto an old-style placeholder: EEXIST, still in from/; "
+        "a folder onto another's empty folder: EEXIST, still in from/; "
+        "a folder onto a placeholder born otherwise: EEXIST, still in from/; "
+        "a folder onto its placeholder filled since: EEXIST, still in from/, their file kept; "
+        "a folder onto a recorded empty file: EEXIST, still in from/; "
+        "a file onto a recorded empty folder: EEXIST, still in from/; ";
     testing::TempDir local;
     EXPECT_EQ(movesOnto(fs::canonical(local.path())), expected);
 
@@ -197,6 +224,57 @@ TEST(RenameWithoutReplacingTest, aPlaceholderAStoppedMoveLeftIsMovedOverAndNothi
         });
     ASSERT_TRUE(seen) << "a private mount namespace could not be made";
     EXPECT_EQ(*seen, expected);
+}
+
+// On FUSE a folder's move makes its placeholder and has the ledger record
+// it before the rename, with the identity the file system gives it; a
+// ledger that cannot record refuses the move, and its placeholder goes.
+TEST(RenameWithoutReplacingTest, aPlaceholderIsRecordedBeforeAnythingIsRenamedOverIt)
+{
+    const auto seen = testing::runWithFreshFuseMirror(
+        [&](const fs::path& disk, const fs::path& mirror) -> std::string {
+            std::string text;
+            for (const int answer : {0, EIO}) {
+                const auto [from, to] = itemToMove(mirror, answer, true);
+                const int fromFd = ::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                const int toFd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                std::optional<PlaceholderRecord> recorded;
+                std::string whenRecorded;
+                PlaceholderLedger ledger;
+                ledger.record = [&](const PlaceholderRecord& made) {
+                    recorded = made;
+                    const auto there = freshEntry(toFd, "item");
+                    whenRecorded = there && isRecordedPlaceholder(*there, made) &&
+                                           isPlaceholder(*there) &&
+                                           fs::exists(from / "item/inside")
+                                       ? "the empty placeholder there, the item at home"
+                                       : "something else";
+                    return answer;
+                };
+                const auto item = freshEntry(fromFd, "item");
+                const auto moved =
+                    moveEntry(fromFd, "item", toFd, "item", item->identity, {}, ledger);
+                ::close(fromFd);
+                ::close(toFd);
+                text += std::string(answer == 0 ? "recorded: " : "not recordable: ") +
+                        (moved ? "moved" : std::to_string(moved.error().error)) + ", " +
+                        whenRecorded +
+                        (recorded && recorded->identity != item->identity ? "" : ", no placeholder") +
+                        (fs::exists(to / "item/inside") ? ", the item arrived" : "") +
+                        (answer != 0 && !fs::exists(fs::symlink_status(to / "item"))
+                             ? ", nothing left at the destination"
+                             : "") +
+                        "; ";
+            }
+            static_cast<void>(disk);
+            return text;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "recorded: moved, the empty placeholder there, the item at home, the item "
+                     "arrived; not recordable: " +
+                         std::to_string(EIO) +
+                         ", the empty placeholder there, the item at home, nothing left at the "
+                         "destination; ");
 }
 
 // The hidden name a file's old name takes for the moment of its move by
@@ -381,6 +459,80 @@ TEST(RenameWithoutReplacingTest, anotherClientRacingTheMoveOnFuseLosesNothing)
                 }
             }
             return text;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "");
+}
+
+// How many files below `root` hold `bytes`.
+int filesHolding(const fs::path& root, const std::string& bytes)
+{
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored) &&
+            contentsOf(entry.path()) == bytes) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Rounds of a file's move through a FUSE mirror (`mirror`, shown from
+// `disk`) by link, the way a move into the Trash and a put back both go
+// there, while another client in `disk` learns by inotify the hidden name
+// the file's old name takes for the moment and exchanges a file of its own
+// into it. A line per fault, and one when the other client never made its
+// exchange where inotify hears the mirror's changes.
+std::string raceHiddenNames(const fs::path& mirror, const fs::path& backing, int rounds)
+{
+    std::string faults;
+    int exchanged = 0;
+    for (int round = 0; round < rounds && faults.size() < 2000; ++round) {
+        const std::string at = "round " + std::to_string(round) + ": ";
+        const std::string own = "hidden " + std::to_string(round);
+        const fs::path root = mirror / own;
+        const fs::path disk = backing / own;
+        fs::create_directories(disk / "from");
+        fs::create_directories(disk / "to");
+        std::ofstream(disk / "from/item") << "item";
+        std::ofstream(disk / "theirs") << "other";
+        const int fromFd = ::open((root / "from").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int toFd = ::open((root / "to").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const auto item = freshEntry(fromFd, "item");
+        if (fromFd < 0 || toFd < 0 || !item) {
+            return faults + at + "could not prepare\n";
+        }
+        testing::HiddenNameRacer racer(disk / "from", ".korvane-moved-", disk / "theirs");
+        const auto result = moveEntry(fromFd, "item", toFd, "item", item->identity);
+        exchanged += racer.stop() ? 1 : 0;
+        ::close(fromFd);
+        ::close(toFd);
+        if (filesHolding(disk, "other") != 1) {
+            faults += at + "the other client's file was lost\n";
+        }
+        if (filesHolding(disk, "item") == 0) {
+            faults += at + "the item was lost\n";
+        }
+        if (result && contentsOf(disk / "to/item") != "item") {
+            faults += at + "reported moved, yet the item is not there\n";
+        }
+        fs::remove_all(disk);
+    }
+    const bool heard = exchanged > 0 || !testing::HiddenNameRacer::hearsOtherMounts(backing);
+    return std::string(heard ? "" : "the other client never exchanged\n") + faults;
+}
+
+// Where the file system has no RENAME_NOREPLACE, a file's old name goes by
+// names no one knows, the last of which is looked at before it is
+// unlinked: another client that learns the first of them by inotify and
+// exchanges its own file into it loses nothing, and the item is never lost
+// either. Bounded rounds.
+TEST(RenameWithoutReplacingTest, aFileExchangedIntoTheHiddenNameOnFuseIsNeverDeleted)
+{
+    const auto seen = testing::runWithFreshFuseMirror(
+        [&](const fs::path& disk, const fs::path& mirror) -> std::string {
+            return raceHiddenNames(mirror, disk, 400);
         });
     ASSERT_TRUE(seen) << "a private mount namespace could not be made";
     EXPECT_EQ(*seen, "");

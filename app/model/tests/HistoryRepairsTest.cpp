@@ -196,6 +196,46 @@ TEST(HistoryRepairsTest, onlyRecordsInProgressAreSettledSavedAndLogged)
     EXPECT_EQ(logged, 2);
 }
 
+// A put back records nothing in progress: what one that stopped left at
+// the former places of the items still in the Trash is settled at every
+// start, with no record in progress too, for operations and receipts alike
+// (the receipts' "~" the home); records are not written for it.
+TEST(HistoryRepairsTest, stoppedPutBacksAreSettledWithNoRecordInProgress)
+{
+    std::vector<std::pair<std::string, std::string>> asked;
+    InterruptionProbe probe = InterruptionProbe::locating([](const std::string&) { return true; });
+    probe.removeStoppedPutBackPlaceholders = [&](std::span<const TrashMover::PutBackPlace> places) {
+        for (const TrashMover::PutBackPlace& place : places) {
+            asked.emplace_back(place.trashPath, place.originalPath);
+        }
+    };
+    OperationItem inTrash = item("/home/ann/Data/app", "/home/ann/.local/share/Trash/files/app");
+    inTrash.state = State::movedToTrash;
+    OperationItem back = item("/home/ann/Data/old", "/home/ann/.local/share/Trash/files/old");
+    back.state = State::restored;
+    FakeJournal journal;
+    journal.stored = {record(Status::succeeded, {inTrash, back})};
+    const auto result = HistoryRepairs::reconcileInterruptedOperations(
+        journal, journal.stored, [] { return at(900); }, probe);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, journal.stored);
+    EXPECT_TRUE(journal.saved.empty());
+
+    CleanupReceipt receipt;
+    receipt.paths = {ReceiptPath{"~/.cache/Quokka Paint", "~/.local/share/Trash/files/Quokka Paint",
+                                 4'096, ReceiptPath::Outcome::movedToTrash},
+                     ReceiptPath{"~/.cache/gone", std::nullopt, 4'096,
+                                 ReceiptPath::Outcome::movedToTrash},
+                     ReceiptPath{"~/.cache/back", "~/.local/share/Trash/files/back", 4'096,
+                                 ReceiptPath::Outcome::restored}};
+    HistoryRepairs::settleStoppedReceiptPutBacks({receipt}, PathContext{"/home/ann", std::nullopt, "/"},
+                                                 probe);
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::string>>{
+                         {"/home/ann/.local/share/Trash/files/app", "/home/ann/Data/app"},
+                         {"/home/ann/.local/share/Trash/files/Quokka Paint",
+                          "/home/ann/.cache/Quokka Paint"}}));
+}
+
 TEST(HistoryRepairsTest, aFailedSaveEndsTheReconciliationWithItsErrorAndTheOthersStaySaved)
 {
     korvane::testing::TempDir dir;

@@ -2,6 +2,7 @@
 
 #include "CleanupTesting.h"
 #include "cleanup/SystemTrash.h"
+#include "helper-core/TrashPlacement.h"
 #include "platform/RenameWithoutReplacing.h"
 #include "platform/XdgTrash.h"
 #include "testing/FakeClock.h"
@@ -285,8 +286,8 @@ TEST_F(ReceiptVerifierTrashTest, anotherItemUnderTheSameTrashNameIsNotPutBack)
 // A put back stopped part way left each item back at its place in another
 // way; putting back again finishes each and leaves nothing in the Trash:
 //   A  back by its one name, its Trash record left
-//   B  still in the Trash, its place holding the empty placeholder with no
-//      permission bits made for it to be renamed over
+//   B  still in the Trash, its place holding the empty placeholder made for
+//      it to be renamed over, as its Trash record names it
 //   D  a file given its former name back by link(), its Trash name left
 //   E  the same a step later, its Trash name renamed to the hidden name a
 //      move by link takes for that moment
@@ -319,7 +320,12 @@ TEST_F(ReceiptVerifierTrashTest, whatAStoppedPutBackLeftIsFinishedByPuttingBackA
     }
     fs::rename(trashed("A"), m_home + "/Caches/A");
     fs::create_directory(m_home + "/Caches/B");
-    fs::permissions(m_home + "/Caches/B", fs::perms::none);
+    fs::permissions(m_home + "/Caches/B", fs::perms::owner_all);
+    std::ofstream(m_home + "/.local/share/Trash/info/B.trashinfo", std::ios::app)
+        << trash_placement::placeholderLine(
+               trash_placement::PlaceholderPlace::formerPlace,
+               platform::placeholderRecordOf(
+                   platform::freshEntry(AT_FDCWD, m_home + "/Caches/B").value()));
     fs::rename(trashed("E.txt"), trashed(".korvane-moved-00112233445566778899aabbccddeeff"));
 
     const auto back = verifier().putBack(input, validator());

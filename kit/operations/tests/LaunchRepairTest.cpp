@@ -1,11 +1,14 @@
 #include "operations/LaunchRepair.h"
 
 #include "OperationsTesting.h"
+#include "helper-core/TrashInfo.h"
+#include "helper-core/TrashPlacement.h"
 #include "store/LocalStore.h"
 #include "store/SQLiteDatabase.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
@@ -162,9 +165,11 @@ TEST(LaunchRepairTest, eachItemIsDecidedFromBothPlacesByItsIdentity)
 
 // A move by link stopped between giving the old name its hidden name for
 // the moment and unlinking it leaves that name beside the item's former
-// place: the repair removes it when it is the item (moved to the Trash, or
-// deleted for good, whose blocks it would keep), and nothing else of that
-// kind.
+// place: the repair removes it while it is a second name of the item (moved
+// to the Trash, its other name there), and nothing else of that kind: not
+// the only name of a file with the identity of one deleted for good since
+// (a file that took its inode would lose its one name), nor another
+// program's file.
 TEST(LaunchRepairTest, theHiddenNameAStoppedMoveLeftBesideAnItemGoes)
 {
     testing::TempDir dir;
@@ -204,9 +209,96 @@ TEST(LaunchRepairTest, theHiddenNameAStoppedMoveLeftBesideAnItemGoes)
     EXPECT_EQ(repaired.items[0].state, State::movedToTrash);
     EXPECT_EQ(repaired.items[1].state, State::permanentlyDeleted);
     EXPECT_FALSE(fs::exists(aside('1')));
-    EXPECT_FALSE(fs::exists(aside('2')));
+    EXPECT_EQ(testing::contentsOf(aside('2').string()), "old");
     EXPECT_TRUE(fs::exists(aside('3')));
     EXPECT_EQ(testing::contentsOf((files / "report.txt").string()), "report");
+}
+
+// A put back stopped between making the placeholder at an item's former
+// place and the rename leaves that empty entry, which blocks the place for
+// any program until Put Back is pressed again. The next start removes it as
+// the item's Trash record names it, the item staying in the Trash with its
+// record; nothing else at a former place goes, however empty:
+//   app      its recorded empty folder                       -> goes
+//   notes    its recorded empty file                         -> goes
+//   game     an empty folder with no permission bits that no record names
+//                                                            -> stays
+//   tool     its recorded folder, filled since by its program -> stays
+//   log      its recorded file, written since                 -> stays
+//   music    the recorded placeholder, but the record names another place
+//                                                            -> stays
+TEST(LaunchRepairTest, thePlaceholderAStoppedPutBackLeftAtAFormerPlaceGoes)
+{
+    testing::TempDir dir;
+    const fs::path home = fs::canonical(dir.path());
+    fs::create_directories(home / "Trash/files");
+    fs::create_directories(home / "Trash/info");
+    fs::create_directories(home / "Data");
+    struct Case {
+        std::string name;
+        std::string shape; // "folder", "file"
+        bool recorded;
+        std::string since; // "", "filled", "elsewhere"
+        bool goes;
+    };
+    const std::vector<Case> cases{
+        {"app", "folder", true, "", true},         {"notes", "file", true, "", true},
+        {"game", "folder", false, "", false},      {"tool", "folder", true, "filled", false},
+        {"log", "file", true, "filled", false},    {"music", "folder", true, "elsewhere", false},
+    };
+    std::vector<OperationItem> items;
+    for (const Case& c : cases) {
+        const fs::path place = home / "Data" / c.name;
+        const fs::path trashed = home / "Trash/files" / c.name;
+        fs::create_directories(trashed);
+        dir.writeFile("Trash/files/" + c.name + "/inside", c.name);
+        if (c.shape == "folder") {
+            fs::create_directory(place);
+        } else {
+            std::ofstream(place).flush();
+        }
+        ::chmod(place.c_str(), c.recorded ? (c.shape == "folder" ? 0700 : 0600) : 0);
+        std::string record =
+            TrashInfo::contents(c.since == "elsewhere" ? (home / "Other" / c.name).string()
+                                                       : place.string(),
+                                Date::fromSecondsSince1970(0));
+        if (c.recorded) {
+            record += trash_placement::placeholderLine(
+                trash_placement::PlaceholderPlace::formerPlace,
+                platform::placeholderRecordOf(platform::freshEntry(AT_FDCWD, place).value()));
+        }
+        dir.writeFile("Trash/info/" + c.name + ".trashinfo", record);
+        if (c.since == "filled") {
+            if (c.shape == "folder") {
+                dir.writeFile("Data/" + c.name + "/settings", "theirs");
+            } else {
+                dir.writeFile("Data/" + c.name, "theirs");
+            }
+        }
+        items.push_back(operationItem(place.string(), State::movedToTrash, trashed.string()));
+    }
+    // Not in the Trash any more: what is at its former place is its own.
+    items.push_back(operationItem((home / "Data/app").string(), State::restored,
+                                  (home / "Trash/files/app").string()));
+
+    const std::vector<OperationRecord> records{operationRecord(Status::succeeded, items)};
+    settleStoppedPutBacks(records, InterruptionProbe::live(nullptr));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(exists((home / "Data" / c.name).string()), !c.goes);
+        EXPECT_EQ(testing::contentsOf((home / "Trash/files" / c.name / "inside").string()), c.name);
+        EXPECT_TRUE(exists((home / "Trash/info" / (c.name + ".trashinfo")).string()));
+        ::chmod((home / "Data" / c.name).c_str(), 0700);
+    }
+    EXPECT_EQ(testing::contentsOf((home / "Data/tool/settings").string()), "theirs");
+    EXPECT_EQ(testing::contentsOf((home / "Data/log").string()), "theirs");
+    // The record no longer names it: an entry made there later with its
+    // inode is not taken for it.
+    fs::create_directory(home / "Data/app");
+    EXPECT_EQ(trash_placement::recordedPlaceholder(
+                  testing::contentsOf((home / "Trash/info/app.trashinfo").string()),
+                  trash_placement::PlaceholderPlace::formerPlace),
+              std::nullopt);
 }
 
 // An item whose deletion for good had begun (its intent written) is

@@ -1,9 +1,11 @@
 #include "operations/OperationRestorer.h"
 
 #include "OperationsTesting.h"
+#include "helper-core/TrashPlacement.h"
 #include "platform/RenameWithoutReplacing.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace korvane::operation_restorer_test {
@@ -85,8 +87,11 @@ TEST_F(OperationRestorerTest, everyOutcomeOfPutBackOnOneRecord)
     //                                                    name and the
     //                                                    record gone
     // claimed:   a folder moved, then its place given the empty placeholder
-    //            with no permission bits that a put back stopped before
-    //            its rename leaves            -> restored over it
+    //            a put back stopped before its rename leaves, recorded in
+    //            the item's Trash record      -> restored over it
+    // squatted:  a folder moved, then another program's empty folder with
+    //            no permission bits at its place, which no record names
+    //                                         -> code 22, both stay
     OperationItem back = m_home.movedItem("Docs/back.txt", "back");
     OperationItem unknown = m_home.movedItem("Docs/unknown.txt", "unknown");
     unknown.trashPath.reset();
@@ -123,18 +128,31 @@ TEST_F(OperationRestorerTest, everyOutcomeOfPutBackOnOneRecord)
     const fs::path asideName = fs::path(*aside.trashPath).parent_path() /
                                ".korvane-moved-0123456789abcdef0123456789abcdef";
     fs::rename(*aside.trashPath, asideName);
-    m_home.write("Docs/claimed/inside.txt", "claimed");
-    const auto claimedMove = m_home.moveToTrash(m_home.path("Docs/claimed"));
-    ASSERT_TRUE(claimedMove.has_value());
-    OperationItem claimed =
-        operationItem(m_home.path("Docs/claimed"), State::movedToTrash, claimedMove->trashPath);
-    claimed.movedIdentity = claimedMove->identity;
-    fs::create_directory(claimed.originalPath);
-    fs::permissions(claimed.originalPath, fs::perms::none);
+    // A folder moved to the Trash, an empty folder made at its place since.
+    const auto movedFolder = [&](const std::string& name) {
+        m_home.write("Docs/" + name + "/inside.txt", name);
+        const auto moved = m_home.moveToTrash(m_home.path("Docs/" + name));
+        EXPECT_TRUE(moved.has_value());
+        OperationItem item =
+            operationItem(m_home.path("Docs/" + name), State::movedToTrash, moved->trashPath);
+        item.movedIdentity = moved->identity;
+        fs::create_directory(item.originalPath);
+        return item;
+    };
+    OperationItem claimed = movedFolder("claimed");
+    fs::permissions(claimed.originalPath, fs::perms::owner_all);
+    {
+        const auto made = platform::freshEntry(AT_FDCWD, claimed.originalPath);
+        ASSERT_TRUE(made.has_value());
+        std::ofstream(recordOf(claimed), std::ios::app) << trash_placement::placeholderLine(
+            trash_placement::PlaceholderPlace::formerPlace, platform::placeholderRecordOf(*made));
+    }
+    OperationItem squatted = movedFolder("squatted");
+    fs::permissions(squatted.originalPath, fs::perms::none);
 
-    const OperationRecord before =
-        operationRecord(Status::partial, {back, unknown, emptied, occupied, orphan, impostor,
-                                          untouched, stopped, replaced, linked, aside, claimed});
+    const OperationRecord before = operationRecord(
+        Status::partial, {back, unknown, emptied, occupied, orphan, impostor, untouched, stopped,
+                          replaced, linked, aside, claimed, squatted});
     const OperationRecord after = restorer().restore(before, later);
 
     EXPECT_EQ(after.status, Status::partial);
@@ -214,6 +232,13 @@ TEST_F(OperationRestorerTest, everyOutcomeOfPutBackOnOneRecord)
     EXPECT_EQ(contentsOf(claimed.originalPath + "/inside.txt"), "claimed");
     EXPECT_FALSE(fs::exists(*claimed.trashPath));
     EXPECT_FALSE(fs::exists(recordOf(claimed)));
+
+    EXPECT_EQ(items[12].state, State::movedToTrash);
+    EXPECT_EQ(items[12].failure->code, 22);
+    EXPECT_EQ(contentsOf(*squatted.trashPath + "/inside.txt"), "squatted");
+    EXPECT_TRUE(fs::exists(recordOf(squatted)));
+    EXPECT_TRUE(fs::is_empty(squatted.originalPath));
+    fs::permissions(squatted.originalPath, fs::perms::owner_all);
 }
 
 TEST_F(OperationRestorerTest, aSecondPutBackTriesOnlyWhatIsLeft)

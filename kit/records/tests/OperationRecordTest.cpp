@@ -291,7 +291,8 @@ OperationRecord fullRecord()
     OperationItem bundle =
         item(1, Role::applicationBundle, State::movedToTrash, 5'000, "/t/App.app");
     bundle.originalPath = "/Applications/Caf\xE9.app"; // not UTF-8
-    bundle.movedIdentity = ItemIdentity{-2, std::numeric_limits<std::uint64_t>::max()};
+    bundle.movedIdentity = ItemIdentity{std::numeric_limits<std::int64_t>::max(),
+                                        std::numeric_limits<std::uint64_t>::max()};
     bundle.deletionBegun = true;
     OperationItem partly = item(3, Role::supportData, State::partlyDeleted, 700, "/t/Data");
     partly.deletionBegun = true;
@@ -336,7 +337,7 @@ TEST(OperationRecordTest, recordsWrittenBeforeItemIdentitiesWereKeptStillRead)
 {
     Json json = toJson(fullRecord());
     EXPECT_EQ(json["items"][0]["movedIdentity"],
-              Json::parse(R"({"device": -2, "inode": 18446744073709551615})"));
+              Json::parse(R"({"device": 9223372036854775807, "inode": 18446744073709551615})"));
     EXPECT_EQ(json["items"][0]["deletionBegun"], true);
     json["items"][0].erase("movedIdentity");
     json["items"][0].erase("deletionBegun");
@@ -382,6 +383,13 @@ TEST(OperationRecordTest, anyBrokenPartMakesTheDocumentUnreadable)
          false, "items[0].movedIdentity.inode"},
         {"negative inode", [](Json& j) { j["items"][0]["movedIdentity"]["inode"] = -1; }, false,
          "items[0].movedIdentity.inode"},
+        {"inode 0", [](Json& j) { j["items"][0]["movedIdentity"]["inode"] = 0; }, false,
+         "items[0].movedIdentity.inode"},
+        {"device -1", [](Json& j) { j["items"][0]["movedIdentity"]["device"] = -1; }, false,
+         "items[0].movedIdentity.device"},
+        {"device past 63 bits",
+         [](Json& j) { j["items"][0]["movedIdentity"]["device"] = 9223372036854775808ULL; }, false,
+         "items[0].movedIdentity.device"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

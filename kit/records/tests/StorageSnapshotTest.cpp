@@ -169,6 +169,17 @@ TEST(StorageSnapshotTest, decodingIsStrict)
     EXPECT_TRUE(errorDecoding<RuleMeasurement>(scantest::with(logs, "subjects", "Desktop").dump()));
     EXPECT_TRUE(errorDecoding<RuleMeasurement>(
         scantest::with(logs, "foundIn", {{".cache", -1}}).dump()));
+    // A place of foundIn is relative to the home: anything else would be
+    // read as a place inside it.
+    for (const char* place : {"/etc/shadow", "", ".cache//x", "../elsewhere", ".cache/./x"}) {
+        SCOPED_TRACE(place);
+        const auto error = errorDecoding<RuleMeasurement>(
+            scantest::with(logs, "foundIn", {{place, 10}}).dump());
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->codingPath, "foundIn");
+    }
+    EXPECT_TRUE(fromJson<RuleMeasurement>(
+        scantest::with(logs, "foundIn", {{".cache/x", 10}, {"Documents", 5}})));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "helper-core/TrashInfo.h"
 #include "testing/ChildProcess.h"
 #include "testing/FuseMirror.h"
+#include "testing/HiddenNameRacer.h"
 #include "testing/LayeredOverlay.h"
 #include "testing/TempDir.h"
 
@@ -364,6 +365,10 @@ namespace {
 //   .korvane-deleting-9/.korvane-entry-9    draft.txt by identity, not begun:
 //                                           back in files/ as draft.txt
 //   .korvane-deleting-10/.korvane-entry-10  no item's: stays
+//   .korvane-deleting-12/.korvane-moved-…   memo.txt by identity, begun: deleted
+//   .korvane-deleting-11/theirs.txt  begun, but the record keeps no identity:
+//                                    nothing tells it from another program's
+//                                    file, so back in files/ as theirs.txt
 // The records (info/) of the deleted items go; the others stay.
 TEST(ItemDeletionTest, whatAStopLeftInTheDeletionFoldersIsFinishedOrPutBack)
 {
@@ -409,9 +414,11 @@ TEST(ItemDeletionTest, whatAStopLeftInTheDeletionFoldersIsFinishedOrPutBack)
     };
     // A file under the name no one knows that it takes where there is no
     // RENAME_NOREPLACE: its item is the one of its identity.
-    const auto unnamed = [&](const std::string& folder, const std::string& itemName, bool begun) {
+    const auto unnamed = [&](const std::string& folder, const std::string& itemName, bool begun,
+                             const std::string& entryName = {}) {
         const fs::path entry =
-            trash / (".korvane-deleting-" + folder) / (".korvane-entry-" + folder);
+            trash / (".korvane-deleting-" + folder) /
+            (entryName.empty() ? ".korvane-entry-" + folder : entryName);
         write(entry, "bytes");
         write(info / TrashInfo::recordName(itemName),
               "[Trash Info]\nPath=/home/ann/" + itemName + "\n");
@@ -423,8 +430,13 @@ TEST(ItemDeletionTest, whatAStopLeftInTheDeletionFoldersIsFinishedOrPutBack)
         item.movedIdentity = identityOf(entry);
         return item;
     };
+    items.push_back(left("11", "theirs.txt", file, true, true));
+    items.back().movedIdentity.reset();
     items.push_back(unnamed("8", "scan.pdf", true));
     items.push_back(unnamed("9", "draft.txt", false));
+    // The name a file takes right before its unlink there.
+    items.push_back(
+        unnamed("12", "memo.txt", true, ".korvane-moved-00112233445566778899aabbccddeeff"));
     write(trash / ".korvane-deleting-10/.korvane-entry-10", "nobody's");
     write(files / "taken.txt", "another");
     write(files / "project2/a", "a");
@@ -441,9 +453,10 @@ TEST(ItemDeletionTest, whatAStopLeftInTheDeletionFoldersIsFinishedOrPutBack)
                          ".korvane-deleting-10", ".korvane-deleting-10/.korvane-entry-10",
                          ".korvane-deleting-5", ".korvane-deleting-5/taken.txt", "files",
                          "files/draft.txt", "files/notes.txt", "files/photo.jpg", "files/project2",
-                         "files/project2/a", "files/taken.txt", "info", "info/draft.txt.trashinfo",
-                         "info/notes.txt.trashinfo", "info/photo.jpg.trashinfo",
-                         "info/project2.trashinfo", "info/taken.txt.trashinfo"}));
+                         "files/project2/a", "files/taken.txt", "files/theirs.txt", "info",
+                         "info/draft.txt.trashinfo", "info/notes.txt.trashinfo",
+                         "info/photo.jpg.trashinfo", "info/project2.trashinfo",
+                         "info/taken.txt.trashinfo", "info/theirs.txt.trashinfo"}));
     EXPECT_EQ(fs::file_size(files / "taken.txt"), 7u);
 }
 
@@ -494,6 +507,61 @@ TEST(ItemDeletionTest, onFuseTrashItemsAreDeletedForGoodAndAChangedOneIsRefused)
     EXPECT_EQ(*found, "report.pdf deleted; empty deleted; project deleted; changed refused; "
                       "files files/changed files/changed/file files/changed/new info "
                       "info/changed.trashinfo ");
+}
+
+// A file of the Trash deleted for good through a FUSE mirror, while another
+// client in the folder behind it learns by inotify the name no one knew
+// that the file takes in the deletion's own folder and exchanges a file of
+// its own into it: that file is never deleted, a deletion reports success
+// only with the item gone, and a refused one leaves the item whole. Bounded
+// rounds.
+TEST(ItemDeletionTest, onFuseAFileExchangedIntoTheDeletionsNameIsNeverDeleted)
+{
+    const auto found = testing::runWithFreshFuseMirror(
+        [&](const fs::path& disk, const fs::path& mirror) -> std::string {
+            std::string faults;
+            int exchanged = 0;
+            for (int round = 0; round < 300 && faults.size() < 2000; ++round) {
+                const std::string at = "round " + std::to_string(round) + ": ";
+                const std::string own = "round " + std::to_string(round);
+                write(disk / own / "Trash/files/doc.txt", "item");
+                write(disk / own / "Trash/info/doc.txt.trashinfo",
+                      TrashInfo::contents("/home/ann/doc.txt", {}));
+                write(disk / own / "theirs", "other");
+                const int item =
+                    ::open((disk / own / "Trash/files/doc.txt").c_str(), O_PATH | O_CLOEXEC);
+                const int other = ::open((disk / own / "theirs").c_str(), O_PATH | O_CLOEXEC);
+                const auto snapshot =
+                    FileSnapshot::ofPath((mirror / own / "Trash/files/doc.txt").string());
+                if (item < 0 || other < 0 || !snapshot) {
+                    return faults + at + "could not prepare\n";
+                }
+                testing::HiddenNameRacer racer(disk / own / "Trash", ".korvane-entry-",
+                                               disk / own / "theirs");
+                const auto outcome = deleteTrashItem((mirror / own / "Trash/files").string(),
+                                                     "doc.txt", ItemExpectation{*snapshot, true});
+                exchanged += racer.stop() ? 1 : 0;
+                if (linksOf(other) != 1u) {
+                    faults += at + "the other client's file lost its name\n";
+                }
+                if (outcome && linksOf(item) != 0u) {
+                    faults += at + "reported deleted, yet the item is there\n";
+                }
+                if (!outcome && linksOf(item) != 1u) {
+                    faults += at + "refused, yet the item lost its name\n";
+                }
+                ::close(item);
+                ::close(other);
+                fs::remove_all(disk / own);
+            }
+            // Where the folder behind the mirror is itself on FUSE, inotify
+            // there hears nothing the mirror does.
+            const bool heard =
+                exchanged > 0 || !testing::HiddenNameRacer::hearsOtherMounts(disk);
+            return std::string(heard ? "" : "the other client never exchanged\n") + faults;
+        });
+    ASSERT_TRUE(found) << "a private mount namespace could not be made";
+    EXPECT_EQ(*found, "");
 }
 
 } // namespace

@@ -265,7 +265,7 @@ TEST(VolumeInspectorTest, liveVolumeOfThisProcesssFoldersIsTheMountOfTheirMountI
                                            S_ISBLK(device.st_mode) &&
                                            device.st_rdev == mount->device;
             if (isTheMountsDevice || (source && platform::realPath(link) == source)) {
-                labels.push_back(platform::decodedUdevName(name));
+                labels.push_back(platform::decodedUdevName(name).value_or(name));
             }
         }
         if (labels.empty()) {

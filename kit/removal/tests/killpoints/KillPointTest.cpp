@@ -16,6 +16,7 @@
 #include "cleanup/ReceiptVerifier.h"
 #include "cleanup/tests/CleanupTesting.h"
 #include "helper-core/TrashInfo.h"
+#include "helper-core/TrashPlacement.h"
 #include "inventory/AppImage.h"
 #include "inventory/ApplicationScanner.h"
 #include "operations/LaunchRepair.h"
@@ -129,6 +130,9 @@ struct Counts {
     int misrecorded = 0;
     int leftover = 0;
     int deletionFolders = 0;              // deletion folders left in the Trash folder
+    // Placeholders a put back made at an item's place and was killed before
+    // it recorded them: nothing tells them from another program's.
+    int unrecordedPlaceholders = 0;
     std::vector<std::string> notes;       // the first few problems, with their kill points
     std::vector<OperationRecord> records; // the history after the repair
 };
@@ -591,19 +595,24 @@ void note(Counts& counts, int& count, const std::string& what)
     counts.notes.push_back(what);
 }
 
-// After a put back killed part way: every item is whole at its place or
-// whole in the Trash under its record (lost otherwise), with nothing else at
-// its place but the placeholder a move over one makes there.
+// After a put back killed part way and the next start's repair: every item
+// is whole at its place or whole in the Trash under its record (lost
+// otherwise), with nothing else at its place. The placeholder a move over
+// one makes there is gone once its record names it (a leftover otherwise);
+// one a kill left before it was recorded stays, as nothing tells it from
+// another program's empty folder.
 void checkAfterAKilledPutBack(const Stage& stage, Counts& counts)
 {
     const std::string files = stage.trashFolder() + "/files";
     const std::string info = stage.trashFolder() + "/info";
     for (const Tracked& removed : stage.removed) {
         const auto atPlace = treeAt(removed.path);
+        std::string recordText;
         const bool inTrash = std::ranges::any_of(namesIn(info), [&](const std::string& record) {
             const std::string name =
                 record.substr(0, record.size() - std::string(".trashinfo").size());
-            return TrashInfo::pathValue(contentsOf(info + "/" + record)) == removed.path &&
+            recordText = contentsOf(info + "/" + record);
+            return TrashInfo::pathValue(recordText) == removed.path &&
                    treeAt(files + "/" + name) == removed.tree;
         });
         const auto entry = platform::freshEntry(AT_FDCWD, removed.path);
@@ -613,6 +622,22 @@ void checkAfterAKilledPutBack(const Stage& stage, Counts& counts)
                  "after the kill, " + removed.path + " has at its place " +
                      describe(atPlace, removed.tree) +
                      (inTrash ? ", and is whole in the Trash" : ", and is not whole in the Trash"));
+        }
+        if (!inTrash || !placeholder) {
+            continue;
+        }
+        const auto named = trash_placement::recordedPlaceholder(
+            recordText, trash_placement::PlaceholderPlace::formerPlace);
+        if (named && platform::isRecordedPlaceholder(*entry, *named)) {
+            note(counts, counts.leftover,
+                 "after the repair, the placeholder its record names is left at " + removed.path);
+            continue;
+        }
+        // Made right before the kill, with no record of it yet: Put Back
+        // says the place is taken, and the person removes the empty folder.
+        ++counts.unrecordedPlaceholders;
+        if (::rmdir(removed.path.c_str()) != 0) {
+            ::unlink(removed.path.c_str());
         }
     }
 }
@@ -779,12 +804,20 @@ std::unique_ptr<Stage> cleanupPutBack()
 Counts receiptPutBackAndCheck(const Stage& stage)
 {
     Counts counts;
-    checkAfterAKilledPutBack(stage, counts);
     auto store = LocalStore::onDisk(stage.history);
     if (!store) {
         note(counts, counts.misrecorded, "the history cannot be read");
         return counts;
     }
+    const auto receipts = (*store)->receipts();
+    if (!receipts) {
+        note(counts, counts.misrecorded, "the history cannot be read");
+        return counts;
+    }
+    // The next start's repair, as the program makes it as it reads the
+    // receipts.
+    settleStoppedPutBacks(receipts->value, contextOf(stage), launchProbe(stage));
+    checkAfterAKilledPutBack(stage, counts);
     putBackReceipts(stage, **store);
     const auto stored = (*store)->receipts();
     if (!stored || stored->value.size() != 1) {
@@ -904,10 +937,11 @@ bool killAfter(Stage& stage, const std::function<bool(const testing::SystemCall&
     return run.killed;
 }
 
-// The names an item of the stage goes by in its deletion folder: its own,
-// and, where the file system cannot rename without replacing (FUSE, NFS),
-// the name no one knows that the deletion gives it there. The second is
-// learnt from the rename that gives it, which names the item first.
+// The names an item of the stage goes by as it reaches its deletion folder:
+// its own, and, where the file system cannot rename without replacing
+// (FUSE, NFS), the name no one knows that the deletion gives it there. The
+// second is learnt from the rename that gives it, which names the item
+// first.
 class DeletionNames {
 public:
     explicit DeletionNames(std::string name)
@@ -938,13 +972,32 @@ private:
     std::optional<std::string> m_hidden;
 };
 
-std::function<bool(const testing::SystemCall&)> unlinking(std::string name)
+// The unlink of `name` (an item, or a file inside a folder item); for a
+// file item of `stage` with the bytes `bytes`, also the unlink of the name no
+// one knows that its deletion gives it in its deletion folder right before
+// (platform::unlinkIfStill), told apart, as the call is entered, by what that
+// name holds there.
+std::function<bool(const testing::SystemCall&)>
+unlinking(std::string name, const Stage* stage = nullptr, std::string bytes = {})
 {
     auto names = std::make_shared<DeletionNames>(std::move(name));
-    return [names](const testing::SystemCall& call) {
+    return [names, stage, bytes](const testing::SystemCall& call) {
         names->hear(call);
-        return call.number == SYS_unlinkat && !call.paths.empty() &&
-               names->names(fs::path(call.paths[0]).filename().string());
+        if (call.number != SYS_unlinkat || call.paths.empty()) {
+            return false;
+        }
+        const std::string unlinked = fs::path(call.paths[0]).filename().string();
+        if (names->names(unlinked)) {
+            return true;
+        }
+        if (!stage || bytes.empty() || !platform::isAsideName(unlinked)) {
+            return false;
+        }
+        return std::ranges::any_of(namesIn(stage->trashFolder()), [&](const std::string& folder) {
+            const std::string path = stage->trashFolder() + "/" + folder + "/" + unlinked;
+            return folder.starts_with(deletionFolderPrefix) &&
+                   fs::is_regular_file(fs::symlink_status(path)) && contentsOf(path) == bytes;
+        });
     };
 }
 
@@ -994,7 +1047,9 @@ TEST(KillPointTest, aDeletionKilledRightAfterAnUnlinkIsRecordedAsItIs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto stage = c.prepare();
-        ASSERT_TRUE(killAfter(*stage, unlinking(c.unlinked)));
+        const Tree& item = stage->removed.at(c.removedIndex).tree;
+        ASSERT_TRUE(killAfter(*stage, unlinking(c.unlinked, stage.get(),
+                                                item.contains("") ? item.at("") : "")));
         const Counts found = repairAndCheck(*stage);
         EXPECT_EQ(found.notes, std::vector<std::string>{});
         EXPECT_EQ(stateOf(found, stage->removed.at(c.removedIndex).path), c.state);
@@ -1476,6 +1531,7 @@ std::string killAtCalls(const Scenario& scenario, std::size_t sampleSize)
         counts.misrecorded += found.misrecorded;
         counts.leftover += found.leftover;
         counts.deletionFolders += found.deletionFolders;
+        counts.unrecordedPlaceholders += found.unrecordedPlaceholders;
         for (const std::string& note : found.notes) {
             if (counts.notes.size() < 5) {
                 counts.notes.push_back("call " + std::to_string(point) + " (" +
@@ -1487,7 +1543,9 @@ std::string killAtCalls(const Scenario& scenario, std::size_t sampleSize)
              std::to_string(counts.kills) + " kills, " + std::to_string(counts.lost) + " lost, " +
              std::to_string(counts.misrecorded) + " misrecorded, " +
              std::to_string(counts.leftover) + " leftover records, " +
-             std::to_string(counts.deletionFolders) + " deletion folders left\n" + report;
+             std::to_string(counts.deletionFolders) + " deletion folders left, " +
+             std::to_string(counts.unrecordedPlaceholders) +
+             " placeholders killed before their record\n" + report;
     if (counts.kills == 0) {
         problem("no kill point was reached");
     }
