@@ -38,18 +38,6 @@ TEST(HomeFoldersTest, hiddenFoldersHoldApplicationDataAndTheCacheFolderCaches)
     }
 }
 
-RuleMeasurement found(std::string id, StorageCategory category,
-                      std::map<std::string, std::int64_t> places)
-{
-    std::int64_t bytes = 0;
-    for (const auto& [path, size] : places) {
-        bytes += size;
-    }
-    RuleMeasurement value = measurement(std::move(id), category, bytes);
-    value.foundIn = ItemPlaces(std::move(places));
-    return value;
-}
-
 // A folder's own bytes are what the recipes' items and the system places
 // inside it leave; a recipe's bytes come off the folder holding its items,
 // whatever else its patterns could reach:
