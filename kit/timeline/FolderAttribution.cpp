@@ -21,8 +21,8 @@ using Places = TimelineEngine::RuleFolders::Places;
 constexpr std::int64_t threshold = TimelineEngine::folderThreshold;
 
 // The two recipes that measure whole Library roots folder by folder.
-constexpr std::array<std::string_view, 2> rootSurveyRecipes{"library.application-data",
-                                                            "library.app-containers"};
+constexpr std::array<std::string_view, 2> rootSurveyRecipes{"apps.data",
+                                                            "apps.containers"};
 
 bool reachesThreshold(std::int64_t change)
 {

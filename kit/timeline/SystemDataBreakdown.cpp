@@ -55,7 +55,7 @@ std::string title(PartID id)
 
 namespace {
 
-constexpr std::string_view swapRecipe = "macos.swap";
+constexpr std::string_view swapRecipe = "system.swap";
 
 bool isAppDataCategory(StorageCategory category)
 {

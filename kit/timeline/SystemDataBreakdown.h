@@ -122,7 +122,7 @@ struct SystemDataBreakdown {
     series(std::span<const StorageSnapshot> snapshots, TimeRange range, Date now,
            const TimelineEngine& engine);
 
-    // The part a recipe's measurement belongs to: "macos.swap" to swapAndSleep,
+    // The part a recipe's measurement belongs to: "system.swap" to swapAndSleep,
     // every other by its category; none for categories outside the parts.
     static std::optional<PartID> partOf(const RuleMeasurement& measurement);
 

@@ -368,16 +368,16 @@ TEST(FolderAttributionTest, aLinuxRootInTheHomeIsAttributedOnceAsARoot)
               (std::vector<std::string>{
                   ".thunderbird grew 400 MB: Measured in your own folders. Korvane doesn't remove "
                   "anything here.",
-                  "~/.config \u203A Code grew 300 MB: Data an app keeps in your Library. Korvane "
-                  "only measures it here.",
-                  "~/.cache \u203A spotify grew 112 MB: Data an app keeps in your Library. Korvane "
-                  "only measures it here."}));
+                  "~/.config \u203A Code grew 300 MB: Data an app keeps in your home folder. "
+                  "Korvane only measures it here.",
+                  "~/.cache \u203A spotify grew 112 MB: Data an app keeps in your home folder. "
+                  "Korvane only measures it here."}));
 }
 
 TEST(FolderAttributionTest, aRootTheSurveyRecipeMeasuresIsLeftToIt)
 {
     const TimelineEngine engine(std::vector<ClassificationRule>{
-        rule("library.app-containers", StorageCategory::applicationData,
+        rule("apps.containers", StorageCategory::applicationData,
              {"~/Library/Containers/*", "~/Library/Group Containers/*"}),
     });
     const Step step({{"Library/Containers", 5 * GB},
@@ -389,7 +389,7 @@ TEST(FolderAttributionTest, aRootTheSurveyRecipeMeasuresIsLeftToIt)
                      {"Library/Application Support", 6 * GB},
                      {"Library/Application Support/x", 2 * GB}});
     const auto surveyed =
-        engine.folderAttribution(step.older, step.newer, {{"library.app-containers", 0}}, false);
+        engine.folderAttribution(step.older, step.newer, {{"apps.containers", 0}}, false);
     ASSERT_TRUE(surveyed);
     EXPECT_EQ(surveyed->libraryChanges, (Deltas{{"Library/Application Support/x", 1 * GB}}));
     EXPECT_EQ(surveyed->libraryExplained, 1 * GB);
