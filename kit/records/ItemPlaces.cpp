@@ -2,6 +2,7 @@
 
 #include "records/FolderSizes.h"
 #include "support/CheckedNumber.h"
+#include "support/PathNesting.h"
 
 #include <algorithm>
 
@@ -35,8 +36,7 @@ std::string cut(const std::string& path, std::size_t depth)
 bool liesAboveAppDataRoot(std::string_view folder)
 {
     return std::ranges::any_of(FolderSizes::appDataRoots, [&](const FolderSizes::AppDataRoot& row) {
-        return row.root.size() > folder.size() && row.root.starts_with(folder) &&
-               row.root[folder.size()] == '/';
+        return isBelow(row.root, folder);
     });
 }
 

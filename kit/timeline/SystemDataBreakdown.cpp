@@ -2,8 +2,8 @@
 
 #include "helper-core/SystemPlaces.h"
 #include "support/CheckedNumber.h"
-#include "support/PathNesting.h"
 #include "support/Localized.h"
+#include "support/PathNesting.h"
 #include "timeline/HomeFolders.h"
 #include "timeline/StorageBreakdown.h"
 #include "timeline/TimelineEngine.h"
