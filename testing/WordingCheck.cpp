@@ -35,6 +35,12 @@ const std::vector<RefusedWords>& refusedWords()
         {R"([Pp]urgeable)", "space its system frees by itself, which Linux does not have"},
         {R"([Mm]enu[- ]?bar)", "its menu bar, where a Linux desktop has a panel and a tray"},
         {R"(/Users/|~/Library|/Library/|/System/|/private/|/Volumes/)", "its folders"},
+        {R"(\bLibrary\b)",
+         "its Library folder, where a Linux home keeps app data in ~/.config, ~/.local/share and "
+         "~/.cache"},
+        // Ids show too (the diagnostic report and its JSON name each finding's
+        // recipe): the other system's name as an id's first part.
+        {R"(\b(macos|library|apple)\.[a-z])", "its names in an id"},
         {R"(Application Support|Group Containers|Mobile Documents|MobileSync|AssetsV2)",
          "its folders"},
         {R"(\bMovies\b)", "its Movies folder, where a Linux home has Videos"},
@@ -51,11 +57,11 @@ const std::vector<Allowed>& allowedPhrases()
          "a facility with no Linux stand-in: Korvane reports it absent under its own name"},
         {"Apple silicon",
          "the processor of Linux on the other maker's computers: the report names the hardware"},
-        // Recipe ids are stored in histories, receipts and alerts, so they
-        // keep the names they were given; the diagnostic report names each
-        // finding's recipe by its id beside its Linux title.
-        {"macos.app-caches", "a recipe's stored id, shown as such in the diagnostic report"},
-        {"library.app-containers", "a recipe's stored id, shown as such in the diagnostic report"},
+        // A game launcher's own Library is its word, and the steps name it.
+        {"in Steam, open your Library", "Steam's own name for its list of games"},
+        {"In Steam's Library", "Steam's own name for its list of games"},
+        {"Epic Games Launcher, open your Library", "the launcher's own name for its list of games"},
+        {"the game's menu in your Library", "Heroic's own name for its list of games"},
     };
     return phrases;
 }
@@ -101,6 +107,18 @@ const std::vector<Allowed>& allowedDesignTexts()
          simulators},
         {"Movies",
          "the name of a folder the user made and named so; the home Linux makes has Videos"},
+        {"Library",
+         "the name of a folder the user made and named so; a Linux home keeps app data in its "
+         "hidden base folders"},
+        {"In Library \u203A %@",
+         "where a watched folder inside the other system's Library parts is, which a Linux home "
+         "has only where the user made them"},
+        {"In Music, choose Library \u25B8 Downloaded in the sidebar.",
+         "the guide of the other maker's Music app, reached only from its recipe, which finds "
+         "nothing on Linux"},
+        {"In Library \u25B8 Downloaded, Control-click an episode and choose Remove Download.",
+         "the guide of the other maker's Podcasts app, reached only from its recipe, which finds "
+         "nothing on Linux"},
         {"Remove Apple Music downloads",
          "the guide of the other maker's Music app, reached only from its recipe, which finds "
          "nothing on Linux"},
@@ -128,6 +146,15 @@ const std::vector<Allowed>& allowedRecipes()
         {"cocoapods.cache", developerTools},
         {"apple.safari-cache", "the other maker's browser, which Linux does not have"},
         {"apple.music-downloads", "the other maker's Music app, which Linux does not have"},
+        {"apple.podcasts-downloads", "the other maker's Podcasts app, which Linux does not have"},
+        {"apple.mail-downloads", "the other maker's Mail app, which Linux does not have"},
+        {"apple.icloud-drive",
+         "the other maker's cloud drive, which keeps its files in its system's own folder"},
+        {"apple.translation-assets",
+         "the other system's translation assets, which live in its system folder"},
+        {"macos.mobile-assets", "the other system's downloaded assets, in its system folder"},
+        {"macos.update-downloads",
+         "the other system's own updates, which it keeps in its system folders"},
         {"apple.messages-attachments", "the other maker's Messages app, which Linux does not have"},
         {"apple.device-backups",
          "backups of the other maker's phones and tablets, which its system keeps in its own "

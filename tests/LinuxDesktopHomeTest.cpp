@@ -97,7 +97,7 @@ TEST(LinuxDesktopHomeTest, indexesEnvironmentsAndDownloadsInProgressAreNeverOffe
 
     // An index and an environment are not application caches.
     for (const StorageFinding& finding : planned.findings) {
-        if (finding.rule.id != "macos.app-caches") {
+        if (finding.rule.id != "apps.caches") {
             continue;
         }
         for (const FindingItem& item : finding.items) {

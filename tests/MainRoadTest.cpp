@@ -236,7 +236,7 @@ TEST_F(MainRoadTest, scanPlanCleanUpVerifyAndPutBackOnTheLiveSystem)
     for (const RuleScanResult& result : planned.scan.ruleResults) {
         EXPECT_NE(result.status, MeasurementStatus::failed) << result.id();
     }
-    for (const char* id : {"macos.local-snapshots", "macos.purgeable"}) {
+    for (const char* id : {"system.local-snapshots", "system.reclaimable-space"}) {
         ASSERT_NE(planned.scan.result(id), nullptr) << id;
         EXPECT_EQ(planned.scan.result(id)->status, MeasurementStatus::notPresent) << id;
     }
@@ -260,7 +260,7 @@ TEST_F(MainRoadTest, scanPlanCleanUpVerifyAndPutBackOnTheLiveSystem)
         {"pip.cache", {m_home + "/.cache/pip"}},
         {"go.build-cache", {m_home + "/.cache/go-build"}},
         {"desktop.thumbnails", {m_home + "/.cache/thumbnails"}},
-        {"macos.app-caches",
+        {"apps.caches",
          {m_home + "/.cache/fontconfig", m_home + "/.var/app/org.gimp.GIMP/cache",
           m_home + "/snap/firefox/123/.cache"}},
         {"browsers.chromium",

@@ -28,7 +28,7 @@ SystemDataPresentation::Context context(const AppModel& model, const StorageSnap
         out.cleanUpRuleIDs.insert(item.finding.rule.id);
     for (const StorageFinding& finding : model.findings())
         out.findingIDs.emplace(finding.rule.id, finding.id); // the first of a recipe stays
-    out.biggestApp = SystemDataPresentation::biggestAppData(snapshot.folders);
+    out.biggestApp = SystemDataPresentation::biggestAppData(snapshot, model.makeTimelineEngine());
     if (snapshot.system)
         out.gamesLink = SystemDataPresentation::gamesLinkText(snapshot.system->games);
     return out;

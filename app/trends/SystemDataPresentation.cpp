@@ -412,25 +412,25 @@ Page page(const SystemDataBreakdown& breakdown, const SystemDataChanges& changes
     return out;
 }
 
-std::optional<Context::App> biggestAppData(const std::optional<FolderSizes>& folders)
+std::optional<Context::App> biggestAppData(const StorageSnapshot& snapshot,
+                                           const TimelineEngine& engine)
 {
-    if (!folders)
-        return std::nullopt;
     const std::string* best = nullptr;
     std::int64_t bestBytes = 0;
-    // The map is in path order, so the first of equal sizes is kept.
-    for (const auto& [path, bytes] : folders->bytes) {
-        if (bytes <= 0 || bytes <= bestBytes || FolderSizes::appFolder(path) != path ||
-            std::ranges::find(folders->unreadable, path) != folders->unreadable.end())
-            continue;
-        best = &path;
-        bestBytes = bytes;
+    // In path order, so the first of equal sizes is kept.
+    const auto held = SystemDataBreakdown::appDataFolders(snapshot, engine);
+    for (const auto& [path, bytes] : held) {
+        if (bytes > bestBytes) {
+            best = &path;
+            bestBytes = bytes;
+        }
     }
     if (!best)
         return std::nullopt;
     std::string name;
-    if (folders->labels)
-        if (const auto label = folders->labels->find(*best); label != folders->labels->end())
+    if (snapshot.folders->labels)
+        if (const auto label = snapshot.folders->labels->find(*best);
+            label != snapshot.folders->labels->end())
             name = label->second;
     if (name.empty()) {
         std::string_view path = *best;

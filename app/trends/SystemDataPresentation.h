@@ -104,10 +104,12 @@ Line line(const SystemDataBreakdown::Part& part,
           const Context& context, Date now);
 std::string explanation(PartID id);
 
-// The largest application data folder of a snapshot's folder sizes: a
-// readable folder directly in one of the application data roots, ties to the
-// path that sorts first, named by its label or its last component.
-std::optional<Context::App> biggestAppData(const std::optional<FolderSizes>& folders);
+// The application data folder of which App data holds the most in a
+// snapshot, by what App data itself holds of it
+// (SystemDataBreakdown::appDataFolders), ties to the path that sorts first,
+// named by its label or its last component.
+std::optional<Context::App> biggestAppData(const StorageSnapshot& snapshot,
+                                           const TimelineEngine& engine);
 
 // The page of one part: its line without a change, its last 30 days and the
 // significant steps of its change, newest first.

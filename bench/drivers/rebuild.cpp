@@ -103,13 +103,13 @@ std::vector<ClassificationRule> makeRules()
         rule.growthCause = "Recipe " + std::to_string(i) + " downloaded more{subject}";
         rules.push_back(std::move(rule));
     }
-    rules[0].id = "library.application-data";
+    rules[0].id = "apps.data";
     rules[0].category = StorageCategory::applicationData;
     rules[0].paths = {"~/Library/Application Support/*"};
-    rules[1].id = "library.app-containers";
+    rules[1].id = "apps.containers";
     rules[1].category = StorageCategory::applicationData;
     rules[1].paths = {"~/Library/Containers/*"};
-    rules[2].id = "macos.swap";
+    rules[2].id = "system.swap";
     rules[2].category = StorageCategory::systemManaged;
     rules[2].paths.clear();
     rules[3].id = "downloads.old";

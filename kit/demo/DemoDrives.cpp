@@ -29,7 +29,7 @@ std::vector<std::pair<std::string, double>> archiveFolders(double d)
         {"Footage/2025", 300},
         {"Projects", projects},
         {"Projects/Client work", projects - 40},
-        {"Music Library", 120},
+        {"Music collection", 120},
         {"Installers", 34},
     };
 }
@@ -42,7 +42,7 @@ double archiveUsedGigabytes(double d)
             footage = value;
         else if (key == "Projects")
             projects = value;
-        else if (key == "Music Library")
+        else if (key == "Music collection")
             music = value;
         else if (key == "Installers")
             installers = value;
@@ -90,7 +90,7 @@ DriveScan photosScan(std::string_view driveID, Date now, double d)
                      .totalBytes = largeDiskTotal,
                      .availableBytes = bytes(1'150 + b),
                      .folders = folderSizes(
-                         {{"Photos Library Archive", 2'600 - b}, {"Scans", 180}, {"Exports", 70}})};
+                         {{"Photo Archive", 2'600 - b}, {"Scans", 180}, {"Exports", 70}})};
 }
 
 Drive photosDrive()

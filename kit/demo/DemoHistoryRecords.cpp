@@ -185,7 +185,7 @@ std::vector<BudgetRule> DemoScenario::budgets() const
               Kind::sizeAbove(15'000'000'000), true, 80),
         alert(2, localized("Virtual machine disks", comment), "libvirt.images",
               Kind::sizeAbove(30'000'000'000), true, 70),
-        alert(3, localized("Application logs", comment), "macos.user-logs",
+        alert(3, localized("Application logs", comment), "apps.logs",
               Kind::sizeAbove(3'000'000'000), false, 70),
         alert(4, localized("Downloads untouched for 90 days", comment), "downloads.aged",
               Kind::untouchedFiles(90, 5'000'000'000), true, 65),

@@ -46,19 +46,19 @@ const std::unordered_map<std::string_view, std::vector<Row>>& rowTables()
              {"~/.local/share/flatpak/runtime/org.gnome.Platform/x86_64/45", 1'050'000'000, 50,
               "org.gnome.Platform 45"},
          }},
-        {"macos.swap",
+        {"system.swap",
          {
              {"/swapfile", 2'000'000'000, 0.1},
              {"/swap.img", 2'000'000'000, 0.1},
          }},
-        {"macos.user-logs",
+        {"apps.logs",
          {
              {"~/.local/share/xorg", 600'000'000, 3},
              {"~/.zoom/logs", 500'000'000, 12, "Zoom logs"},
              {"~/.cache/Homebrew/Logs", 300'000'000, 20, "Homebrew logs"},
          }},
-        {"macos.crash-reports", {{"/var/crash/_usr_bin_gnome-shell.1000.crash", 300'000'000, 15}}},
-        {"macos.app-caches",
+        {"system.crash-reports", {{"/var/crash/_usr_bin_gnome-shell.1000.crash", 300'000'000, 15}}},
+        {"apps.caches",
          {
              {"~/.cache/darktable", 3'100'000'000, 1},
              {"~/.cache/vscode-cpptools", 1'400'000'000, 30},
@@ -66,7 +66,7 @@ const std::unordered_map<std::string_view, std::vector<Row>>& rowTables()
              {.path = "~/.cache/evolution", .bytes = 2'200'000'000, .age = 2, .eligible = false},
              {"~/.cache/node-gyp", 1'400'000'000, 90},
          }},
-        {"macos.temporary-files", {{"{tmp}/export-render-4K.mov", 600'000'000, 16}}},
+        {"system.temporary-files", {{"{tmp}/export-render-4K.mov", 600'000'000, 16}}},
         {"gradle.cache",
          {
              {"~/.gradle/caches/modules-2", 3'100'000'000, 0.2},
@@ -155,7 +155,7 @@ const std::unordered_map<std::string_view, std::vector<Row>>& rowTables()
              {"~/Downloads/Holiday photos 2025.zip", 700'000'000, 290},
              {"~/Downloads/Installer.AppImage", 400'000'000, 130},
          }},
-        {"library.application-data",
+        {"apps.data",
          {
              {"~/.config/figma-linux", 1'200'000'000, 1},
              {"~/.config/Code", 1'400'000'000, 2},
@@ -163,7 +163,7 @@ const std::unordered_map<std::string_view, std::vector<Row>>& rowTables()
              {"~/.local/share/Steam", 6'400'000'000, 240},
              {"~/.local/share/zoom", 3'200'000'000, 12},
          }},
-        {"library.app-containers",
+        {"apps.containers",
          {
              {"~/.var/app/io.github.mimbrero.WhatsAppDesktop", 4'900'000'000, 0.5},
              {"~/.var/app/md.obsidian.Obsidian", 2'000'000'000, 1},

@@ -49,7 +49,7 @@ ScanResult DemoScenario::scanResult(ScanKind kind, const std::set<std::string>& 
         }
         result.status =
             result.items.empty() ? MeasurementStatus::notPresent : MeasurementStatus::measured;
-        if (id == "library.application-data") {
+        if (id == "apps.data") {
             // Games and the test harness's growth live in these folders
             // without items of their own.
             const double extra = testHarnessGrowth(0) + gamesGigabytes(0);
@@ -69,7 +69,7 @@ ScanResult DemoScenario::scanResult(ScanKind kind, const std::set<std::string>& 
         results.push_back(std::move(result));
     }
 
-    if (const auto rule = m_rules.find("macos.local-snapshots"); rule != m_rules.end()) {
+    if (const auto rule = m_rules.find("system.local-snapshots"); rule != m_rules.end()) {
         RuleScanResult result;
         result.rule = rule->second;
         result.status = MeasurementStatus::notMeasurable;
@@ -87,7 +87,7 @@ ScanResult DemoScenario::scanResult(ScanKind kind, const std::set<std::string>& 
 
     // Linux keeps no space that it frees by itself: the recipe that would
     // measure it finds nothing, as it does on a live Linux computer.
-    if (const auto rule = m_rules.find("macos.purgeable"); rule != m_rules.end()) {
+    if (const auto rule = m_rules.find("system.reclaimable-space"); rule != m_rules.end()) {
         RuleScanResult result;
         result.rule = rule->second;
         result.status = MeasurementStatus::notPresent;

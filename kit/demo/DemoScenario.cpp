@@ -98,11 +98,11 @@ const std::array<std::string_view, 40>& DemoScenario::recipeOrder()
         "desktop.thumbnails",
         "flatpak.unused-runtimes",
         "snap.disabled-revisions",
-        "macos.swap",
-        "macos.user-logs",
-        "macos.crash-reports",
-        "macos.app-caches",
-        "macos.temporary-files",
+        "system.swap",
+        "apps.logs",
+        "system.crash-reports",
+        "apps.caches",
+        "system.temporary-files",
         "gradle.cache",
         "android.system-images",
         "rustup.toolchains",
@@ -130,8 +130,8 @@ const std::array<std::string_view, 40>& DemoScenario::recipeOrder()
         "downloads.aged",
         "android.emulators",
         "huggingface.hub",
-        "library.application-data",
-        "library.app-containers",
+        "apps.data",
+        "apps.containers",
     };
     return order;
 }

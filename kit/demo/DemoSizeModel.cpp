@@ -43,12 +43,12 @@ const std::unordered_map<std::string_view, Curve>& recipeCurves()
              return x <= 7 ? x * (-0.0071) + 6.45 : (x - 7) * (-0.004) + 6.4003000000000005;
          }},
         {"snap.disabled-revisions", [](double x) { return (x > 7.2 && x <= 9) ? 12.0 : 0.0; }},
-        {"macos.swap", [](double) { return constant(4.0); }},
-        {"macos.user-logs", [](double x) { return x <= 7 ? 1.4 : (90 - x) * 0.3 / 83 + 1.1; }},
-        {"macos.crash-reports", [](double) { return constant(0.3); }},
-        {"macos.app-caches",
+        {"system.swap", [](double) { return constant(4.0); }},
+        {"apps.logs", [](double x) { return x <= 7 ? 1.4 : (90 - x) * 0.3 / 83 + 1.1; }},
+        {"system.crash-reports", [](double) { return constant(0.3); }},
+        {"apps.caches",
          [](double x) { return x <= 7 ? x * (-0.02) + 9.8 : (x - 7) * (-0.01) + 9.66; }},
-        {"macos.temporary-files", [](double) { return constant(0.6); }},
+        {"system.temporary-files", [](double) { return constant(0.6); }},
         {"gradle.cache",
          [](double x) {
              if (x > 24)
@@ -90,7 +90,7 @@ const std::unordered_map<std::string_view, Curve>& recipeCurves()
         {"downloads.aged", [](double) { return constant(3.9); }},
         {"android.emulators", [](double) { return constant(9.7); }},
         {"huggingface.hub", [](double) { return constant(9.6); }},
-        {"library.app-containers", [](double) { return constant(11.2); }},
+        {"apps.containers", [](double) { return constant(11.2); }},
     };
     return curves;
 }
@@ -145,7 +145,7 @@ std::vector<std::pair<std::string, double>> orderedTopLevel(double downloads)
 
 double DemoScenario::gigabytes(std::string_view ruleID, double daysAgo) const
 {
-    if (ruleID == "library.application-data")
+    if (ruleID == "apps.data")
         return testHarnessGrowth(daysAgo) + 14.8 + gamesGigabytes(daysAgo);
     const auto& curves = recipeCurves();
     const auto found = curves.find(ruleID);

@@ -13,7 +13,7 @@ namespace {
 // Scheduled snapshots take these over from the latest full one.
 bool isCarriedBySchedule(std::string_view id)
 {
-    return id == "library.application-data" || id == "library.app-containers";
+    return id == "apps.data" || id == "apps.containers";
 }
 
 ScanKind kindAt(std::size_t position)

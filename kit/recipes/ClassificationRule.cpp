@@ -29,9 +29,9 @@ std::string ClassificationRule::resolvedActionTitle() const
 
 bool isOtherSystemsPlace(std::string_view pathTemplate)
 {
-    static constexpr std::string_view folders[] = {"~/Library/",  "/Library/",
-                                                   "/System/",    "/private/",
-                                                   "~/Music/Music/"};
+    static constexpr std::string_view folders[] = {"~/Library/",     "/Library/",
+                                                   "/System/",       "/private/",
+                                                   "~/Music/Music/", "/macOS Install Data"};
     return std::ranges::any_of(folders, [&](std::string_view folder) {
         return pathTemplate.starts_with(folder);
     });

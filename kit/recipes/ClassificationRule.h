@@ -105,7 +105,8 @@ struct ClassificationRule {
 
 // Whether a recipe's path template names a place of the other system a
 // recipe may also look in (a Library folder, its system volumes, its Music
-// app's library), which a Linux computer only has where a person copied it.
+// app's library, its installer's folder), which a Linux computer only has
+// where a person copied it.
 bool isOtherSystemsPlace(std::string_view pathTemplate);
 
 template <> struct JsonCodec<ClassificationRule> {

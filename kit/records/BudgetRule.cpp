@@ -1,5 +1,6 @@
 #include "records/BudgetRule.h"
 
+#include "recipes/RenamedRecipes.h"
 #include "records/ByteCount.h"
 #include "support/Localized.h"
 #include "support/Overloaded.h"
@@ -65,7 +66,7 @@ BudgetRule::Target JsonCodec<BudgetRule::Target>::decode(const JsonDecoder& deco
     using Target = BudgetRule::Target;
     const auto [name, values] = decoder.taggedCase({"rule", "owner", "category"});
     if (name == "rule") {
-        return Target::rule(values.required<std::string>("_0"));
+        return Target::rule(RenamedRecipes::current(values.required<std::string>("_0")));
     }
     if (name == "owner") {
         return Target::owner(values.required<std::string>("_0"));

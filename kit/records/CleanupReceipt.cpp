@@ -1,5 +1,6 @@
 #include "records/CleanupReceipt.h"
 
+#include "recipes/RenamedRecipes.h"
 #include "records/ByteCount.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
@@ -148,7 +149,7 @@ CleanupReceipt JsonCodec<CleanupReceipt>::decode(const JsonDecoder& decoder)
     value.id = decoder.required<Uuid>("id");
     value.actionTitle = decoder.required<std::string>("actionTitle");
     value.date = decoder.required<Date>("date");
-    value.ruleID = decoder.required<std::string>("ruleID");
+    value.ruleID = RenamedRecipes::current(decoder.required<std::string>("ruleID"));
     value.ruleVersion = decoder.required<std::int64_t>("ruleVersion");
     value.rulesetVersion = decoder.required<std::string>("rulesetVersion");
     value.mechanism = decoder.required<CleanupMechanism>("mechanism");

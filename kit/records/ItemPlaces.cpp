@@ -1,6 +1,8 @@
 #include "records/ItemPlaces.h"
 
+#include "records/FolderSizes.h"
 #include "support/CheckedNumber.h"
+#include "support/PathNesting.h"
 
 #include <algorithm>
 
@@ -24,6 +26,25 @@ std::string cut(const std::string& path, std::size_t depth)
         }
     }
     return path.substr(0, end);
+}
+
+// Whether `folder` lies above an application data root (".local" above
+// ".local/share", "Library" above "Library/Caches"): the home folder sizer
+// measures each root as a part of its own and leaves it out of the folder
+// around it, so bytes stored under such a folder could no longer be told
+// apart from the root's.
+bool liesAboveAppDataRoot(std::string_view folder)
+{
+    return std::ranges::any_of(FolderSizes::appDataRoots, [&](const FolderSizes::AppDataRoot& row) {
+        return isBelow(row.root, folder);
+    });
+}
+
+// Whether `path` may be cut to its parent folder.
+bool cuttable(const std::string& path)
+{
+    const std::size_t depth = depthOf(path);
+    return depth > 1 && !liesAboveAppDataRoot(cut(path, depth - 1));
 }
 
 } // namespace
@@ -56,16 +77,19 @@ ItemPlaces ItemPlaces::of(std::span<const FindingItem> items, std::string_view h
         total = saturatingAdd(total, item.allocatedBytes);
     }
     while (bytes.size() > entryLimit) {
-        std::size_t deepest = 1;
+        std::size_t deepest = 0;
         for (const auto& [path, size] : bytes) {
-            deepest = std::max(deepest, depthOf(path));
+            if (cuttable(path)) {
+                deepest = std::max(deepest, depthOf(path));
+            }
         }
-        if (deepest == 1) {
+        if (deepest == 0) {
             break;
         }
         Bytes merged;
         for (const auto& [path, size] : bytes) {
-            auto& total = merged[depthOf(path) == deepest ? cut(path, deepest - 1) : path];
+            const bool cutHere = depthOf(path) == deepest && cuttable(path);
+            auto& total = merged[cutHere ? cut(path, deepest - 1) : path];
             total = saturatingAdd(total, size);
         }
         bytes = std::move(merged);

@@ -8,7 +8,10 @@
 // FolderSizes keys are). An item's path is kept whole while the recipe's
 // items have at most entryLimit distinct paths; beyond that the deepest keys
 // are cut to their parent folder, one level at a time, until the limit holds
-// (or every key is a single component), their bytes added together. A stored
+// (or no key can be cut further), their bytes added together. A key is never
+// cut to a folder above an application data root (FolderSizes::appDataRoots:
+// ".local/share/Steam/x" stops at ".local/share", never ".local"), since
+// the home's folders are measured without the roots they hold. A stored
 // history thus keeps a bounded number of entries per recipe, exact for the
 // folders above the cut.
 //

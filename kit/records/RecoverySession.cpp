@@ -1,5 +1,6 @@
 #include "records/RecoverySession.h"
 
+#include "recipes/RenamedRecipes.h"
 #include "records/ByteCount.h"
 
 namespace korvane {
@@ -24,7 +25,7 @@ RecoverySession JsonCodec<RecoverySession>::decode(const JsonDecoder& decoder)
     value.id = decoder.required<Uuid>("id");
     value.createdAt = decoder.required<Date>("createdAt");
     value.guideTitle = decoder.required<std::string>("guideTitle");
-    value.ruleID = decoder.required<std::string>("ruleID");
+    value.ruleID = RenamedRecipes::current(decoder.required<std::string>("ruleID"));
     value.availableBytesBefore = requiredByteCount(decoder, "availableBytesBefore");
     value.assetBytesBefore = optionalByteCount(decoder, "assetBytesBefore");
     value.assetGroupsBefore = decoder.required<std::vector<std::string>>("assetGroupsBefore");

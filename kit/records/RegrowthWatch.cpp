@@ -1,5 +1,6 @@
 #include "records/RegrowthWatch.h"
 
+#include "recipes/RenamedRecipes.h"
 #include "records/ByteCount.h"
 
 namespace korvane {
@@ -34,7 +35,7 @@ RegrowthWatch JsonCodec<RegrowthWatch>::decode(const JsonDecoder& decoder)
 {
     RegrowthWatch value;
     value.id = decoder.required<Uuid>("id");
-    value.ruleID = decoder.required<std::string>("ruleID");
+    value.ruleID = RenamedRecipes::current(decoder.required<std::string>("ruleID"));
     value.title = decoder.required<std::string>("title");
     value.removedBytes = requiredByteCount(decoder, "removedBytes");
     value.cleanupDate = decoder.required<Date>("cleanupDate");

@@ -1,6 +1,7 @@
 #include "records/RuleMeasurement.h"
 
 #include "records/ByteCount.h"
+#include "recipes/RenamedRecipes.h"
 
 namespace korvane {
 
@@ -26,6 +27,9 @@ RuleMeasurement JsonCodec<RuleMeasurement>::decode(const JsonDecoder& decoder)
     // faulty keys, the first one here is the one reported.
     RuleMeasurement value;
     value.ruleID = decoder.required<SharedText>("ruleID");
+    if (const std::string_view now = RenamedRecipes::currentID(value.ruleID); now != value.ruleID) {
+        value.ruleID = SharedText(now);
+    }
     value.category = decoder.required<StorageCategory>("category");
     value.ownerID = decoder.required<SharedText>("ownerID");
     value.ownerName = decoder.required<SharedText>("ownerName");

@@ -57,6 +57,20 @@ inline RuleMeasurement measurement(std::string id, StorageCategory category, std
     return value;
 }
 
+// A measurement whose items lie at `places` (home-relative), of their bytes
+// in all.
+inline RuleMeasurement found(std::string id, StorageCategory category,
+                             std::map<std::string, std::int64_t> places)
+{
+    std::int64_t bytes = 0;
+    for (const auto& [path, size] : places) {
+        bytes += size;
+    }
+    RuleMeasurement value = measurement(std::move(id), category, bytes);
+    value.foundIn = ItemPlaces(std::move(places));
+    return value;
+}
+
 // A snapshot at `seconds` of a 1 TB disk with `usedBytes` in use and nothing
 // purgeable.
 inline StorageSnapshot snapshot(double seconds, std::int64_t usedBytes = 500 * GB,

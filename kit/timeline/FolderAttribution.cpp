@@ -21,8 +21,8 @@ using Places = TimelineEngine::RuleFolders::Places;
 constexpr std::int64_t threshold = TimelineEngine::folderThreshold;
 
 // The two recipes that measure whole Library roots folder by folder.
-constexpr std::array<std::string_view, 2> rootSurveyRecipes{"library.application-data",
-                                                            "library.app-containers"};
+constexpr std::array<std::string_view, 2> rootSurveyRecipes{"apps.data",
+                                                            "apps.containers"};
 
 bool reachesThreshold(std::int64_t change)
 {
@@ -68,7 +68,14 @@ public:
         if (m_subtractsPinned) {
             m_outerPinned = outermost(m_pinnedChange);
         }
+        const std::vector<std::string> roots = attributedRoots();
         for (const std::string& top : tops) {
+            // A top folder that is an application data root (~/.cache,
+            // ~/.config) is attributed as a root, folder by folder: named
+            // here too, one change would be two events and counted twice.
+            if (std::ranges::find(roots, top) != roots.end()) {
+                continue;
+            }
             const std::int64_t diff =
                 saturatingSubtract(folderDelta[top], internal::sizeOf(recipeShares, top));
             result.explained = saturatingAdd(result.explained, diff);
@@ -77,7 +84,7 @@ public:
             }
         }
         sortInFolderChangeOrder(result.named);
-        attributeLibrary(result);
+        attributeLibrary(result, roots);
         sortInFolderChangeOrder(result.library);
         return result;
     }
@@ -348,16 +355,30 @@ private:
         return false;
     }
 
-    // The application-data folders of the Library roots measured in both
-    // snapshots: their changes net of recipes, and what each root explains.
-    void attributeLibrary(TimelineEngine::FolderAttribution& result) const
+    // The application data roots measured in both snapshots and not
+    // surveyed whole by a recipe: attributed folder by folder.
+    std::vector<std::string> attributedRoots() const
     {
         std::vector<std::string> roots;
+        for (const auto& row : FolderSizes::appDataRoots) {
+            const std::string root(row.root);
+            if (m_older.contains(root) && m_newer.contains(root) && !isUncertain(root) &&
+                !rootIsSurveyed(root)) {
+                roots.push_back(root);
+            }
+        }
+        return roots;
+    }
+
+    // The application-data folders of the `roots` (attributedRoots()): their
+    // changes net of recipes, and what each root explains.
+    void attributeLibrary(TimelineEngine::FolderAttribution& result,
+                          const std::vector<std::string>& roots) const
+    {
         std::set<std::string> candidates;
         for (const auto& row : FolderSizes::appDataRoots) {
             const std::string root(row.root);
             if (m_older.contains(root) && m_newer.contains(root) && !isUncertain(root)) {
-                roots.push_back(root);
                 const std::vector<std::string> children = certainChildren(root);
                 candidates.insert(children.begin(), children.end());
             }
@@ -371,9 +392,6 @@ private:
         const std::array<const FolderSizes*, 2> sizes{&m_newerFolders, &m_olderFolders};
 
         for (const std::string& root : roots) {
-            if (rootIsSurveyed(root)) {
-                continue;
-            }
             std::map<std::string, std::int64_t> changes;
             for (const std::string& folder : certainChildren(root)) {
                 if (movedAway.contains(folder)) {

@@ -1,7 +1,9 @@
 #include "timeline/SystemDataBreakdown.h"
 
+#include "helper-core/SystemPlaces.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
+#include "support/PathNesting.h"
 #include "timeline/HomeFolders.h"
 #include "timeline/StorageBreakdown.h"
 #include "timeline/TimelineEngine.h"
@@ -53,7 +55,7 @@ std::string title(PartID id)
 
 namespace {
 
-constexpr std::string_view swapRecipe = "macos.swap";
+constexpr std::string_view swapRecipe = "system.swap";
 
 bool isAppDataCategory(StorageCategory category)
 {
@@ -459,6 +461,57 @@ SystemDataBreakdown SystemDataBreakdown::make(const StorageSnapshot& latest,
     const auto sizes = appDataSizesOf(walk, engine);
     const auto size = sizes.find(latest.date);
     return parts(latest, size == sizes.end() ? std::nullopt : std::optional(size->second), engine);
+}
+
+std::map<std::string, std::int64_t>
+SystemDataBreakdown::appDataFolders(const StorageSnapshot& snapshot, const TimelineEngine& engine)
+{
+    if (!snapshot.folders) {
+        return {};
+    }
+    const FolderSizes& folders = *snapshot.folders;
+    const std::set<std::string> setAside = folders.setAside();
+    HomeFolders::Bytes sizes;
+    for (const auto& [path, bytes] : folders.bytes) {
+        const auto root = FolderSizes::libraryArea(path);
+        if (bytes > 0 && root && FolderSizes::appFolder(path) == path &&
+            HomeFolders::roleOf(FolderSizes::top(*root)) != HomeFolders::Role::caches &&
+            !setAside.contains(path)) {
+            sizes.emplace(path, bytes);
+        }
+    }
+    std::set<std::string> elsewhere;
+    for (const auto& [id, measurement] : snapshot.measurements) {
+        if (partOf(measurement) != PartID::appData) {
+            elsewhere.emplace(id);
+        }
+    }
+    const HomeFolders::Bytes named =
+        HomeFolders::recipeBytes(sizes, snapshot, engine.ruleTopFolders, elsewhere);
+    std::map<std::string, std::int64_t> result;
+    for (const auto& [path, bytes] : sizes) {
+        std::int64_t held = bytes;
+        if (const auto found = named.find(path); found != named.end()) {
+            held = saturatingSubtract(held, found->second);
+        }
+        if (snapshot.system && snapshot.system->places) {
+            for (const auto& [id, figure] : *snapshot.system->places) {
+                const SystemPlaces::Place* place = SystemPlaces::place(id);
+                if (place == nullptr || !figure.bytes || place->group == SystemPlaces::Group::appData ||
+                    !place->path.starts_with("~/")) {
+                    continue;
+                }
+                const std::string_view inHome = std::string_view(place->path).substr(2);
+                if (isAtOrBelow(inHome, path)) {
+                    held = saturatingSubtract(held, *figure.bytes);
+                }
+            }
+        }
+        if (held > 0) {
+            result.emplace(path, held);
+        }
+    }
+    return result;
 }
 
 std::vector<std::pair<PartID, std::int64_t>>

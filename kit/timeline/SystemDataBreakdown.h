@@ -97,6 +97,17 @@ struct SystemDataBreakdown {
                                      std::optional<std::int64_t> appData,
                                      const TimelineEngine& engine);
 
+    // What App data itself holds of each application data folder of
+    // `snapshot` (a readable folder directly in an application data root
+    // other than the caches' ".cache": "~/.local/share/Steam"): its measured
+    // size less what recipes counted in another part found in it
+    // (HomeFolders::recipeBytes: Steam's unfinished downloads and shader
+    // cache are logs and caches) and less the Linux places of another part
+    // at or inside it, so that no byte another part names is App data's too.
+    // Folders left with nothing are left out; none without folder sizes.
+    static std::map<std::string, std::int64_t> appDataFolders(const StorageSnapshot& snapshot,
+                                                              const TimelineEngine& engine);
+
     // For snapshots in date order, the app-data size of each that has
     // app-data measurements, by date. While app-data recipes are carried
     // forward, the growth the folder sizes show in the Library's
@@ -111,7 +122,7 @@ struct SystemDataBreakdown {
     series(std::span<const StorageSnapshot> snapshots, TimeRange range, Date now,
            const TimelineEngine& engine);
 
-    // The part a recipe's measurement belongs to: "macos.swap" to swapAndSleep,
+    // The part a recipe's measurement belongs to: "system.swap" to swapAndSleep,
     // every other by its category; none for categories outside the parts.
     static std::optional<PartID> partOf(const RuleMeasurement& measurement);
 

@@ -172,7 +172,7 @@ std::vector<NamedChange> TimelineEngine::appDataMembers(std::span<const NamedCha
     std::vector<NamedChange> appData;
     for (const NamedChange& member : members) {
         const bool isAppData =
-            member.name == "library.application-data" || member.name == "library.app-containers";
+            member.name == "apps.data" || member.name == "apps.containers";
         if (isAppData && std::cmp_greater_equal(magnitude(member.bytes), groupEventThreshold)) {
             appData.push_back(member);
         }

@@ -399,7 +399,7 @@ TEST(MainRoadWindowTest, aCleanUpCancelledInsideOneActionSaysWhatStayedWithTheTr
         settle();
         std::optional<PlanItem> caches;
         for (const PlanItem& item : model->shownPlanItems())
-            if (item.finding.rule.id == "macos.app-caches")
+            if (item.finding.rule.id == "apps.caches")
                 caches = item;
         ASSERT_TRUE(caches) << "the application caches are in the plan";
         ASSERT_EQ(caches->action.targets.size(), static_cast<std::size_t>(folderCount));

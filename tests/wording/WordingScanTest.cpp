@@ -159,6 +159,18 @@ TEST(WordingScanTest, theCheckCatchesTheWordsALinuxUserDoesNotHave)
         {"You can also press \u2318+ and \u2318\u2212.", "\u2318"},
         {"Hold \u2325 to see more", "\u2325"},
         {"You can also press Ctrl++ and Ctrl+\u2212.", ""},
+        // Its Library folder, but a launcher's own Library and the word in
+        // its ordinary sense stay.
+        {"App data in your Library grew 1 GB", "Library"},
+        {"In Library \u203A Application Support", "Library"},
+        {"In Steam's Library, right-click a game and choose Manage.", ""},
+        {"Links against a shared library.", ""},
+        // Ids, which the report and its JSON show.
+        {"| Caches (~/.cache) | 2 GB | Safe | macos.app-caches v1 |", "macos.a"},
+        {"library.app-containers", "library.a"},
+        {"apple.safari-cache", "apple.s"},
+        {"apps.caches v1", ""},
+        {"desktop.thumbnails", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -273,6 +285,21 @@ TEST(WordingScanTest, everyRecipeTextNamesOnlyWhatLinuxHas)
         }
         const std::string shown = table->localizedRuleText(key);
         EXPECT_EQ(refusedWordIn(shown), "") << "\"" << key << "\" shows as \"" << shown << "\"";
+    }
+}
+
+// A recipe's id shows in the diagnostic report's findings and its JSON, and
+// stays in the history of what was cleaned up: every recipe that can find
+// something on Linux has an id in Linux words.
+TEST(WordingScanTest, everyRecipeIdNamesOnlyWhatLinuxHas)
+{
+    auto store = RuleStore::bundled();
+    ASSERT_TRUE(store.has_value());
+    ASSERT_GT(store->rulesByID().size(), 50u);
+    for (const auto& [id, rule] : store->rulesByID()) {
+        if (!korvane::testing::isAllowedRecipe(id)) {
+            EXPECT_EQ(refusedWordIn(id), "") << id;
+        }
     }
 }
 

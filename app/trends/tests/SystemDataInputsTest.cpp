@@ -86,6 +86,51 @@ TEST(SystemDataInputsTest, theAppDataLineNamesTheGamesOfTheNewestSnapshot)
     }
 }
 
+// System Data's App data line names the app of which App data itself holds
+// the most: Steam's folder less its unfinished downloads and shader cache,
+// which the same page counts in "Logs, caches and temporary files".
+TEST(SystemDataInputsTest, theAppDataLinesBiggestAppIsWhatAppDataHoldsOfIt)
+{
+    using korvane::testing::MB;
+    testing::DemoModel demo;
+    AppModel& model = *demo.model;
+    const Date now = model.services().now();
+    model.setLatestScan(std::nullopt); // the stored snapshots alone
+    const auto snapshotWith = [&](std::int64_t codeBytes) {
+        StorageSnapshot snapshot = withGames(now.addingSeconds(-60), std::nullopt);
+        for (const RuleMeasurement& caches :
+             {korvane::testing::found("steam.unfinished-downloads",
+                                      StorageCategory::applicationCaches,
+                                      {{".local/share/Steam/steamapps/downloading", 2'510 * MB}}),
+              korvane::testing::found(
+                  "steam.shader-cache", StorageCategory::applicationCaches,
+                  {{".local/share/Steam/steamapps/shadercache/620", 1'400 * MB}})})
+            snapshot.measurements[caches.ruleID] = caches;
+        snapshot.folders = korvane::testing::folders({{".local/share", 30 * GB},
+                                                      {".local/share/Steam", 19'900 * MB},
+                                                      {".config", codeBytes},
+                                                      {".config/Code", codeBytes}});
+        return snapshot;
+    };
+    struct Case {
+        std::int64_t codeBytes;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {12 * GB, "Biggest: Steam, 16 GB"},
+        {17 * GB, "Biggest: Code, 17 GB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.detail);
+        model.setSnapshots({snapshotWith(c.codeBytes)});
+        const auto page = SystemDataInputs::page(model);
+        ASSERT_TRUE(page);
+        const auto* line = appDataLine(*page);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->detail, c.detail);
+    }
+}
+
 // The page's sentences name days relative to today ("since yesterday",
 // "today"): the same model read on the next day gives the next day's texts,
 // the ones a model seen for the first time that day gives.

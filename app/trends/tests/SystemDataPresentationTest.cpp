@@ -1,6 +1,8 @@
 #include "trends/SystemDataPresentation.h"
 
+#include "testing/HistoryBuilders.h"
 #include "text/ByteFormat.h"
+#include "timeline/TimelineEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -427,20 +429,82 @@ TEST(SystemDataPresentationTest, changesOnThePageAndItsLines)
     EXPECT_TRUE(shown.change->starts_with("What Korvane can see: up 4 GB ")) << *shown.change;
 }
 
-TEST(SystemDataPresentationTest, theBiggestAppDataFolder)
+// The biggest app is what App data itself holds of an app's folder: what
+// recipes of other parts found in it (Steam's unfinished downloads and
+// shader cache are logs and caches) and the places of other parts inside it
+// (the Flatpak installation, the search index) are not App data's.
+TEST(SystemDataPresentationTest, theBiggestAppDataFolderIsWhatAppDataHoldsOfIt)
 {
-    EXPECT_EQ(biggestAppData(std::nullopt), std::nullopt);
-    FolderSizes folders;
-    folders.bytes = {{".cache", 90 * GB},                      // a root, not an app's folder
-                     {".cache/pip/http", 80 * GB},             // inside an app's folder
-                     {".config/Code", 3 * GB},                 // ties with the next
-                     {".local/share/Steam", 3 * GB},
-                     {"Library/Containers/Locked", 50 * GB},   // unreadable
-                     {".local/state/empty", 0}};
-    folders.unreadable = {"Library/Containers/Locked"};
-    EXPECT_EQ(biggestAppData(folders), (Context::App{"Code", 3 * GB}));
-    folders.labels = std::map<std::string, std::string>{{".config/Code", "Visual Editor"}};
-    EXPECT_EQ(biggestAppData(folders)->name, "Visual Editor");
+    using korvane::testing::found;
+    using korvane::testing::GB;
+    using korvane::testing::MB;
+    const TimelineEngine engine(std::vector<ClassificationRule>{});
+    StorageSnapshot bare;
+    EXPECT_EQ(biggestAppData(bare, engine), std::nullopt);
+
+    const auto snapshotOf = [](std::map<std::string, std::int64_t> folders,
+                               std::vector<RuleMeasurement> measurements,
+                               std::map<std::string, SystemPlaceFigure> places) {
+        StorageSnapshot snapshot = korvane::testing::snapshot(0);
+        for (RuleMeasurement& measurement : measurements)
+            snapshot.measurements[measurement.ruleID] = std::move(measurement);
+        snapshot.folders = korvane::testing::folders(std::move(folders));
+        snapshot.system = SystemFacts{};
+        snapshot.system->places = std::move(places);
+        return snapshot;
+    };
+    const std::map<std::string, std::int64_t> steamAndCode{
+        {".local/share", 40 * GB},
+        {".local/share/Steam", 19'900 * MB},
+        {".config", 14 * GB},
+        {".config/Code", 14 * GB},
+    };
+    const std::vector<RuleMeasurement> steamCaches{
+        found("steam.unfinished-downloads", StorageCategory::applicationCaches,
+              {{".local/share/Steam/steamapps/downloading", 2'510 * MB}}),
+        found("steam.shader-cache", StorageCategory::applicationCaches,
+              {{".local/share/Steam/steamapps/shadercache/620", 1'400 * MB}}),
+    };
+    struct Case {
+        const char* name;
+        StorageSnapshot snapshot;
+        std::optional<Context::App> biggest;
+    };
+    const Case cases[] = {
+        {"the whole folder where nothing else lies in it", snapshotOf(steamAndCode, {}, {}),
+         Context::App{"Steam", 19'900 * MB}},
+        {"less what recipes of other parts found in it", snapshotOf(steamAndCode, steamCaches, {}),
+         Context::App{"Steam", 15'990 * MB}},
+        {"what an app-data recipe found stays App data's",
+         snapshotOf(steamAndCode,
+                    {found("steam.compat-data", StorageCategory::applicationData,
+                           {{".local/share/Steam/steamapps/compatdata/1", 9 * GB}})},
+                    {}),
+         Context::App{"Steam", 19'900 * MB}},
+        {"less the places of other parts in it",
+         snapshotOf({{".local/share/flatpak", 30 * GB}, {".local/share/baloo", 20 * GB},
+                     {".config/Code", 3 * GB}},
+                    {},
+                    {{"applications.flatpakUser", {30 * GB, false, {}, {}}},
+                     {"searchIndex.baloo", {20 * GB, false, {}, {}}}}),
+         Context::App{"Code", 3 * GB}},
+        {"never the caches' folder, a root or a folder inside an app's",
+         snapshotOf({{".cache", 90 * GB}, {".cache/pip", 80 * GB}, {".config/pip/http", 70 * GB},
+                     {".local/state/wireplumber", 1 * MB}},
+                    {}, {}),
+         Context::App{"wireplumber", 1 * MB}},
+        {"ties to the path that sorts first",
+         snapshotOf({{".config/Code", 3 * GB}, {".local/share/Steam", 3 * GB}}, {}, {}),
+         Context::App{"Code", 3 * GB}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(biggestAppData(c.snapshot, engine), c.biggest);
+    }
+    StorageSnapshot locked = snapshotOf({{".config/Locked", 50 * GB}, {".config/Code", 3 * GB}}, {}, {});
+    locked.folders->unreadable = {".config/Locked"};
+    locked.folders->labels = std::map<std::string, std::string>{{".config/Code", "Visual Editor"}};
+    EXPECT_EQ(biggestAppData(locked, engine), (Context::App{"Visual Editor", 3 * GB}));
 
     Context context;
     context.biggestApp = Context::App{"Code", 3 * GB};

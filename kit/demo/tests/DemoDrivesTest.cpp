@@ -47,7 +47,7 @@ TEST(DemoDrivesTest, archiveHistoryShowsNewFootageAndClientWork)
         const auto& folders = scan.folders->bytes;
         EXPECT_EQ(folders.size(), 7u);
         EXPECT_EQ(folders.at("Footage/2025"), 300'000'000'000);
-        EXPECT_EQ(folders.at("Music Library"), 120'000'000'000);
+        EXPECT_EQ(folders.at("Music collection"), 120'000'000'000);
         if (d > 4) {
             EXPECT_EQ(scan.availableBytes, 678'000'000'000);
             EXPECT_EQ(folders.at("Footage"), 852'000'000'000);
@@ -77,7 +77,7 @@ TEST(DemoDrivesTest, photosHistoryGrowsOneGigabyteEveryTwoDays)
         EXPECT_EQ(now.secondsSince(scans[i].date), (20.0 - 2.0 * static_cast<double>(i)) * 86'400);
         EXPECT_EQ(scans[i].totalBytes, 4'000'000'000'000);
         EXPECT_EQ(scans[i].availableBytes, 1'157'900'000'000 - step * 1'000'000'000);
-        EXPECT_EQ(scans[i].folders->bytes.at("Photos Library Archive"),
+        EXPECT_EQ(scans[i].folders->bytes.at("Photo Archive"),
                   2'592'100'000'000 + step * 1'000'000'000);
         EXPECT_EQ(scans[i].folders->bytes.at("Scans"), 180'000'000'000);
         EXPECT_EQ(scans[i].folders->bytes.at("Exports"), 70'000'000'000);

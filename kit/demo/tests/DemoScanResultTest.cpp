@@ -34,7 +34,7 @@ TEST_F(DemoScanResultTest, everyRecipeMeasuresAsTheSizeModelSaysNow)
             std::int64_t logical = 0;
             for (const FindingItem& item : result->items)
                 logical += item.logicalBytes;
-            if (id != "library.application-data") {
+            if (id != "apps.data") {
                 EXPECT_EQ(result->measurement.logicalBytes, logical) << id;
             }
             EXPECT_EQ(result->measurement.itemCount,
@@ -50,14 +50,14 @@ TEST_F(DemoScanResultTest, resultsComeInTheDemoOrderWithTheComputedThreeLast)
     std::vector<std::string> expected(DemoScenario::recipeOrder().begin(),
                                       DemoScenario::recipeOrder().end());
     expected.insert(expected.end(),
-                    {"macos.local-snapshots", "macos.purgeable", "pellune.unclassified"});
+                    {"system.local-snapshots", "system.reclaimable-space", "pellune.unclassified"});
     EXPECT_EQ(ids(scan), expected);
 
     const DemoScenario fewer(wednesdayNoon,
-                             rulesWithout({"android.system-images", "macos.purgeable"}));
+                             rulesWithout({"android.system-images", "system.reclaimable-space"}));
     const ScanResult partial = fewer.scanResult(ScanKind::full, {}, 0, std::nullopt);
     std::erase(expected, "android.system-images");
-    std::erase(expected, "macos.purgeable");
+    std::erase(expected, "system.reclaimable-space");
     EXPECT_EQ(ids(partial), expected);
 }
 
@@ -117,10 +117,10 @@ TEST_F(DemoScanResultTest, removedItemsLeaveByIdentityOrByPath)
     // The application data keeps its games and test-harness bytes without
     // any of its own items.
     std::set<std::string> allData;
-    for (const FindingItem& item : demo.items("library.application-data"))
+    for (const FindingItem& item : demo.items("apps.data"))
         allData.insert(item.url);
     const ScanResult withoutData = demo.scanResult(ScanKind::quick, allData, 0, std::nullopt);
-    const RuleScanResult* data = withoutData.result("library.application-data");
+    const RuleScanResult* data = withoutData.result("apps.data");
     EXPECT_EQ(data->status, MeasurementStatus::notPresent);
     EXPECT_EQ(data->measurement.allocatedBytes, 79'400'000'000); // 9.8 + 69.6
     EXPECT_EQ(data->measurement.itemCount, 0);
@@ -132,7 +132,7 @@ TEST_F(DemoScanResultTest, computedResultsExplainTheRestOfTheVolume)
     const ScanResult scan = demo.scanResult(ScanKind::quick, {}, 0, std::nullopt);
     const VolumeStats volume = demo.volume(0, 0);
 
-    const RuleScanResult* snapshots = scan.result("macos.local-snapshots");
+    const RuleScanResult* snapshots = scan.result("system.local-snapshots");
     EXPECT_EQ(snapshots->status, MeasurementStatus::notMeasurable);
     EXPECT_EQ(snapshots->measurement, SizeMeasurement::zero());
     EXPECT_EQ(snapshots->subjects,
@@ -141,7 +141,7 @@ TEST_F(DemoScanResultTest, computedResultsExplainTheRestOfTheVolume)
 
     // Linux frees no space by itself: nothing is found where the other
     // system's purgeable space would be, as on a live Linux computer.
-    const RuleScanResult* purgeable = scan.result("macos.purgeable");
+    const RuleScanResult* purgeable = scan.result("system.reclaimable-space");
     EXPECT_EQ(purgeable->status, MeasurementStatus::notPresent);
     EXPECT_EQ(purgeable->measurement, SizeMeasurement::zero());
     EXPECT_EQ(volume.importantAvailableBytes, volume.availableBytes);
@@ -192,14 +192,14 @@ TEST_F(DemoScanResultTest, itemRowsCarryTheirOwnFacts)
     EXPECT_EQ(models[0].allocatedBytes, 14'100'000'000);
     EXPECT_EQ(models[0].modified, demo.date(6));
 
-    const auto caches = demo.items("macos.app-caches");
+    const auto caches = demo.items("apps.caches");
     const auto mail = std::find_if(caches.begin(), caches.end(),
                                    [](const FindingItem& i) { return i.label == "evolution"; });
     ASSERT_NE(mail, caches.end());
     EXPECT_FALSE(mail->isEligible);
-    EXPECT_EQ(scan.result("macos.app-caches")->measurement.allocatedBytes, 9'800'000'000);
+    EXPECT_EQ(scan.result("apps.caches")->measurement.allocatedBytes, 9'800'000'000);
 
-    const auto temporary = demo.items("macos.temporary-files");
+    const auto temporary = demo.items("system.temporary-files");
     EXPECT_EQ(temporary[0].url, "{tmp}/export-render-4K.mov");
     EXPECT_EQ(temporary[0].label, "export-render-4K.mov");
     EXPECT_EQ(demo.items("pip.cache")[0].url, "/home/demo/.cache/pip");
@@ -229,7 +229,7 @@ TEST_F(DemoScanResultTest, itemRowsCarryTheirOwnFacts)
     EXPECT_EQ(backups[1].modified, demo.date(380));
     EXPECT_FALSE(backups[0].deviceBackup) << "a backup of this computer, of no other device";
 
-    for (std::string_view none : {"snap.disabled-revisions", "macos.purgeable", "unknown.recipe"})
+    for (std::string_view none : {"snap.disabled-revisions", "system.reclaimable-space", "unknown.recipe"})
         EXPECT_TRUE(demo.items(none).empty()) << none;
     EXPECT_EQ(scan.result("snap.disabled-revisions")->status, MeasurementStatus::notPresent);
     EXPECT_TRUE(scan.result("snap.disabled-revisions")->subjects.empty());

@@ -34,7 +34,7 @@ TEST(DemoScenarioTest, startsAsTheStandardComputer)
     const auto& order = DemoScenario::recipeOrder();
     EXPECT_EQ(std::set<std::string_view>(order.begin(), order.end()).size(), 40u);
     EXPECT_EQ(order.front(), DemoScenario::modelsRecipeID);
-    EXPECT_EQ(order.back(), "library.app-containers");
+    EXPECT_EQ(order.back(), "apps.containers");
 
     EXPECT_EQ(DemoScenario::installedBundleIDs().size(), 15u);
     EXPECT_EQ(DemoScenario::runningBundleIDs().size(), 3u);

@@ -131,9 +131,9 @@ TEST_F(DemoSizeModelTest, recipeCurvesStepAtTheirStoryMoments)
         {"conda.environments", 4.5, 18'400'000'000},
         {"jetbrains.caches", 2, 10'900'000'000},
         {"browser.on-device-model", 40.5, 0},
-        {"library.application-data", 0, 94'200'000'000}, // 9.8 + 14.8 + 69.6
-        {"macos.local-snapshots", 0, 0},
-        {"macos.purgeable", 0, 0},
+        {"apps.data", 0, 94'200'000'000}, // 9.8 + 14.8 + 69.6
+        {"system.local-snapshots", 0, 0},
+        {"system.reclaimable-space", 0, 0},
         {"no.such-recipe", 5, 0},
     };
     for (const Case& c : cases)

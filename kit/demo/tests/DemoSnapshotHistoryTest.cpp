@@ -62,7 +62,7 @@ TEST_F(DemoSnapshotHistoryTest, snapshotsAgreeWithTheSizeModel)
     EXPECT_EQ(newest.measurements.size(), 40u);
     for (std::string_view id : DemoScenario::recipeOrder()) {
         const RuleMeasurement& m = newest.measurements.find(id)->second;
-        const bool library = id == "library.application-data" || id == "library.app-containers";
+        const bool library = id == "apps.data" || id == "apps.containers";
         EXPECT_EQ(m.allocatedBytes, bytesAt(demo, id, library ? 3.5 : 0.04)) << id;
         EXPECT_EQ(m.isCarriedForward, library) << id;
         EXPECT_EQ(m.itemCount, m.allocatedBytes > 0 ? 1 : 0) << id;
@@ -133,7 +133,7 @@ TEST_F(DemoSnapshotHistoryTest, lostAccessRepeatsTheSizesOfTheDayBefore)
             EXPECT_EQ(m.allocatedBytes, bytesAt(demo, id, 1.5)) << id;
             EXPECT_TRUE(m.isCarriedForward) << id;
         }
-        EXPECT_EQ(snapshot.measurements.find("macos.swap")->second.isCarriedForward, false);
+        EXPECT_EQ(snapshot.measurements.find("system.swap")->second.isCarriedForward, false);
         ASSERT_TRUE(snapshot.folders);
         EXPECT_EQ(snapshot.folders->unreadable,
                   (std::vector<std::string>{"Desktop", "Documents", "Pictures/Photos"}));

@@ -28,7 +28,7 @@ std::vector<RuleIssue> issuesOf(const std::string& id, const std::vector<Expecte
 // A recipe with no clean-up: only the general checks apply.
 ClassificationRule measuredOnlyRecipe()
 {
-    auto rule = validTrashRecipe("macos.app-caches");
+    auto rule = validTrashRecipe("apps.caches");
     rule.cleanup = CleanupSpec{};
     rule.allowedRoots.clear();
     rule.fixtures.clear();

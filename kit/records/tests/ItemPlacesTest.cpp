@@ -73,5 +73,44 @@ TEST(ItemPlacesTest, manyItemsAreKeptByTheFoldersHoldingThem)
     EXPECT_EQ(wide.bytes().at("f0"), 1);
 }
 
+// The folder sizer measures each application data root as a part of its
+// own, and the folder around it without it: a cut stops at the root, so what
+// lies in ~/.local/share is never stored under ~/.local, nor what lies in a
+// Library part under Library, even where more top folders than the limit
+// keep the record above it.
+TEST(ItemPlacesTest, aCutNeverGoesAboveAnAppDataRoot)
+{
+    constexpr std::int64_t count = ItemPlaces::entryLimit;
+    std::vector<FindingItem> items;
+    for (std::size_t i = 0; i < ItemPlaces::entryLimit; ++i) {
+        items.push_back(item("/h/.local/share/app" + std::to_string(i) + "/cache/blob", 3));
+        items.push_back(item("/h/Library/Caches/app" + std::to_string(i), 5));
+        items.push_back(item("/h/f" + std::to_string(i) + "/a", 1));
+    }
+    items.push_back(item("/h/.local/lib/python3/site", 7));
+    items.push_back(item("/h/.local/bin/tool", 11));
+    const ItemPlaces places = ItemPlaces::of(items, "/h");
+    ItemPlaces::Bytes expected{{".local/bin", 11},
+                               {".local/lib", 7},
+                               {".local/share", 3 * count},
+                               {"Library/Caches", 5 * count}};
+    for (std::size_t i = 0; i < ItemPlaces::entryLimit; ++i) {
+        expected.emplace("f" + std::to_string(i), 1);
+    }
+    EXPECT_EQ(places.bytes(), expected);
+    const std::pair<const char*, std::optional<std::int64_t>> inside[] = {
+        {".local/share", 3 * count},
+        {".local/state", 0},
+        {".local", 3 * count + 18},
+        {"Library/Caches", 5 * count},
+        {"Library/Application Support", 0},
+        {".local/share/app1", std::nullopt},
+        {"f1/a", std::nullopt},
+    };
+    for (const auto& [folder, bytes] : inside) {
+        EXPECT_EQ(places.bytesIn(folder), bytes) << folder;
+    }
+}
+
 } // namespace
 } // namespace korvane::item_places_test

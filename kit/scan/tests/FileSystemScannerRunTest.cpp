@@ -614,7 +614,7 @@ TEST(FileSystemScannerRunTest, onThisMachineNoRecipeFailsForAFacilityTheSystemLa
         EXPECT_NE(rule.status, MeasurementStatus::failed) << rule.note.value_or("");
         EXPECT_EQ(rule.note.value_or("").find("macOS"), std::string::npos) << *rule.note;
     }
-    for (const char* id : {"macos.local-snapshots", "macos.purgeable"}) {
+    for (const char* id : {"system.local-snapshots", "system.reclaimable-space"}) {
         SCOPED_TRACE(id);
         ASSERT_NE(result.result(id), nullptr);
         EXPECT_EQ(result.result(id)->status, MeasurementStatus::notPresent);

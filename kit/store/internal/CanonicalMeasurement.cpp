@@ -1,5 +1,6 @@
 #include "store/internal/CanonicalMeasurement.h"
 
+#include "recipes/RenamedRecipes.h"
 #include "support/LosslessText.h"
 
 #include <algorithm>
@@ -162,7 +163,8 @@ std::optional<RuleMeasurement> readCanonicalMeasurement(std::string_view json, S
                 read = true;
                 (field == ruleID    ? measurement.ruleID
                  : field == ownerID ? measurement.ownerID
-                                    : measurement.ownerName) = shared(*text);
+                                    : measurement.ownerName) =
+                    shared(field == ruleID ? RenamedRecipes::currentID(*text) : *text);
             }
         } else if (*key == "category") {
             field = category;

@@ -199,6 +199,47 @@ TEST(RecordHistoryTest, anUnreadableRecordIsReportedAndTheOthersStillRead)
 // finishes it: another process's repair gets no hold of it meanwhile, and
 // gets one once it is finished, or once its process is gone without
 // finishing it. A history in memory keeps the same rule in its process.
+// A recipe whose id was given up for a Linux one: what an earlier release
+// stored under the old id (a measurement, a receipt, an alert, a watch, a
+// recovery session) reads under the current id, so its sizes, clean-ups and
+// alerts still belong to the recipe; other ids read as stored.
+TEST(RecordHistoryTest, recordsOfAGivenUpRecipeIdReadUnderItsCurrentId)
+{
+    auto store = memoryStore();
+    StorageSnapshot snapshot = makeSnapshot(day(19'000), 1);
+    RuleMeasurement caches = snapshot.measurements.at("rule.0");
+    caches.ruleID = "macos.app-caches";
+    snapshot.measurements.emplace(caches.ruleID, caches);
+    must(store->saveSnapshot(snapshot));
+    CleanupReceipt receipt = makeReceipt(1, day(10));
+    receipt.ruleID = "macos.app-caches";
+    must(store->saveReceipt(receipt));
+    BudgetRule budget = makeBudget(2, day(10));
+    budget.target = BudgetRule::Target::rule("library.app-containers");
+    must(store->saveBudget(budget));
+    RegrowthWatch watch = makeWatch(3, day(10));
+    watch.ruleID = "macos.user-logs";
+    must(store->saveWatch(watch));
+    RecoverySession session = makeSession(4);
+    session.ruleID = "macos.swap";
+    must(store->saveRecoverySession(session));
+
+    const auto snapshots = must(store->snapshots(std::nullopt)).value;
+    ASSERT_EQ(snapshots.size(), 1u);
+    std::vector<std::string> ids;
+    for (const auto& [id, measurement] : snapshots[0].measurements) {
+        ids.emplace_back(id);
+        EXPECT_EQ(std::string(measurement.ruleID), std::string(id));
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"apps.caches", "rule.0"}));
+    EXPECT_EQ(must(store->receipts()).value.at(0).ruleID, "apps.caches");
+    EXPECT_EQ(must(store->budgets()).value.at(0).target, BudgetRule::Target::rule("apps.containers"));
+    EXPECT_EQ(must(store->watches()).value.at(0).ruleID, "apps.logs");
+    const auto pending = must(store->pendingRecoverySession()).value;
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->ruleID, "system.swap");
+}
+
 TEST(RecordHistoryTest, aRecordInProgressIsHeldForItsProcessUntilFinished)
 {
     using Status = OperationRecord::Status;

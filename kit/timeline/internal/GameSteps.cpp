@@ -22,8 +22,8 @@ using ItemKind = GameCatalog::Item::Kind;
 using PlaceCase = GameCatalog::Item::Place::Case;
 
 constexpr std::int64_t installThreshold = 50'000'000;
-constexpr std::array<std::string_view, 2> gameRecipes{"library.application-data",
-                                                      "library.app-containers"};
+constexpr std::array<std::string_view, 2> gameRecipes{"apps.data",
+                                                      "apps.containers"};
 
 std::string labelOf(const GameCatalog::Item& item)
 {

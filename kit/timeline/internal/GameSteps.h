@@ -39,7 +39,7 @@ struct GameClaims {
 };
 
 // The bytes of `changes` whose home places lie in a Library place of the
-// recipes "library.application-data" and "library.app-containers", for those
+// recipes "apps.data" and "apps.containers", for those
 // of the two that `ruleDeltas` holds: per recipe and per application-data
 // folder (the place's first three components). Sums saturate.
 GameClaims gameClaims(const TimelineEngine& engine, const std::vector<GameStepChange>& changes,

@@ -423,10 +423,10 @@ TEST(EventListTest, extremeSizesStayDefined)
     TimelineEngine extremeEngine(std::vector<ClassificationRule>{
         recipe("derived", StorageCategory::developer, "Build products"),
         recipe("docs", StorageCategory::userFiles, "Documents"),
-        recipe("library.application-data", StorageCategory::applicationData, "App data"),
-        recipe("macos.swap", StorageCategory::systemManaged, "Swap"),
+        recipe("apps.data", StorageCategory::applicationData, "App data"),
+        recipe("system.swap", StorageCategory::systemManaged, "Swap"),
     });
-    extremeEngine.ruleTopFolders.library["library.application-data"] = {
+    extremeEngine.ruleTopFolders.library["apps.data"] = {
         {"Library", "Application Support", "*"}};
     extremeEngine.groupEventThreshold = 1;
     extremeEngine.unattributedThreshold = 0;
@@ -446,8 +446,8 @@ TEST(EventListTest, extremeSizesStayDefined)
             StorageSnapshot value = scan(
                 seconds, 0,
                 {sized("derived", big, carried), sized("docs", small),
-                 measurement("library.application-data", StorageCategory::applicationData, big),
-                 measurement("macos.swap", StorageCategory::systemManaged, small)},
+                 measurement("apps.data", StorageCategory::applicationData, big),
+                 measurement("system.swap", StorageCategory::systemManaged, small)},
                 history.size() % 2 == 0 ? "A" : "B");
             value.volume.totalBytes = big;
             value.volume.availableBytes = small;

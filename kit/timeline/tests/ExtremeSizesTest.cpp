@@ -45,11 +45,11 @@ StorageSnapshot extreme(double seconds, std::int64_t big, std::int64_t small, bo
                   measurement("logs2", StorageCategory::logs, big),
                   measurement("appdata", StorageCategory::applicationData, big, carried),
                   measurement("orphan", StorageCategory::orphanedData, small),
-                  measurement("library.app-containers", StorageCategory::applicationData, big),
+                  measurement("apps.containers", StorageCategory::applicationData, big),
                   measurement("movies", StorageCategory::mediaDownloads, big),
                   measurement("aged", StorageCategory::userFiles, small),
                   measurement("ai", StorageCategory::appleIntelligence, big),
-                  measurement("macos.swap", StorageCategory::systemManaged, big)});
+                  measurement("system.swap", StorageCategory::systemManaged, big)});
     value.volume.totalBytes = big;
     value.volume.availableBytes = small;
     value.volume.importantAvailableBytes = big;
@@ -88,7 +88,7 @@ TEST(ExtremeSizesTest, everyComputationStaysDefined)
         rule("logs", StorageCategory::logs, {"~/Movies/A", "~/Library/Application Support/F*"}),
         rule("logs2", StorageCategory::logs, {"~/Movies/*x", "~/Movies/Pinned/in"}),
         rule("appdata", StorageCategory::applicationData, {"~/Library/Application Support/*"}),
-        rule("library.app-containers", StorageCategory::applicationData,
+        rule("apps.containers", StorageCategory::applicationData,
              {"~/Library/Containers/*"}),
         rule("movies", StorageCategory::mediaDownloads, {"~/Movies", "~/Desktop"}),
         rule("aged", StorageCategory::userFiles, {"~/Downloads"}, ProbeKind::agedChildren),

@@ -1,4 +1,5 @@
 #include "testing/HistoryBuilders.h"
+#include "timeline/FolderEvents.h"
 #include "timeline/TimelineEngine.h"
 
 #include <gtest/gtest.h>
@@ -333,10 +334,50 @@ TEST(FolderAttributionTest, libraryFoldersNetOfRecipes)
               (Changes{{"Library/Application Support/Pinned", 2 * GB}}));
 }
 
+// ~/.cache and ~/.config are folders of the home and application data roots
+// at once: a change in one is the app's, named once (folder by folder, as a
+// root) and counted once in what the folders explain, so What Changed lists
+// "~/.cache › spotify grew 112 MB" once, with the app data caption. A top
+// folder that is no root (~/.thunderbird) is still the home's.
+TEST(FolderAttributionTest, aLinuxRootInTheHomeIsAttributedOnceAsARoot)
+{
+    const TimelineEngine engine(std::vector<ClassificationRule>{});
+    const Step step({{".cache", 2 * GB},
+                     {".cache/spotify", 1 * GB},
+                     {".config", 1 * GB},
+                     {".config/Code", 500 * MB},
+                     {".thunderbird", 1 * GB}},
+                    {{".cache", 2'112 * MB},
+                     {".cache/spotify", 1'112 * MB},
+                     {".config", 1'300 * MB},
+                     {".config/Code", 800 * MB},
+                     {".thunderbird", 1'400 * MB}});
+    const auto attribution = engine.folderAttribution(step.older, step.newer, {}, false);
+    ASSERT_TRUE(attribution);
+    EXPECT_EQ(pathsAndBytes(attribution->named), (Changes{{".thunderbird", 400 * MB}}));
+    EXPECT_EQ(pathsAndBytes(attribution->library),
+              (Changes{{".config/Code", 300 * MB}, {".cache/spotify", 112 * MB}}));
+    EXPECT_EQ(attribution->explained, 812 * MB);
+    EXPECT_EQ(attribution->libraryExplained, 412 * MB);
+
+    const StorageSnapshot& newer = step.newer;
+    std::vector<std::string> lines;
+    for (const StorageEvent& event : engine.folderEvents(*attribution, newer))
+        lines.push_back(event.title + ": " + event.detail.value_or(""));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  ".thunderbird grew 400 MB: Measured in your own folders. Korvane doesn't remove "
+                  "anything here.",
+                  "~/.config \u203A Code grew 300 MB: Data an app keeps in your home folder. "
+                  "Korvane only measures it here.",
+                  "~/.cache \u203A spotify grew 112 MB: Data an app keeps in your home folder. "
+                  "Korvane only measures it here."}));
+}
+
 TEST(FolderAttributionTest, aRootTheSurveyRecipeMeasuresIsLeftToIt)
 {
     const TimelineEngine engine(std::vector<ClassificationRule>{
-        rule("library.app-containers", StorageCategory::applicationData,
+        rule("apps.containers", StorageCategory::applicationData,
              {"~/Library/Containers/*", "~/Library/Group Containers/*"}),
     });
     const Step step({{"Library/Containers", 5 * GB},
@@ -348,7 +389,7 @@ TEST(FolderAttributionTest, aRootTheSurveyRecipeMeasuresIsLeftToIt)
                      {"Library/Application Support", 6 * GB},
                      {"Library/Application Support/x", 2 * GB}});
     const auto surveyed =
-        engine.folderAttribution(step.older, step.newer, {{"library.app-containers", 0}}, false);
+        engine.folderAttribution(step.older, step.newer, {{"apps.containers", 0}}, false);
     ASSERT_TRUE(surveyed);
     EXPECT_EQ(surveyed->libraryChanges, (Deltas{{"Library/Application Support/x", 1 * GB}}));
     EXPECT_EQ(surveyed->libraryExplained, 1 * GB);

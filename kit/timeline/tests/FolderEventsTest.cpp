@@ -17,7 +17,7 @@ const std::string minus = "\u2212";
 const std::string homeDetail =
     "Measured in your own folders. Korvane doesn't remove anything here.";
 const std::string libraryDetail =
-    "Data an app keeps in your Library. Korvane only measures it here.";
+    "Data an app keeps in your home folder. Korvane only measures it here.";
 
 FolderChange change(std::string path, std::int64_t bytes, bool isPinned = false)
 {
@@ -138,7 +138,7 @@ TEST_F(FolderEventsTest, everyNamedFolderIsInALine)
         std::vector<std::string> expected = c.titles;
         for (const std::string& title : c.titles) {
             if (title == "Several of your folders changed") {
-                expected.push_back("App data in your Library changed");
+                expected.push_back("App data in your home folder changed");
             } else {
                 expected.push_back(title);
             }
@@ -157,7 +157,7 @@ TEST_F(FolderEventsTest, pinnedFoldersComeFirstAndOnlyOnce)
                            change("Library/Containers/c", 1 * GB)};
     const auto events = engine.folderEvents(attribution, newer);
     EXPECT_EQ(titles(events), (std::vector<std::string>{"Movies grew 4 GB", "Music grew 2 GB",
-                                                        "App data in your Library grew 3 GB"}));
+                                                        "App data in your home folder grew 3 GB"}));
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].detail, "A folder you keep an eye on");
     EXPECT_EQ(events[1].detail, homeDetail);
@@ -197,7 +197,7 @@ TEST_F(FolderEventsTest, changeTexts)
     EXPECT_EQ(folderChangeTitle("Movies", -4'200 * MB), "Movies shrank 4.2 GB");
     EXPECT_EQ(folderChangeTitle("Movies", lowest), "Movies shrank 9,223,372 TB");
     EXPECT_EQ(foldersChangeTitle(-1 * GB), "Your folders shrank 1 GB");
-    EXPECT_EQ(libraryChangeTitle(0), "App data in your Library grew 0 KB");
+    EXPECT_EQ(libraryChangeTitle(0), "App data in your home folder grew 0 KB");
     EXPECT_EQ(nameAndChangeItem("Movies", 0), "Movies 0 KB");
     EXPECT_EQ(nameAndChangeItem("Movies", 4'200 * MB), "Movies +4.2 GB");
     EXPECT_EQ(nameAndChangeItem("Movies", -4'200 * MB), "Movies " + minus + "4.2 GB");
@@ -210,7 +210,7 @@ protected:
     const TimelineEngine engine{std::vector<ClassificationRule>{
         rule("slack", StorageCategory::applicationCaches,
              {"~/Library/Application Support/Slack/Cache"}),
-        rule("library.application-data", StorageCategory::applicationData,
+        rule("apps.data", StorageCategory::applicationData,
              {"~/Library/Application Support/*"}),
         rule("logs", StorageCategory::logs, {"~/Library/Logs/*"}),
     }};
@@ -277,7 +277,7 @@ TEST_F(AppFolderNoteTest, leavesOutWhatIsAlreadyExplainedAndFollowsMoves)
     newer.folders->ids =
         std::map<std::string, std::uint64_t>{{"Library/Application Support/Zoom New", 42}};
     newer.folders->bytes["Library/Application Support/Slack"] = 10 * GB;
-    EXPECT_EQ(engine.appFolderNote("library.application-data", 2 * GB, older, newer, {}),
+    EXPECT_EQ(engine.appFolderNote("apps.data", 2 * GB, older, newer, {}),
               "Most of it: Application Support \u203a Zoom New +2 GB");
 }
 

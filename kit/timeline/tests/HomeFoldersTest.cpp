@@ -38,18 +38,6 @@ TEST(HomeFoldersTest, hiddenFoldersHoldApplicationDataAndTheCacheFolderCaches)
     }
 }
 
-RuleMeasurement found(std::string id, StorageCategory category,
-                      std::map<std::string, std::int64_t> places)
-{
-    std::int64_t bytes = 0;
-    for (const auto& [path, size] : places) {
-        bytes += size;
-    }
-    RuleMeasurement value = measurement(std::move(id), category, bytes);
-    value.foundIn = ItemPlaces(std::move(places));
-    return value;
-}
-
 // A folder's own bytes are what the recipes' items and the system places
 // inside it leave; a recipe's bytes come off the folder holding its items,
 // whatever else its patterns could reach:
@@ -160,6 +148,40 @@ TEST(HomeFoldersTest, aRecipesBytesComeOffTheFolderHoldingItsItemsAndNothingIsCl
     }
     EXPECT_EQ(HomeFolders::recipeBytes(tops, snapshot, engine.ruleTopFolders, std::nullopt),
               (HomeFolders::Bytes{{".var", 500 * MB}, {".wine", 1'500 * MB}}));
+}
+
+// A recipe with more places than a record keeps whole (build output in 130
+// project folders and 50 MB in ~/.local/share): its bytes in ~/.local/share
+// are stored by folders no higher than ~/.local/share, so ~/.local, measured
+// without ~/.local/share, keeps its own bytes, and ~/.local/share is told
+// the recipe's 50 MB.
+TEST(HomeFoldersTest, aRecipeWithManyPlacesTakesNothingOffTheFolderAroundAnAppDataRoot)
+{
+    const auto item = [](const std::string& path, std::int64_t bytes) {
+        return FindingItem::make("/home/ann/" + path, std::nullopt, bytes, bytes, std::nullopt, std::nullopt,
+                                 std::nullopt, MeasurementStatus::measured, true, std::nullopt);
+    };
+    std::vector<FindingItem> items;
+    for (int i = 0; i < 130; ++i) {
+        items.push_back(item("project" + std::to_string(i) + "/node_modules", MB));
+    }
+    items.push_back(item(".local/share/tool/node_modules", 50 * MB));
+    RuleMeasurement many = measurement("build", StorageCategory::developer, 180 * MB);
+    many.foundIn = ItemPlaces::of(items, "/home/ann");
+    StorageSnapshot snapshot = testing::snapshot(start, 100 * GB, {many});
+    snapshot.folders = folders({{".local", 5 * GB}, {".local/share", 4 * GB}}, {});
+
+    const HomeFolders::Bytes tops = HomeFolders::topFolders(snapshot);
+    ASSERT_EQ(tops, (HomeFolders::Bytes{{".local", 1 * GB}}));
+    const TimelineEngine engine(std::vector<ClassificationRule>{
+        rule("build", StorageCategory::developer, {"~/*/node_modules", "~/.local/share/*/node_modules"})});
+    EXPECT_EQ(HomeFolders::recipeBytes(tops, snapshot, engine.ruleTopFolders, std::nullopt),
+              HomeFolders::Bytes{});
+    EXPECT_EQ(HomeFolders::ownBytes(tops, snapshot, engine.ruleTopFolders, std::nullopt),
+              (HomeFolders::Bytes{{".local", 1 * GB}}));
+    EXPECT_EQ(HomeFolders::recipeBytes({{".local/share", 4 * GB}, {"project7", 2 * MB}}, snapshot,
+                                       engine.ruleTopFolders, std::nullopt),
+              (HomeFolders::Bytes{{".local/share", 50 * MB}, {"project7", MB}}));
 }
 
 } // namespace

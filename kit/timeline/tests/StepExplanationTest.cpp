@@ -40,10 +40,10 @@ const TimelineEngine engine(std::vector<ClassificationRule>{
     recipe("spm", StorageCategory::packageCaches, "Package caches"),
     recipe("caches", StorageCategory::applicationCaches, "App caches"),
     recipe("logs", StorageCategory::logs, "Logs"),
-    recipe("macos.swap", StorageCategory::systemManaged, "Swap"),
+    recipe("system.swap", StorageCategory::systemManaged, "Swap"),
     recipe("docs", StorageCategory::userFiles, "Documents"),
     recipe("ai", StorageCategory::appleIntelligence, "Models"),
-    recipe("library.application-data", StorageCategory::applicationData, "App data",
+    recipe("apps.data", StorageCategory::applicationData, "App data",
            {"~/Library/Application Support/*"}),
 });
 
@@ -295,8 +295,8 @@ TEST(StepExplanationTest, detailsWithoutADominantMember)
     EXPECT_EQ(events[0].confidence, Confidence::high);
 
     // Swap files the system reports, and a recipe of the same part too small to name.
-    older = scan(start, 100 * GB, {sized("macos.swap", GB)});
-    newer = scan(start + day, 101 * GB, {sized("macos.swap", GB + 60 * MB)});
+    older = scan(start, 100 * GB, {sized("system.swap", GB)});
+    newer = scan(start + day, 101 * GB, {sized("system.swap", GB + 60 * MB)});
     older.system = SystemFacts{};
     newer.system = SystemFacts{};
     older.system->swapBytes = GB;
@@ -304,15 +304,15 @@ TEST(StepExplanationTest, detailsWithoutADominantMember)
     events = step(older, newer);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_TRUE(events[0].contributors.empty());
-    EXPECT_EQ(events[0].ruleIDs, std::vector<std::string>{"macos.swap"});
+    EXPECT_EQ(events[0].ruleIDs, std::vector<std::string>{"system.swap"});
     EXPECT_EQ(events[0].detail, "Spread across many small changes. No single location stands out.");
     EXPECT_EQ(events[0].confidence, Confidence::low);
 }
 
 TEST(StepExplanationTest, swapRecipeAndSwapFactsShareAKey)
 {
-    StorageSnapshot older = scan(start, 100 * GB, {sized("macos.swap", 2 * GB)});
-    StorageSnapshot newer = scan(start + day, 102 * GB, {sized("macos.swap", 2'600 * MB)});
+    StorageSnapshot older = scan(start, 100 * GB, {sized("system.swap", 2 * GB)});
+    StorageSnapshot newer = scan(start + day, 102 * GB, {sized("system.swap", 2'600 * MB)});
     older.system = SystemFacts{};
     newer.system = SystemFacts{};
     older.system->swapBytes = GB;
@@ -440,11 +440,11 @@ GameFacts::Entry game(std::string id, std::string name, std::int64_t bytes,
 TEST(StepExplanationTest, gamesTakeTheirShareOutOfTheRecipes)
 {
     const StorageSnapshot older =
-        withGames(scan(start, 100 * GB, {sized("library.application-data", 20 * GB)}),
+        withGames(scan(start, 100 * GB, {sized("apps.data", 20 * GB)}),
                   {game("steam:1", "Portal", 10 * GB), game("steam:2", "Gone", 60 * MB),
                    game("steam:3", "Cache", GB, GameCatalog::Item::Kind::shaderCache)});
     const StorageSnapshot newer =
-        withGames(scan(start + day, 103'500 * MB, {sized("library.application-data", 23'440 * MB)}),
+        withGames(scan(start + day, 103'500 * MB, {sized("apps.data", 23'440 * MB)}),
                   {game("steam:1", "Portal", 13 * GB, GameCatalog::Item::Kind::game, start + 3600),
                    game("steam:4", "Small", 49'999'999), game("steam:5", "Tiny", 50 * MB),
                    game("steam:3", "Cache", 3 * GB, GameCatalog::Item::Kind::shaderCache)});

@@ -34,7 +34,7 @@ protected:
                       measurement("updates", StorageCategory::softwareUpdates, 3 * GB),
                       measurement("appdata", StorageCategory::applicationData, 10 * GB),
                       measurement("orphan", StorageCategory::orphanedData, 1 * GB),
-                      measurement("macos.swap", StorageCategory::systemManaged, 1 * GB),
+                      measurement("system.swap", StorageCategory::systemManaged, 1 * GB),
                       measurement("ai", StorageCategory::appleIntelligence, 4 * GB),
                       measurement("backups", StorageCategory::deviceBackups, 20 * GB),
                       measurement("mail", StorageCategory::mailAndMessages, 2 * GB),
@@ -70,7 +70,7 @@ TEST_F(SystemDataBreakdownTest, splitsSystemDataIntoItsParts)
         {.id = PartID::timeMachineSnapshots, .snapshotCount = 2, .latestSnapshot = at(start - day)},
         {.id = PartID::updateSnapshots, .snapshotCount = 1, .preparingUpdate = true},
         {.id = PartID::spotlight, .bytes = 9 * GB, .isLargerThanUsual = true},
-        {.id = PartID::swapAndSleep, .bytes = 3 * GB, .ruleIDs = {"macos.swap"}},
+        {.id = PartID::swapAndSleep, .bytes = 3 * GB, .ruleIDs = {"system.swap"}},
         {.id = PartID::startupAndUpdates, .bytes = 8 * GB},
         {.id = PartID::logsCachesAndTemporary,
          .bytes = 3 * GB,
@@ -174,11 +174,11 @@ TEST_F(SystemDataBreakdownTest, aSnapshotWithoutSystemFactsHasOnlyRecipeParts)
                                   PartID::updateDownloads, PartID::appData, PartID::notExplained}));
     EXPECT_EQ(breakdown.part(PartID::swapAndSleep)->bytes, 1 * GB) << "the recipe alone";
 
-    value.measurements.erase("macos.swap");
+    value.measurements.erase("system.swap");
     EXPECT_EQ(SystemDataBreakdown::parts(value, std::nullopt, engine).part(PartID::swapAndSleep),
               nullptr);
     StorageSnapshot factsOnly = full();
-    factsOnly.measurements.erase("macos.swap");
+    factsOnly.measurements.erase("system.swap");
     EXPECT_EQ(SystemDataBreakdown::parts(factsOnly, std::nullopt, engine)
                   .part(PartID::swapAndSleep)
                   ->bytes,

@@ -221,7 +221,7 @@ TEST(SystemDataChangesTest, seriesOfEachPart)
     std::vector<StorageSnapshot> snapshots{
         counted(start + 10 * day, 100 * GB,
                 {measurement("logs", StorageCategory::logs, 3 * GB),
-                 measurement("macos.swap", StorageCategory::systemManaged, 1 * GB)}),
+                 measurement("system.swap", StorageCategory::systemManaged, 1 * GB)}),
         counted(start + 3 * day, 100 * GB, {measurement("logs", StorageCategory::logs, 2 * GB)}),
         counted(start + 3 * day - 1, 100 * GB,
                 {measurement("logs", StorageCategory::logs, 1 * GB)}),

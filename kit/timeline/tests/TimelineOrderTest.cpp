@@ -122,17 +122,17 @@ TEST(TimelineOrderTest, significantMembers)
 TEST(TimelineOrderTest, engineLookups)
 {
     const TimelineEngine engine(std::vector<ClassificationRule>{
-        rule("library.application-data", StorageCategory::applicationData),
+        rule("apps.data", StorageCategory::applicationData),
         rule("logs", StorageCategory::logs),
     });
-    const std::vector<NamedChange> members{{"library.application-data", -1 * GB},
-                                           {"library.app-containers", 999'999'999},
+    const std::vector<NamedChange> members{{"apps.data", -1 * GB},
+                                           {"apps.containers", 999'999'999},
                                            {"logs", 5 * GB},
                                            {"unknown", 5 * GB},
                                            {"logs", 1}};
     EXPECT_EQ(engine.appDataMembers(members),
-              (std::vector<NamedChange>{{"library.application-data", -1 * GB}}));
-    EXPECT_EQ(engine.ownerIDs(members), (std::vector<std::string>{"owner.library.application-data",
+              (std::vector<NamedChange>{{"apps.data", -1 * GB}}));
+    EXPECT_EQ(engine.ownerIDs(members), (std::vector<std::string>{"owner.apps.data",
                                                                   "owner.logs", "owner.logs"}));
 }
 

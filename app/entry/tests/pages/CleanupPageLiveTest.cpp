@@ -179,7 +179,7 @@ TEST(CleanupPageLiveTest, theFixtureHomesFindingsAreListedTickedAndReviewed)
         std::map<std::string, std::string> actionOfRule;
         for (const PlanItem& item : model->plan().items)
             actionOfRule[item.finding.rule.id] = item.action.id;
-        for (const char* rule : {"pip.cache", "npm.cache", "browsers.firefox", "macos.app-caches"})
+        for (const char* rule : {"pip.cache", "npm.cache", "browsers.firefox", "apps.caches"})
             EXPECT_TRUE(actionOfRule.contains(rule)) << rule << " is not planned";
 
         // The caches are ready; the package caches wait under More options,
@@ -192,14 +192,14 @@ TEST(CleanupPageLiveTest, theFixtureHomesFindingsAreListedTickedAndReviewed)
         };
         std::set<std::string> shown = labelTexts(*page);
         EXPECT_TRUE(shown.contains(titleOf("browsers.firefox")));
-        EXPECT_TRUE(shown.contains(titleOf("macos.app-caches")));
+        EXPECT_TRUE(shown.contains(titleOf("apps.caches")));
         EXPECT_FALSE(shown.contains(titleOf("pip.cache")));
         auto* more = page->findChild<QAbstractButton*>("plan.advanced");
         ASSERT_NE(more, nullptr);
         more->click();
         pump();
         shown = labelTexts(*page);
-        for (const char* rule : {"pip.cache", "npm.cache", "browsers.firefox", "macos.app-caches"})
+        for (const char* rule : {"pip.cache", "npm.cache", "browsers.firefox", "apps.caches"})
             EXPECT_TRUE(shown.contains(titleOf(rule))) << rule << " is not listed";
         // With KORVANE_LIVE_SCREENSHOTS set to a folder, a picture of the page
         // over this machine's scan (for reviewing the live wording).
@@ -207,7 +207,7 @@ TEST(CleanupPageLiveTest, theFixtureHomesFindingsAreListedTickedAndReviewed)
             window.grab().save(QString::fromLocal8Bit(folder) + "/clean-up-live.png");
         }
         const std::string firefox = actionOfRule["browsers.firefox"];
-        const std::string appCaches = actionOfRule["macos.app-caches"];
+        const std::string appCaches = actionOfRule["apps.caches"];
         model->setPlanSelection({});
         pump();
         QCheckBox* first = tickBoxOf(*page, firefox);

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sstream>
 
 namespace korvane::app::app_model_reports_test {
 namespace {
@@ -197,6 +198,35 @@ TEST(appModelReports, theEmptyScenarioHasNoSystemDataYet)
     ASSERT_TRUE(json);
     EXPECT_EQ((*json)["snapshots"], nlohmann::json::array());
     EXPECT_EQ((*json)["receipts"], nlohmann::json::array());
+}
+
+// Demo Mode's diagnostic report and its JSON export name recipes by ids in
+// Linux words and speak of app data as Linux keeps it: no line names the
+// other system, ids included.
+TEST(appModelReports, theDemoReportAndItsExportNameOnlyWhatLinuxHas)
+{
+    TestDefaults defaults;
+    const AppServices services = demoServicesWithRedactor();
+    AppModel model(services, defaults.overrides());
+    testing::wait(model.start());
+    ASSERT_TRUE(drainWorkerJobs());
+    const ReportInput input = model.diagnosticReportInput(bundle(nlohmann::json::object()));
+    ASSERT_FALSE(input.findings.empty());
+    const PrivacyReportExporter exporter{services.redactor};
+    const std::string report = exporter.diagnosticReport(input);
+    const auto exported = exporter.privacyExport(input);
+    ASSERT_TRUE(exported);
+    EXPECT_NE(report.find(" apps.caches v"), std::string::npos) << report;
+    EXPECT_NE(exported->find("\"apps.caches\""), std::string::npos);
+    for (const std::string& text : {report, *exported}) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("Library") != std::string::npos || line.find("macos") != std::string::npos ||
+                line.find("library.") != std::string::npos)
+                ADD_FAILURE() << line;
+        }
+    }
+    ASSERT_TRUE(drainWorkerJobs());
 }
 
 TEST(appModelReports, historyExportOfTheDemoHistory)
