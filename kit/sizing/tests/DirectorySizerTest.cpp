@@ -6,6 +6,7 @@
 #include "testing/DiskUsage.h"
 #include "testing/LabelledBtrfsHome.h"
 #include "testing/LayeredOverlay.h"
+#include "testing/ReflinkedCopies.h"
 #include "testing/TempDir.h"
 
 #include <cstdlib>
@@ -224,6 +225,88 @@ TEST_P(DirectorySizerTest, aSubvolumeInTheTreeIsMeasuredAndASnapshotIsNot)
         });
     ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
     EXPECT_EQ(*seen, "home du, Projects du, 2 files");
+}
+
+// A folder and its reflinked copy on btrfs (testing/ReflinkedCopies.h): each
+// file's shared extents, as the kernel's extent map marks them and this test
+// reads them, are its clone candidates; the bytes the two trees hold in the
+// same extents are counted again when both are measured into one record.
+// With extents not read, nothing is a clone candidate and every other
+// figure is the same.
+TEST_P(DirectorySizerTest, cloneCandidatesAreTheSharedExtentsTheFileSystemReports)
+{
+    const testing::TempDir dir;
+    const std::string home = (dir / "home").string();
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return testing::makeHomeWithReflinkedCopy((dir / "home.img").string(), home).empty();
+        },
+        [&]() -> std::string {
+            std::string report;
+            const auto note = [&report](const std::string& what, std::int64_t got,
+                                        std::int64_t expected) {
+                if (got != expected) {
+                    report += what + ": " + std::to_string(got) + " where " +
+                              std::to_string(expected) + "; ";
+                }
+            };
+            const std::int64_t copySharedWithOriginal = [&] {
+                // What the copy holds in extents of the original: the
+                // overlap of their physical ranges.
+                std::int64_t bytes = 0;
+                for (const char* name : {"trip.mov", "clip.mov", "note.txt"}) {
+                    for (const auto& copied :
+                         testing::fileExtents(home + "/Videos-copy/" + name)) {
+                        for (const auto& kept : testing::fileExtents(home + "/Videos/" + name)) {
+                            const auto from = std::max(copied.physical, kept.physical);
+                            const auto to = std::min(copied.physical + copied.length,
+                                                     kept.physical + kept.length);
+                            bytes += copied.shared && kept.shared && to > from
+                                         ? static_cast<std::int64_t>(to - from)
+                                         : 0;
+                        }
+                    }
+                }
+                return bytes;
+            }();
+            // The fixture is what it was made for: the whole of trip.mov and
+            // most of clip.mov shared, film.mov not at all.
+            if (testing::sharedExtentBytes(home + "/Videos/trip.mov") != 3 * 1024 * 1024 ||
+                testing::sharedExtentBytes(home + "/Own") != 0 ||
+                copySharedWithOriginal != 3 * 1024 * 1024 + 768 * 1024) {
+                return "fixture not shared as drawn";
+            }
+            for (const char* path : {"", "/Videos", "/Videos-copy", "/Own",
+                                     "/Videos-copy/clip.mov", "/Videos/note.txt"}) {
+                const auto measured = sizer().measure(home + path);
+                note(std::string("clone bytes of ") + path,
+                     measured ? measured->cloneCandidateBytes : -1,
+                     testing::sharedExtentBytes(home + path));
+            }
+            LinkedFileBytes links;
+            SharedExtentBytes extents;
+            const auto original = sizer().measure(home + "/Videos", links, extents);
+            note("counted again after the original", extents.countedAgain(), 0);
+            const auto copy = sizer().measure(home + "/Videos-copy", links, extents);
+            note("counted again after the copy", extents.countedAgain(), copySharedWithOriginal);
+            const auto own = sizer().measure(home + "/Own", links, extents);
+            note("counted again after a folder of its own", extents.countedAgain(),
+                 copySharedWithOriginal);
+            DirectorySizer without = sizer();
+            without.readsSharedExtents = false;
+            const auto plain = without.measure(home);
+            auto withClones = sizer().measure(home);
+            if (!plain || !withClones || plain->cloneCandidateBytes != 0) {
+                return report + "extents read though not asked";
+            }
+            withClones->cloneCandidateBytes = 0;
+            if (*withClones != *plain) {
+                report += "other figures differ without extents; ";
+            }
+            return report.empty() ? "clone bytes as the extent map" : report;
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
+    EXPECT_EQ(*seen, "clone bytes as the extent map");
 }
 
 TEST_P(DirectorySizerTest, whatIsMeasuredDependsOnWhatIsAtThePath)
