@@ -969,7 +969,7 @@ bool WalkEntry::readSharedExtents(
     const std::function<void(std::uint64_t physical, std::int64_t length)>& shared) const
 {
     if (!m_sharesExtents || m_isOnAnotherMount || m_status->kind != FileKind::regularFile ||
-        m_status->allocatedBytes <= 0) {
+        m_status->allocatedBytes < smallestFileAsked) {
         return false;
     }
     return platform::readSharedExtents(m_folderFd, std::string(m_name), m_status->device,

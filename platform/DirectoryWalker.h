@@ -112,10 +112,10 @@ public:
     std::string_view topFolder() const;
     // Gives each extent of the entry that its file system shares with other
     // files (see SharedExtents.h) to `shared`, reading the extent map from
-    // the folder the walk has open. Asked only of a regular file with
-    // allocated blocks of the walk's own mount, on a file system that can
-    // share extents: false for any other entry, without opening anything,
-    // and false when the map cannot be read.
+    // the folder the walk has open. Asked only of a regular file of the
+    // walk's own mount with at least smallestFileAsked allocated bytes, on a
+    // file system that can share extents: false for any other entry, without
+    // opening anything, and false when the map cannot be read.
     bool readSharedExtents(const std::function<void(std::uint64_t physical,
                                                     std::int64_t length)>& shared) const;
 

@@ -102,4 +102,17 @@ bool readSharedExtents(int folderFd, const std::string& name, std::uint64_t devi
     }
 }
 
+bool readSharedExtentsAtPath(const std::string& path, std::uint64_t device, std::uint64_t inode,
+                             const std::function<void(const SharedExtent&)>& shared)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_blocks * 512 < smallestFileAsked) {
+        return false;
+    }
+    const UniqueFd where(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    return where && sharesExtents(where.get()) &&
+           readSharedExtents(AT_FDCWD, path, device, inode, shared);
+}
+
 } // namespace korvane::platform

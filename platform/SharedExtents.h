@@ -28,11 +28,19 @@ struct SharedExtent {
     bool operator==(const SharedExtent&) const = default;
 };
 
+// Files of fewer allocated bytes are not asked: opening a file and reading
+// its map costs about three times what reading its status costs, most
+// files of a home are small while most of its bytes lie in large ones, and a
+// small file can share at most its few blocks. A walk that asks only files
+// of this size or more stays within half again the time of one that asks
+// none, on a tree of small files beside a tenth of larger ones.
+inline constexpr std::int64_t smallestFileAsked = 64 * 1024;
+
 // Whether the file system holding the open descriptor `fd` can share extents
 // between files: btrfs, XFS or bcachefs, by statfs type.
 bool sharesExtents(int fd);
 
-// Reads the extent map of the regular file `name` in the open folder
+// Reads the extent map (whatever its size) of the regular file `name` in the open folder
 // `folderFd` (or of the path `name` when `folderFd` is AT_FDCWD), which must
 // still be the file of `device` and `inode`, and gives each shared extent
 // to `shared`, in file order. False, with nothing given, when the file
@@ -42,5 +50,12 @@ bool sharesExtents(int fd);
 // true).
 bool readSharedExtents(int folderFd, const std::string& name, std::uint64_t device,
                        std::uint64_t inode, const std::function<void(const SharedExtent&)>& shared);
+
+// readSharedExtents() of the file at `path` (a final link not followed),
+// asked only of a regular file of at least smallestFileAsked allocated bytes
+// where its file system can share extents: false, without opening it for
+// reading, for any other.
+bool readSharedExtentsAtPath(const std::string& path, std::uint64_t device, std::uint64_t inode,
+                             const std::function<void(const SharedExtent&)>& shared);
 
 } // namespace korvane::platform

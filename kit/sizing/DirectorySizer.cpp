@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -201,16 +200,10 @@ private:
 bool readSharedExtentsOf(const std::string& path, const FileStatus& status,
                          const std::function<void(std::uint64_t, std::int64_t)>& shared)
 {
-    const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool asked = platform::sharesExtents(fd);
-    ::close(fd);
-    return asked && platform::readSharedExtents(AT_FDCWD, path, status.device, status.inode,
-                                                [&shared](const platform::SharedExtent& extent) {
-                                                    shared(extent.physical, extent.length);
-                                                });
+    return platform::readSharedExtentsAtPath(path, status.device, status.inode,
+                                             [&shared](const platform::SharedExtent& extent) {
+                                                 shared(extent.physical, extent.length);
+                                             });
 }
 
 SizerError sizerError(platform::WalkError error)

@@ -12,10 +12,12 @@
 //
 // Files that share their space with copies (reflinks, deduplicated ranges,
 // snapshots): on a file system that can share extents (btrfs, XFS,
-// bcachefs) each regular file with allocated blocks is opened read-only and
-// its extent map read (platform/SharedExtents.h); the bytes of its shared
-// extents, at most its allocated ones, add to cloneCandidateBytes. A file
-// whose map cannot be read (one the user may not open) adds nothing there.
+// bcachefs) each regular file of at least 64 KiB allocated
+// (platform::smallestFileAsked: smaller ones cost more to ask than they can
+// share) is opened read-only and its extent map read
+// (platform/SharedExtents.h); the bytes of its shared extents, at most its
+// allocated ones, add to cloneCandidateBytes. A file whose map cannot be
+// read (one the user may not open) adds nothing there.
 // Elsewhere no file is opened and cloneCandidateBytes is 0.
 //
 // What Linux cannot tell, stated here once:
