@@ -891,7 +891,15 @@ private:
         if (!anotherMount && mount.beginsSubvolumeBelow(holder)) {
             const int subvolume =
                 m_shared.entersSubvolumes ? ::openat(fd, name, folderOpenFlags) : -1;
-            anotherMount = !mount.walksWith(holder, subvolume);
+            const int openError = errno;
+            // A subvolume this user may not open cannot be told plain or a
+            // snapshot, and is no other mount: like any folder that cannot
+            // be opened, it is part of the tree and unreadable (entering it
+            // fails again and counts it).
+            const bool refused =
+                subvolume < 0 && m_shared.entersSubvolumes &&
+                (openError == EACCES || openError == EPERM);
+            anotherMount = !refused && !mount.walksWith(holder, subvolume);
             if (subvolume >= 0) {
                 ::close(subvolume);
             }

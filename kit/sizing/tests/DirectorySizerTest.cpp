@@ -309,6 +309,46 @@ TEST_P(DirectorySizerTest, cloneCandidatesAreTheSharedExtentsTheFileSystemReport
     EXPECT_EQ(*seen, "clone bytes as the extent map");
 }
 
+// A btrfs subvolume that root keeps to itself (0700) inside a tree walked as
+// another user counts as unreadable, as the same content in a folder does:
+// it is no other mount, and leaving it out would hide it. Each tree holds a
+// readable file beside it.
+TEST_P(DirectorySizerTest, aSubvolumeTheUserCannotOpenIsUnreadableAsAFolderIs)
+{
+    const testing::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string home = (dir / "home").string();
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return testing::makeBtrfsHomeVolume((dir / "home.img").string(), home).empty() &&
+                   std::system(("set -e; cd '" + home +
+                                "'; for tree in as-folder as-subvolume; do mkdir $tree; "
+                                "head -c 1048576 /dev/urandom > $tree/readable.bin; done; "
+                                "mkdir as-folder/kept; btrfs subvolume create as-subvolume/kept "
+                                ">/dev/null; for tree in as-folder as-subvolume; do "
+                                "head -c 10485760 /dev/urandom > $tree/kept/secret.bin; "
+                                "chmod 0700 $tree/kept; done; sync")
+                                   .c_str()) == 0;
+        },
+        [&] {
+            const auto asUser = testing::runWithoutPrivileges([&] {
+                std::string found;
+                for (const char* tree : {"as-folder", "as-subvolume"}) {
+                    const auto measured = sizer().measure(home + "/" + tree);
+                    found += std::string(tree) + ": " +
+                             (measured ? std::to_string(measured->itemCount) + " file, " +
+                                             std::to_string(measured->unreadableCount) +
+                                             " unreadable; "
+                                       : "failed; ");
+                }
+                return found;
+            });
+            return asUser.value_or("could not run as another user");
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
+    EXPECT_EQ(*seen, "as-folder: 1 file, 1 unreadable; as-subvolume: 1 file, 1 unreadable; ");
+}
+
 TEST_P(DirectorySizerTest, whatIsMeasuredDependsOnWhatIsAtThePath)
 {
     testing::TempDir dir;
