@@ -77,4 +77,28 @@ std::int64_t sharedExtentBytes(const std::string& path)
     return total;
 }
 
+std::int64_t bytesSharedWith(const std::string& original, const std::string& copy)
+{
+    std::int64_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(copy)) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        const auto relative = std::filesystem::relative(entry.path(), copy);
+        const auto kept = fileExtents((std::filesystem::path(original) / relative).string());
+        for (const FileExtent& copied : fileExtents(entry.path().string())) {
+            for (const FileExtent& extent : kept) {
+                const std::uint64_t from = std::max(copied.physical, extent.physical);
+                const std::uint64_t to =
+                    std::min(copied.physical + static_cast<std::uint64_t>(copied.length),
+                             extent.physical + static_cast<std::uint64_t>(extent.length));
+                if (copied.shared && extent.shared && to > from) {
+                    bytes += static_cast<std::int64_t>(to - from);
+                }
+            }
+        }
+    }
+    return bytes;
+}
+
 } // namespace korvane::testing

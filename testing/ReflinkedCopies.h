@@ -42,4 +42,9 @@ std::vector<FileExtent> fileExtents(const std::string& path);
 // `path`, each file's at most its allocated bytes, as the sizer counts them.
 std::int64_t sharedExtentBytes(const std::string& path);
 
+// What the files below `copy` hold in the same blocks as the files of the
+// same names below `original`: the overlap of their shared extents'
+// physical ranges, as FS_IOC_FIEMAP reports them.
+std::int64_t bytesSharedWith(const std::string& original, const std::string& copy);
+
 } // namespace korvane::testing

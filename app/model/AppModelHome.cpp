@@ -134,8 +134,9 @@ AppModel::homeStorage(const std::vector<PlanItem>& selection) const
         breakdown = const_cast<AppModel*>(this)->systemDataBreakdown(*snapshot);
     }
     return memo.storage
-        .emplace(std::move(key), HomePresentation::storage(currentVolume(), bytes, selection,
-                                                           breakdown, gameBytes, unmeasured))
+        .emplace(std::move(key),
+                 HomePresentation::storage(currentVolume(), bytes, selection, breakdown, gameBytes,
+                                           unmeasured, snapshot ? snapshot->sharedCountedAgain() : 0))
         .first->second;
 }
 

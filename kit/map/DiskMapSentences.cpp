@@ -281,6 +281,28 @@ std::string DiskMap::notMeasuredSentence(std::optional<Unmeasured> reason)
     return {};
 }
 
+std::string DiskMap::excessSentence(std::int64_t changed, std::int64_t sharedAgain)
+{
+    constexpr std::string_view comment =
+        "Storage map and Home: the measured sizes exceed the used space, read before them";
+    if (sharedAgain < 1) {
+        return changed < 1 ? std::string() : excessSentence(changed);
+    }
+    if (changed < 1) {
+        return localized("The measured sizes add up to %@ more than the space in use: copies "
+                         "that share their space on disk (reflinked copies) count it in each "
+                         "place. Each size is shown as measured.",
+                         comment, {ByteFormat::string(sharedAgain)});
+    }
+    return localized("The measured sizes add up to %@ more than the space in use: copies that "
+                     "share their space on disk (reflinked copies) count %@ of it in each place, "
+                     "and files changed while Korvane measured them. Each size is shown as "
+                     "measured.",
+                     comment,
+                     {ByteFormat::string(saturatingAdd(changed, sharedAgain)),
+                      ByteFormat::string(sharedAgain)});
+}
+
 std::string DiskMap::excessSentence(std::int64_t excess)
 {
     return localized("The measured sizes add up to %@ more than the space in use: files changed "

@@ -243,6 +243,56 @@ TEST(homeStorage, withThePlacesSystemDataIsItsPartsAndTheRestIsNotMeasuredYet)
     EXPECT_EQ(over->parts[1].bytes, 14 * GB);
 }
 
+// On btrfs a reflinked copy counts its shared blocks in full while the used
+// space holds them once: with 20 GB counted again, the parts (60 GB used, 77
+// GB measured) fit the used space and what is counted again, the
+// remainder stays, the groups are rounded to their own sum rather than fitted
+// to the used space, and the note is the map's sentence naming the copies.
+// What the shared bytes don't explain is blamed on changes, as the map does.
+TEST(homeStorage, copiesThatShareTheirSpaceAreNamedAndNothingIsFittedToTheUsedSpace)
+{
+    using PartID = SystemDataBreakdown::PartID;
+    SystemDataBreakdown breakdown;
+    breakdown.placed = true;
+    breakdown.total = 30 * GB;
+    breakdown.inside = {
+        {PartID::appData, 12 * GB}, {PartID::spotlight, 2 * GB}, {PartID::notExplained, 16 * GB}};
+    struct Case {
+        const char* name;
+        std::int64_t sharedAgain;
+        std::int64_t remainder; // none: no remainder part
+        std::optional<std::string> note;
+    };
+    const Case cases[] = {
+        {"copies explain it all", 20 * GB, 3 * GB, DiskMap::excessSentence(0, 20 * GB)},
+        {"copies explain part", 10 * GB, 0, DiskMap::excessSentence(7 * GB, 10 * GB)},
+        {"no copies", 0, 0, DiskMap::excessSentence(17 * GB, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto storage = HomePresentation::storage(
+            volume(100 * GB, 40 * GB), groups(0, 4 * GB, 0, 5 * GB, 40 * GB), {}, breakdown,
+            3 * GB, DiskMap::Unmeasured::outsideHome, c.sharedAgain);
+        ASSERT_TRUE(storage);
+        EXPECT_EQ(storage->excessNote, c.note);
+        const auto notMeasured = std::ranges::find(storage->parts,
+                                                   std::string(HomePresentation::notMeasuredID),
+                                                   &HomePresentation::Storage::Part::id);
+        ASSERT_NE(notMeasured, storage->parts.end());
+        EXPECT_EQ(notMeasured->bytes, 16 * GB);
+        const auto rest = std::ranges::find(storage->parts,
+                                            std::string(HomePresentation::everythingElseID),
+                                            &HomePresentation::Storage::Part::id);
+        EXPECT_EQ(rest != storage->parts.end() ? rest->bytes : 0, c.remainder);
+        const auto personal = std::ranges::find(storage->parts, std::string("personal"),
+                                                &HomePresentation::Storage::Part::id);
+        ASSERT_NE(personal, storage->parts.end());
+        EXPECT_EQ(personal->shown, "40 GB");
+        EXPECT_EQ(storage->usedShown, "60 GB");
+        EXPECT_EQ(storage->scaleBytes, 40 * GB + shownSum(*storage));
+    }
+}
+
 TEST(homeOpportunity, eachCaseOfTheTable)
 {
     PlanItem open = item("open", StorageCategory::applicationCaches, 9 * GB);

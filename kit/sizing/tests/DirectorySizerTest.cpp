@@ -250,25 +250,8 @@ TEST_P(DirectorySizerTest, cloneCandidatesAreTheSharedExtentsTheFileSystemReport
                               std::to_string(expected) + "; ";
                 }
             };
-            const std::int64_t copySharedWithOriginal = [&] {
-                // What the copy holds in extents of the original: the
-                // overlap of their physical ranges.
-                std::int64_t bytes = 0;
-                for (const char* name : {"trip.mov", "clip.mov", "note.txt"}) {
-                    for (const auto& copied :
-                         testing::fileExtents(home + "/Videos-copy/" + name)) {
-                        for (const auto& kept : testing::fileExtents(home + "/Videos/" + name)) {
-                            const auto from = std::max(copied.physical, kept.physical);
-                            const auto to = std::min(copied.physical + copied.length,
-                                                     kept.physical + kept.length);
-                            bytes += copied.shared && kept.shared && to > from
-                                         ? static_cast<std::int64_t>(to - from)
-                                         : 0;
-                        }
-                    }
-                }
-                return bytes;
-            }();
+            const std::int64_t copySharedWithOriginal =
+                testing::bytesSharedWith(home + "/Videos", home + "/Videos-copy");
             // The fixture is what it was made for: the whole of trip.mov and
             // most of clip.mov shared, film.mov not at all.
             if (testing::sharedExtentBytes(home + "/Videos/trip.mov") != 3 * 1024 * 1024 ||
