@@ -135,8 +135,10 @@ AppModel::homeStorage(const std::vector<PlanItem>& selection) const
     }
     return memo.storage
         .emplace(std::move(key),
-                 HomePresentation::storage(currentVolume(), bytes, selection, breakdown, gameBytes,
-                                           unmeasured, snapshot ? snapshot->sharedCountedAgain() : 0))
+                 HomePresentation::storage(
+                     currentVolume(), bytes, selection, breakdown, gameBytes, unmeasured,
+                     snapshot ? snapshot->sharedCountedAgain() : 0,
+                     snapshot ? DiskMap::furtherCausesSentence(*snapshot, m_foldersPending) : ""))
         .first->second;
 }
 

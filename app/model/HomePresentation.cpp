@@ -102,7 +102,7 @@ std::optional<HomePresentation::Storage> HomePresentation::storage(
     const std::optional<VolumeStats>& volume, const std::array<std::int64_t, 6>& groupBytes,
     const std::vector<PlanItem>& selection, const std::optional<SystemDataBreakdown>& breakdown,
     std::int64_t gameBytes, std::optional<DiskMap::Unmeasured> unmeasured,
-    std::int64_t sharedAgain)
+    std::int64_t sharedAgain, const std::string& furtherCauses)
 {
     if (!volume || volume->totalBytes < 1)
         return std::nullopt;
@@ -213,6 +213,7 @@ std::optional<HomePresentation::Storage> HomePresentation::storage(
         part.bytes = notMeasured;
         part.shown = unsigned_(rounded.parts[kept.size() + (hasGames ? 1 : 0)]);
         part.explanation = DiskMap::notMeasuredSentence(unmeasured) + " " +
+                           (furtherCauses.empty() ? std::string() : furtherCauses + " ") +
                            localized("Explore Storage says why.", "Home: under Not measured yet");
         storage.parts.push_back(std::move(part));
     }

@@ -114,7 +114,8 @@ struct HomePresentation {
     // the figures count more than once as copies share their space
     // (StorageSnapshot::sharedCountedAgain): the used space holds it once,
     // so the parts may add up to that much more, and the excess note says
-    // so. The groups, rounded to one unit, add up to the used space shown
+    // so. `furtherCauses` (DiskMap::furtherCausesSentence) follows the
+    // not-measured part's explanation. The groups, rounded to one unit, add up to the used space shown
     // (or to the parts' own sum where they exceed it); when they overflow
     // the used space and what is counted again there is no remainder part. The volume's reserved blocks, when it keeps any,
     // are the last part.
@@ -123,7 +124,7 @@ struct HomePresentation {
             const std::vector<PlanItem>& selection,
             const std::optional<SystemDataBreakdown>& breakdown, std::int64_t gameBytes = 0,
             std::optional<DiskMap::Unmeasured> unmeasured = std::nullopt,
-            std::int64_t sharedAgain = 0);
+            std::int64_t sharedAgain = 0, const std::string& furtherCauses = {});
 
     // The home page's name of a display group ("Backups, mail & downloads"
     // for personal); the storage parts, the charts and What Changed use it.

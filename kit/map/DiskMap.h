@@ -212,7 +212,8 @@ public:
     std::string sentence(const MapBlock& block) const;
     // The same without the cloud addition.
     std::string changeSentence(const MapBlock& block) const;
-    // Why the grey (incomplete hidden) block is grey, with its size text.
+    // Why the grey (incomplete hidden) block is grey, with its size text:
+    // the first cause, then the further ones (furtherCausesSentence).
     std::string greyBlockSentence(const std::string& size) const;
     // Why the latest snapshot leaves space unmeasured.
     Unmeasured unmeasured() const;
@@ -221,6 +222,17 @@ public:
     // without making a map.
     static Unmeasured unmeasured(const StorageSnapshot& latest,
                                  const std::set<std::int64_t>& foldersPending);
+    // The causes beside the first (unmeasured()) that also leave space of
+    // `latest` unmeasured, as sentences to follow its own: system places
+    // only the helper reads beside backup snapshots it can size only while
+    // btrfs's quotas are on, places that couldn't be read at all, and always,
+    // where the system places were measured, the own blocks of the folders
+    // outside the home, which those places leave out (they count files).
+    // Their shares are unknown: each is what could not be measured. Empty
+    // where the system places were not measured, or the home's folders are
+    // the first cause. Home and the map both show it.
+    static std::string furtherCausesSentence(const StorageSnapshot& latest,
+                                             const std::set<std::int64_t>& foldersPending);
     // What the space no figure holds is, as one sentence for the rows that
     // show it beside the groups (Home's and System Data's "Not measured
     // yet"): that it is space in use none of the measured places holds yet,
@@ -313,6 +325,8 @@ public:
     static MapBlock fileBlock(const std::string& path, std::int64_t bytes);
 
 private:
+    // The grey block's sentence for the first cause alone.
+    std::string firstCauseSentence(const std::string& size) const;
     // Whether the hidden space of `figures` is space not measured yet, as
     // opposed to what the system keeps where no application can look.
     bool hiddenIsNotMeasured(const Figures& figures) const;

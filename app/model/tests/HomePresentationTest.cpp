@@ -231,6 +231,14 @@ TEST(homeStorage, withThePlacesSystemDataIsItsPartsAndTheRestIsNotMeasuredYet)
         EXPECT_TRUE(text.ends_with("Explore Storage says why.")) << text;
         EXPECT_EQ(text.find("administrator helper") != std::string::npos, helper) << text;
     }
+    // The further causes the map names follow the first.
+    const auto further =
+        HomePresentation::storage(volume(100 * GB, 40 * GB), groups(0, 4 * GB, 0, 5 * GB, 0), {},
+                                  breakdown, 3 * GB, Unmeasured::needsHelper, 0, "Also this.");
+    ASSERT_TRUE(further);
+    EXPECT_EQ(further->parts[3].explanation,
+              DiskMap::notMeasuredSentence(Unmeasured::needsHelper) +
+                  " Also this. Explore Storage says why.");
 
     // Parts beyond the total leave nothing unmeasured to show.
     breakdown.partsExceedTotal = true;
