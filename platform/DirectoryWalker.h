@@ -26,6 +26,11 @@
 // inside belong to that file system's own measurement, and would otherwise
 // be counted twice (or, for /proc, be meaningless).
 //
+// A visitor may ask an entry for the extents its file shares with other
+// files (WalkEntry::readSharedExtents): the file is then opened read-only
+// from the folder the walk has open, only where the walk's file system can
+// share extents (platform/SharedExtents.h), and its content is never read.
+//
 // Memory and descriptors stay bounded on any tree: the walk is iterative, a
 // folder's descriptor is closed once its last subfolder is opened, and past a
 // fixed number of open folders the shallowest is closed and reopened later

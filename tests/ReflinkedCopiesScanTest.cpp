@@ -9,7 +9,6 @@
 
 #include "WholeScan.h"
 #include "map/DiskMap.h"
-#include "platform/XdgTrash.h"
 #include "recipes/RuleStore.h"
 #include "scan/ScannerEnvironment.h"
 #include "testing/ChildProcess.h"
@@ -21,7 +20,6 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace korvane::reflinked_copies_scan_test {
 namespace {
@@ -35,13 +33,8 @@ TEST(ReflinkedCopiesScanTest, theMapNamesCopiesThatShareSpaceAndKeepsWhatIsNotMe
             return testing::makeHomeWithReflinkedCopy((dir / "home.img").string(), home).empty();
         },
         [&] {
-            ScannerEnvironment environment = ScannerEnvironment::live();
-            environment.context.home = home;
-            environment.context.systemRoot = dir.makeFolder("root").string();
-            environment.context.temporaryDirectory = std::nullopt;
-            environment.volumeURL = home;
-            environment.trashLocations = std::make_shared<platform::XdgTrash>(
-                platform::XdgTrash::Environment{home, std::nullopt, ::getuid(), {}});
+            const ScannerEnvironment environment =
+                main_road::homeVolumeEnvironment(home, dir.makeFolder("root").string());
             auto rules = RuleStore::bundled();
             if (!rules) {
                 return std::string("no recipes");

@@ -51,6 +51,19 @@ std::int64_t shownSum(const HomePresentation::Storage& storage)
                            [](std::int64_t sum, const auto& part) { return sum + part.bytes; });
 }
 
+// System Data where the system's places were measured: 30 GB, of which its
+// parts name 14 GB and 16 GB no measured figure holds.
+SystemDataBreakdown placedBreakdown()
+{
+    using PartID = SystemDataBreakdown::PartID;
+    SystemDataBreakdown breakdown;
+    breakdown.placed = true;
+    breakdown.total = 30 * GB;
+    breakdown.inside = {
+        {PartID::appData, 12 * GB}, {PartID::spotlight, 2 * GB}, {PartID::notExplained, 16 * GB}};
+    return breakdown;
+}
+
 TEST(homeStorage, theGroupsAndTheRemainderAddUpToTheUsedSpace)
 {
     // 1 TB disk, 600 GB used: five measured groups and what is left.
@@ -189,12 +202,7 @@ TEST(homeStorage, aTrustedSystemDataTotalReplacesTheMeasuredOneAndRenamesTheRema
 // measured yet"; the parts still add up to the used space.
 TEST(homeStorage, withThePlacesSystemDataIsItsPartsAndTheRestIsNotMeasuredYet)
 {
-    using PartID = SystemDataBreakdown::PartID;
-    SystemDataBreakdown breakdown;
-    breakdown.placed = true;
-    breakdown.total = 30 * GB;
-    breakdown.inside = {
-        {PartID::appData, 12 * GB}, {PartID::spotlight, 2 * GB}, {PartID::notExplained, 16 * GB}};
+    SystemDataBreakdown breakdown = placedBreakdown();
     const auto storage = HomePresentation::storage(
         volume(100 * GB, 40 * GB), groups(0, 4 * GB, 0, 5 * GB, 0), {}, breakdown, 3 * GB);
     ASSERT_TRUE(storage);
@@ -259,12 +267,7 @@ TEST(homeStorage, withThePlacesSystemDataIsItsPartsAndTheRestIsNotMeasuredYet)
 // What the shared bytes don't explain is blamed on changes, as the map does.
 TEST(homeStorage, copiesThatShareTheirSpaceAreNamedAndNothingIsFittedToTheUsedSpace)
 {
-    using PartID = SystemDataBreakdown::PartID;
-    SystemDataBreakdown breakdown;
-    breakdown.placed = true;
-    breakdown.total = 30 * GB;
-    breakdown.inside = {
-        {PartID::appData, 12 * GB}, {PartID::spotlight, 2 * GB}, {PartID::notExplained, 16 * GB}};
+    SystemDataBreakdown breakdown = placedBreakdown();
     struct Case {
         const char* name;
         std::int64_t sharedAgain;
