@@ -1,6 +1,7 @@
 #include "platform/DirectoryWalker.h"
 
 #include "platform/EntryMount.h"
+#include "platform/SharedExtents.h"
 #include "platform/UniqueFd.h"
 #include "support/CancellationError.h"
 
@@ -220,9 +221,10 @@ struct WalkAborted {};
 // count of entries met, and how the walk ends.
 class SharedWalk {
 public:
-    SharedWalk(const EntryMount& rootMount, std::int64_t checkInterval, int threads,
-               bool entersSubvolumes, std::stop_token stop)
+    SharedWalk(const EntryMount& rootMount, bool sharesExtents, std::int64_t checkInterval,
+               int threads, bool entersSubvolumes, std::stop_token stop)
         : rootMount(rootMount)
+        , sharesExtents(sharesExtents)
         , entersSubvolumes(entersSubvolumes)
         , checkInterval(checkInterval)
         , threads(static_cast<std::size_t>(threads))
@@ -385,6 +387,7 @@ public:
     }
 
     const EntryMount rootMount;  // the starting folder's: the walk stays in its mount
+    const bool sharesExtents;    // its file system can share extents between files
     const bool entersSubvolumes; // plain subvolumes are walked (see DirectoryWalker.h)
     const std::int64_t checkInterval;
     const std::size_t threads;        // while the cache answers
@@ -888,14 +891,23 @@ private:
         if (!anotherMount && mount.beginsSubvolumeBelow(holder)) {
             const int subvolume =
                 m_shared.entersSubvolumes ? ::openat(fd, name, folderOpenFlags) : -1;
-            anotherMount = !mount.walksWith(holder, subvolume);
+            const int openError = errno;
+            // A subvolume this user may not open cannot be told plain or a
+            // snapshot, and is no other mount: like any folder that cannot
+            // be opened, it is part of the tree and unreadable (entering it
+            // fails again and counts it).
+            const bool refused =
+                subvolume < 0 && m_shared.entersSubvolumes &&
+                (openError == EACCES || openError == EPERM);
+            anotherMount = !refused && !mount.walksWith(holder, subvolume);
             if (subvolume >= 0) {
                 ::close(subvolume);
             }
         }
         const std::string_view nameView(name);
         try {
-            m_task.visitor->visit(WalkEntry(fileStatus, anotherMount, nameView, *this, index));
+            m_task.visitor->visit(WalkEntry(fileStatus, anotherMount, nameView, *this, index, fd,
+                                            m_shared.sharesExtents));
         } catch (...) {
             m_shared.abandon();
             throw;
@@ -959,6 +971,19 @@ std::string WalkEntry::path() const
 std::string_view WalkEntry::topFolder() const
 {
     return m_state->topFolderOf(m_folder);
+}
+
+bool WalkEntry::readSharedExtents(
+    const std::function<void(std::uint64_t physical, std::int64_t length)>& shared) const
+{
+    if (!m_sharesExtents || m_isOnAnotherMount || m_status->kind != FileKind::regularFile ||
+        m_status->allocatedBytes < smallestFileAsked) {
+        return false;
+    }
+    return platform::readSharedExtents(m_folderFd, std::string(m_name), m_status->device,
+                                       m_status->inode, [&shared](const SharedExtent& extent) {
+                                           shared(extent.physical, extent.length);
+                                       });
 }
 
 std::expected<FileStatus, WalkError> readFileStatus(const std::string& path)
@@ -1044,8 +1069,8 @@ std::expected<WalkSummary, WalkError> DirectoryWalker::walkAt(int folderFd, cons
     root.path = path;
     root.identity = {opened->device, opened->inode};
     root.visitor = &visitor;
-    internal::SharedWalk shared(*opened, m_checkInterval, m_threadCount, m_entersSubvolumes,
-                                std::move(stop));
+    internal::SharedWalk shared(*opened, sharesExtents(root.fd.get()), m_checkInterval,
+                                m_threadCount, m_entersSubvolumes, std::move(stop));
     shared.run(root);
     return WalkSummary{shared.entryCount(), root.unreadable};
 }

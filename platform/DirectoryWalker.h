@@ -26,6 +26,11 @@
 // inside belong to that file system's own measurement, and would otherwise
 // be counted twice (or, for /proc, be meaningless).
 //
+// A visitor may ask an entry for the extents its file shares with other
+// files (WalkEntry::readSharedExtents): the file is then opened read-only
+// from the folder the walk has open, only where the walk's file system can
+// share extents (platform/SharedExtents.h), and its content is never read.
+//
 // Memory and descriptors stay bounded on any tree: the walk is iterative, a
 // folder's descriptor is closed once its last subfolder is opened, and past a
 // fixed number of open folders the shallowest is closed and reopened later
@@ -48,6 +53,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -109,16 +115,27 @@ public:
     // The name of the folder directly in the starting folder that holds the
     // entry, however deep; empty for an entry directly in the starting folder.
     std::string_view topFolder() const;
+    // Gives each extent of the entry that its file system shares with other
+    // files (see SharedExtents.h) to `shared`, reading the extent map from
+    // the folder the walk has open. Asked only of a regular file of the
+    // walk's own mount with at least smallestFileAsked allocated bytes, on a
+    // file system that can share extents: false for any other entry, without
+    // opening anything, and false when the map cannot be read.
+    bool readSharedExtents(const std::function<void(std::uint64_t physical,
+                                                    std::int64_t length)>& shared) const;
 
 private:
     friend class internal::WalkState;
     WalkEntry(const FileStatus& status, bool anotherMount, std::string_view name,
-              const internal::WalkState& state, std::size_t folder)
+              const internal::WalkState& state, std::size_t folder, int folderFd,
+              bool sharesExtents)
         : m_status(&status)
         , m_isOnAnotherMount(anotherMount)
         , m_name(name)
         , m_state(&state)
         , m_folder(folder)
+        , m_folderFd(folderFd)
+        , m_sharesExtents(sharesExtents)
     {
     }
     const FileStatus* m_status;
@@ -126,6 +143,8 @@ private:
     std::string_view m_name;
     const internal::WalkState* m_state;
     std::size_t m_folder;
+    int m_folderFd;       // the open folder the entry was listed in
+    bool m_sharesExtents; // the walk's file system can share extents
 };
 
 class WalkVisitor {

@@ -4,14 +4,13 @@
 // bytes come off the folder that holds what it found, so that each folder's
 // own bytes are what du gives for the rest of it.
 
-#include "testing/WholeScan.h"
-#include "platform/XdgTrash.h"
 #include "recipes/RuleStore.h"
 #include "scan/ScannerEnvironment.h"
 #include "testing/ChildProcess.h"
 #include "testing/DiskUsage.h"
 #include "testing/LabelledBtrfsHome.h"
 #include "testing/TempDir.h"
+#include "testing/WholeScan.h"
 #include "timeline/HomeFolders.h"
 #include "timeline/SnapshotBuilder.h"
 #include "timeline/TimelineEngine.h"
@@ -19,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace korvane::home_volume_figures_test {
 namespace {
@@ -69,13 +67,8 @@ TEST(HomeVolumeFiguresTest, theHomesFoldersAddUpToDuAndEachRecipeComesOffTheFold
             return true;
         },
         [&] {
-            ScannerEnvironment environment = ScannerEnvironment::live();
-            environment.context.home = home;
-            environment.context.systemRoot = dir.makeFolder("root").string();
-            environment.context.temporaryDirectory = std::nullopt;
-            environment.volumeURL = home;
-            environment.trashLocations = std::make_shared<platform::XdgTrash>(
-                platform::XdgTrash::Environment{home, std::nullopt, ::getuid(), {}});
+            const ScannerEnvironment environment =
+                testing::homeVolumeEnvironment(home, dir.makeFolder("root").string());
             auto rules = RuleStore::bundled();
             if (!rules) {
                 return std::string("no recipes");

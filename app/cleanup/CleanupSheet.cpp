@@ -886,7 +886,8 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
                 parts](const CleanupFlow& current) {
         if (footerRef) {
             footerRef->setInputs({current.inTrashBytes, current.inTrashCount, current.trashedItems,
-                                  current.trashDeletion, current.inTrashBytesEstimated});
+                                  current.trashDeletion, current.inTrashBytesEstimated,
+                                  P::sharesSpaceWithCopies(current.items)});
             footerRef->setVisible(summary.movedToTrash > 0 &&
                                   current.trashDeletion.phase !=
                                       TrashDeletionState::Phase::notOffered);

@@ -185,6 +185,12 @@ std::string runningCancelTitle(bool stopping)
     return localized("Cancel", "Stops a running clean-up after the current item");
 }
 
+bool sharesSpaceWithCopies(const std::vector<PlanItem>& items)
+{
+    return std::ranges::any_of(
+        items, [](const PlanItem& item) { return item.finding.measurement.sharesSpaceWithCopies(); });
+}
+
 std::int64_t headlineBytes(const FinishedSummary& summary)
 {
     if (summary.movedToTrash >= 1)

@@ -99,6 +99,11 @@ std::string headline(const FinishedSummary& summary, const std::string& sizeText
                      bool trashBytesEstimated = false);
 // The bytes the headline counts to (0 when it names none).
 std::int64_t headlineBytes(const FinishedSummary& summary);
+
+// Whether a finding of `items` shares much of its space with copies
+// (SizeMeasurement::sharesSpaceWithCopies): the space its removal gives back
+// is then less than its size, and no figure of the sheet promises it.
+bool sharesSpaceWithCopies(const std::vector<PlanItem>& items);
 // The line on simulators deleted permanently, when there were any.
 std::optional<std::string> permanentLine(const FinishedSummary& summary);
 

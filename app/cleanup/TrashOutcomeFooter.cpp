@@ -41,7 +41,8 @@ TrashOutcomeFooter::TrashOutcomeFooter(std::string idPrefix, Wording wording,
         auto* message = new CountUpBytesText(
             [shown](const std::string& size) {
                 return TrashOutcomeFooterText::amountMessage(
-                    TrashOutcomeFooterText::deletedSizeText(size, shown->estimated));
+                    TrashOutcomeFooterText::deletedSizeText(size, shown->estimated),
+                    shown->sharesSpace);
             },
             m_offered);
         message->setObjectName(qt(m_prefix + ".inTrashAmount"));
@@ -152,6 +153,7 @@ void TrashOutcomeFooter::update()
         return;
     case Phase::offered:
         m_shown->estimated = m_inputs.inTrashBytesEstimated;
+        m_shown->sharesSpace = m_inputs.sharesSpace;
         if (m_amount)
             m_amount->setBytes(m_inputs.inTrashBytes);
         m_delete->setVisible(!m_inputs.items.empty());

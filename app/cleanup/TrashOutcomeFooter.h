@@ -40,6 +40,9 @@ public:
         std::vector<TrashedItem> items; // what "Delete from Trash" deletes
         TrashDeletionState state;
         bool inTrashBytesEstimated = false; // a size in the Trash is only the scan's
+        // Some of it shares its space with copies: emptying the Trash gives
+        // back less than its size.
+        bool sharesSpace = false;
         bool operator==(const Inputs&) const = default;
     };
 
@@ -70,6 +73,7 @@ private:
         std::int64_t deletedBytes = 0;
         std::int64_t stillInTrash = 0;
         std::int64_t gone = 0;
+        bool sharesSpace = false; // the offered amount shares its space with copies
     };
     std::shared_ptr<Shown> m_shown = std::make_shared<Shown>();
 

@@ -5,8 +5,14 @@
 
 namespace korvane::app::TrashOutcomeFooterText {
 
-std::string amountMessage(const std::string& sizeText)
+std::string amountMessage(const std::string& sizeText, bool sharesSpace)
 {
+    if (sharesSpace)
+        return localized("%@ is in the Trash. Emptying the Trash gets back at most that space: "
+                         "files that share it with copies give back less.",
+                         "After a removal of files some of which share their space with copies; "
+                         "the placeholder is a size that counts up",
+                         {sizeText});
     return localized("%@ is in the Trash. Empty the Trash to get the space back.",
                      "After a removal; the placeholder is a size that counts up", {sizeText});
 }

@@ -7,8 +7,10 @@
 
 namespace korvane::app::TrashOutcomeFooterText {
 
-// "4 GB is in the Trash. Empty the Trash to get the space back."
-std::string amountMessage(const std::string& sizeText);
+// "4 GB is in the Trash. Empty the Trash to get the space back."; where
+// `sharesSpace` (some of it shares its space with copies), that emptying
+// the Trash gets back at most that much.
+std::string amountMessage(const std::string& sizeText, bool sharesSpace = false);
 std::string consequencesFirstLine();
 std::string consequencesSecondLine();
 std::string openTrashTitle();

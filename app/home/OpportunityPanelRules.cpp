@@ -6,6 +6,8 @@
 #include "support/Overloaded.h"
 #include "text/ByteFormat.h"
 
+#include <algorithm>
+
 namespace korvane::app {
 
 bool hasMoreOptions(const std::vector<PlanItem>& planItems, const std::set<std::string>& cleaned,
@@ -59,7 +61,17 @@ OpportunityPanelContent opportunityPanelContent(const OpportunityPanelInputs& in
                                 : localized("Ready to clean up", "Home: over the top pick's size");
                 for (const PlanItem& item : in.selection)
                     out.totalBytes += item.action.estimatedBytes;
-                out.amount = ByteFormat::estimate(out.totalBytes);
+                // Copies that share their space give back less than their
+                // size: the figure is then only what it can come to.
+                out.amount =
+                    std::ranges::any_of(in.selection,
+                                        [](const PlanItem& item) {
+                                            return item.finding.measurement.sharesSpaceWithCopies();
+                                        })
+                        ? localized("Up to %@", "Home: the size a selection of files sharing "
+                                                "their space with copies can give back at most",
+                                    {ByteFormat::string(out.totalBytes)})
+                        : ByteFormat::estimate(out.totalBytes);
                 out.preview = HomePresentation::selectionConsequenceLine(in.selection);
                 out.reviewTitle = HomePresentation::reviewButtonTitle(out.totalBytes);
                 out.link = hasMoreOptions(in.planItems, in.cleaned, review.item.action.id) ||

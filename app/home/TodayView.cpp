@@ -836,9 +836,13 @@ void HomePage::refreshOverview()
             static_cast<std::int64_t>(selection.size() - 3))));
 
     const auto blocked = m_model.accessBlockedResults();
-    const bool figuresOff = storage && (!storage->isConsistent || storage->candidateWasClamped);
+    const bool figuresOff = storage && (!storage->isConsistent || storage->candidateWasClamped ||
+                                        storage->excessNote);
     m_notes->setVisible(storage && (figuresOff || !blocked.empty()));
     m_outOfDate->setVisible(figuresOff);
+    if (figuresOff)
+        m_outOfDate->setText(
+            qt(storage->excessNote.value_or(HomePresentation::inconsistencyNote())));
     m_accessRow->setVisible(!blocked.empty());
     m_accessCount->setText(qt(localizedPlural("%lld folder not measured",
                                               "%lld folders not measured",

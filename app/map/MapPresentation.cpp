@@ -175,10 +175,12 @@ std::string mapActionIdentifier(MapAction action)
 std::optional<MapCoverage> MapCoverage::of(const DiskMap::Coverage& figures)
 {
     if (figures.used < 1 ||
-        (figures.notMeasured < 1 && figures.hiddenBySystem < 1 && figures.excess < 1))
+        (figures.notMeasured < 1 && figures.hiddenBySystem < 1 && figures.excess < 1 &&
+         figures.sharedAgain < 1))
         return std::nullopt;
     return MapCoverage{figures.used,           figures.measured(), figures.notMeasured,
-                       figures.hiddenBySystem, figures.reason,     figures.excess};
+                       figures.hiddenBySystem, figures.reason,     figures.excess,
+                       figures.sharedAgain};
 }
 
 std::int64_t MapCoverage::share() const
@@ -275,8 +277,9 @@ std::string coverageHiddenLine(const MapCoverage& coverage, bool needsAccess)
                                       "Storage map coverage: space hidden by macOS",
                                       {ByteFormat::string(coverage.macOSBytes)}));
     }
-    if (coverage.excessBytes >= 1) {
-        sentences.push_back(DiskMap::excessSentence(coverage.excessBytes));
+    if (coverage.excessBytes >= 1 || coverage.sharedAgainBytes >= 1) {
+        sentences.push_back(
+            DiskMap::excessSentence(coverage.excessBytes, coverage.sharedAgainBytes));
     }
     std::string line;
     for (const std::string& sentence : sentences)

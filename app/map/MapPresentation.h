@@ -69,8 +69,11 @@ struct MapCoverage {
     // Why notMeasuredBytes aren't measured (DiskMap::unmeasured()); none
     // when the map doesn't say.
     std::optional<DiskMap::Unmeasured> reason;
-    // What the measured figures add up to beyond the used space.
+    // What the measured figures add up to beyond the used space and the
+    // bytes they count again.
     std::int64_t excessBytes = 0;
+    // The bytes they count more than once, as copies share their space.
+    std::int64_t sharedAgainBytes = 0;
 
     // The map's own coverage (DiskMap::coverage()); none when nothing is
     // used, or nothing is hidden and the figures fit.

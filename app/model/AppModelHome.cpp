@@ -134,8 +134,11 @@ AppModel::homeStorage(const std::vector<PlanItem>& selection) const
         breakdown = const_cast<AppModel*>(this)->systemDataBreakdown(*snapshot);
     }
     return memo.storage
-        .emplace(std::move(key), HomePresentation::storage(currentVolume(), bytes, selection,
-                                                           breakdown, gameBytes, unmeasured))
+        .emplace(std::move(key),
+                 HomePresentation::storage(
+                     currentVolume(), bytes, selection, breakdown, gameBytes, unmeasured,
+                     snapshot ? snapshot->sharedCountedAgain() : 0,
+                     snapshot ? DiskMap::furtherCausesSentence(*snapshot, m_foldersPending) : ""))
         .first->second;
 }
 

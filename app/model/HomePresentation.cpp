@@ -1,5 +1,6 @@
 #include "model/HomePresentation.h"
 
+#include "support/CheckedNumber.h"
 #include "support/ListText.h"
 #include "support/Localized.h"
 #include "support/Overloaded.h"
@@ -100,7 +101,8 @@ std::string HomePresentation::groupTitle(DisplayGroup group)
 std::optional<HomePresentation::Storage> HomePresentation::storage(
     const std::optional<VolumeStats>& volume, const std::array<std::int64_t, 6>& groupBytes,
     const std::vector<PlanItem>& selection, const std::optional<SystemDataBreakdown>& breakdown,
-    std::int64_t gameBytes, std::optional<DiskMap::Unmeasured> unmeasured)
+    std::int64_t gameBytes, std::optional<DiskMap::Unmeasured> unmeasured,
+    std::int64_t sharedAgain, const std::string& furtherCauses)
 {
     if (!volume || volume->totalBytes < 1)
         return std::nullopt;
@@ -136,8 +138,18 @@ std::optional<HomePresentation::Storage> HomePresentation::storage(
     const bool hasNotMeasured = notMeasured >= 1;
     if (hasNotMeasured)
         measured = saturatingAdd(measured, notMeasured);
-    storage.isConsistent = kept.empty() || storage.usedBytes >= measured;
-    const std::int64_t remainder = storage.isConsistent ? storage.usedBytes - measured : 0;
+    // The parts count shared extents in each file that holds them; the used
+    // space holds them once (DiskMap::Figures::sharedAgain, the map's rule).
+    sharedAgain = std::max<std::int64_t>(0, sharedAgain);
+    const std::int64_t room = saturatingAdd(storage.usedBytes, sharedAgain);
+    storage.isConsistent = kept.empty() || room >= measured;
+    const std::int64_t remainder = storage.isConsistent ? room - measured : 0;
+    const std::int64_t partsTotal = saturatingAdd(measured, remainder);
+    const bool overflows = !kept.empty() && partsTotal > storage.usedBytes;
+    if (overflows) {
+        const std::int64_t changed = std::max<std::int64_t>(0, saturatingSubtract(measured, room));
+        storage.excessNote = DiskMap::excessSentence(changed, sharedAgain);
+    }
 
     std::array<std::int64_t, 6> selected{};
     for (const PlanItem& item : selection) {
@@ -156,7 +168,7 @@ std::optional<HomePresentation::Storage> HomePresentation::storage(
     if (hasRemainder)
         shownParts.push_back(remainder);
     const RoundedBreakdown rounded =
-        ByteFormat::breakdown(std::max(measured, storage.usedBytes), shownParts);
+        ByteFormat::breakdown(std::max(partsTotal, storage.usedBytes), shownParts);
     const auto unsigned_ = [](std::string text) {
         if (text.starts_with('+'))
             text.erase(0, 1);
@@ -201,6 +213,7 @@ std::optional<HomePresentation::Storage> HomePresentation::storage(
         part.bytes = notMeasured;
         part.shown = unsigned_(rounded.parts[kept.size() + (hasGames ? 1 : 0)]);
         part.explanation = DiskMap::notMeasuredSentence(unmeasured) + " " +
+                           (furtherCauses.empty() ? std::string() : furtherCauses + " ") +
                            localized("Explore Storage says why.", "Home: under Not measured yet");
         storage.parts.push_back(std::move(part));
     }
@@ -249,14 +262,13 @@ std::optional<HomePresentation::Storage> HomePresentation::storage(
         }
         storage.parts.push_back(std::move(part));
     }
-    storage.usedShown =
-        storage.isConsistent ? rounded.total : ByteFormat::string(storage.usedBytes);
+    storage.usedShown = overflows ? ByteFormat::string(storage.usedBytes) : rounded.total;
     storage.totalShown = ByteFormat::string(storage.totalBytes);
     storage.freeShown = ByteFormat::string(storage.freeBytes);
     storage.scaleBytes =
-        storage.isConsistent
-            ? storage.totalBytes
-            : saturatingAdd(saturatingAdd(storage.freeBytes, measured), storage.reservedBytes);
+        overflows
+            ? saturatingAdd(saturatingAdd(storage.freeBytes, partsTotal), storage.reservedBytes)
+            : storage.totalBytes;
     return storage;
 }
 

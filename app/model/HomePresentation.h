@@ -71,8 +71,13 @@ struct HomePresentation {
         std::int64_t usedBytes = 0;
         std::int64_t reservedBytes = 0;
         std::string reservedShown; // empty without reserved blocks
-        // False when the measured groups add up to more than the used space.
+        // False when the measured groups add up to more than the used space
+        // (and the bytes they count again as copies share their space).
         bool isConsistent = true;
+        // Where the parts add up to more than the used space: by how much
+        // and why (DiskMap::excessSentence, the map's own rule); none when
+        // they fit.
+        std::optional<std::string> excessNote;
         // True when a selected item's share had to be cut to its group's size.
         bool candidateWasClamped = false;
 
@@ -105,15 +110,21 @@ struct HomePresentation {
     // games' folders outside the home (`gameBytes`, a part when at least 1
     // byte), then what no measured figure holds yet (a part when at least
     // 1 byte; its explanation says what it holds for `unmeasured`, the
-    // storage map's reason, DiskMap::unmeasured()). The groups, rounded to one
-    // unit, add up to the used space shown; when they overflow it there is
-    // no remainder part. The volume's reserved blocks, when it keeps any,
+    // storage map's reason, DiskMap::unmeasured()). `sharedAgain` is what
+    // the figures count more than once as copies share their space
+    // (StorageSnapshot::sharedCountedAgain): the used space holds it once,
+    // so the parts may add up to that much more, and the excess note says
+    // so. `furtherCauses` (DiskMap::furtherCausesSentence) follows the
+    // not-measured part's explanation. The groups, rounded to one unit, add up to the used space shown
+    // (or to the parts' own sum where they exceed it); when they overflow
+    // the used space and what is counted again there is no remainder part. The volume's reserved blocks, when it keeps any,
     // are the last part.
     static std::optional<Storage>
     storage(const std::optional<VolumeStats>& volume, const std::array<std::int64_t, 6>& groupBytes,
             const std::vector<PlanItem>& selection,
             const std::optional<SystemDataBreakdown>& breakdown, std::int64_t gameBytes = 0,
-            std::optional<DiskMap::Unmeasured> unmeasured = std::nullopt);
+            std::optional<DiskMap::Unmeasured> unmeasured = std::nullopt,
+            std::int64_t sharedAgain = 0, const std::string& furtherCauses = {});
 
     // The home page's name of a display group ("Backups, mail & downloads"
     // for personal); the storage parts, the charts and What Changed use it.

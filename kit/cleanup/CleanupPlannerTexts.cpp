@@ -11,14 +11,6 @@ namespace korvane {
 
 namespace {
 
-// More than a tenth of the finding's bytes may share storage with clones.
-// Compared in whole numbers: clone × 10 > allocated exactly when clone is
-// above allocated / 10 rounded down.
-bool hasManyCloneCandidates(const SizeMeasurement& measurement)
-{
-    return measurement.allocatedBytes > 0 &&
-           measurement.cloneCandidateBytes > measurement.allocatedBytes / 10;
-}
 
 Reversibility reversibilityOf(const ClassificationRule& rule)
 {
@@ -125,7 +117,7 @@ ConsequencePreview CleanupPlanner::consequences(const StorageFinding& finding,
                                                 std::int64_t estimate)
 {
     const ClassificationRule& rule = finding.rule;
-    const bool clones = hasManyCloneCandidates(finding.measurement);
+    const bool clones = finding.measurement.sharesSpaceWithCopies();
 
     ConsequencePreview preview;
     preview.expectedRecoverableBytes = estimate;

@@ -104,10 +104,16 @@ public:
         std::set<std::string> unreadable;            // the snapshot's unreadable folders
         std::set<std::string> partial;               // its partly read folders
         std::int64_t hidden = 0;                     // what nothing else explains, at least 0
-        // What the figures add up to beyond the used space, 0 when they fit
-        // (a disk written to while it was walked): every figure keeps its
-        // measured size, and the coverage says by how much they exceed it.
+        // What the figures add up to beyond the used space and the bytes
+        // they count again (sharedAgain), 0 when they fit (a disk written to
+        // while it was walked): every figure keeps its measured size, and
+        // the coverage says by how much they exceed it.
         std::int64_t excess = 0;
+        // The bytes the figures count more than once, as files share their
+        // extents with copies (StorageSnapshot::sharedCountedAgain): the
+        // used space holds them once, so they take no room from the hidden
+        // block.
+        std::int64_t sharedAgain = 0;
         // With the Linux system places only:
         bool placed = false;                // the snapshot measured them
         std::optional<std::int64_t> system; // the installed system
@@ -206,7 +212,8 @@ public:
     std::string sentence(const MapBlock& block) const;
     // The same without the cloud addition.
     std::string changeSentence(const MapBlock& block) const;
-    // Why the grey (incomplete hidden) block is grey, with its size text.
+    // Why the grey (incomplete hidden) block is grey, with its size text:
+    // the first cause, then the further ones (furtherCausesSentence).
     std::string greyBlockSentence(const std::string& size) const;
     // Why the latest snapshot leaves space unmeasured.
     Unmeasured unmeasured() const;
@@ -215,6 +222,17 @@ public:
     // without making a map.
     static Unmeasured unmeasured(const StorageSnapshot& latest,
                                  const std::set<std::int64_t>& foldersPending);
+    // The causes beside the first (unmeasured()) that also leave space of
+    // `latest` unmeasured, as sentences to follow its own: system places
+    // only the helper reads beside backup snapshots it can size only while
+    // btrfs's quotas are on, places that couldn't be read at all, and always,
+    // where the system places were measured, the own blocks of the folders
+    // outside the home, which those places leave out (they count files).
+    // Their shares are unknown: each is what could not be measured. Empty
+    // where the system places were not measured, or the home's folders are
+    // the first cause. Home and the map both show it.
+    static std::string furtherCausesSentence(const StorageSnapshot& latest,
+                                             const std::set<std::int64_t>& foldersPending);
     // What the space no figure holds is, as one sentence for the rows that
     // show it beside the groups (Home's and System Data's "Not measured
     // yet"): that it is space in use none of the measured places holds yet,
@@ -224,6 +242,13 @@ public:
     // used space (Coverage::excess): by how much, and that each size is as
     // measured.
     static std::string excessSentence(std::int64_t excess);
+    // The one sentence of Home, the map and every page showing the figures
+    // beside the used space, where they add up to more than it: by how much
+    // (`changed` + `sharedAgain`) and why: copies that share their space
+    // counted in each place (`sharedAgain`, Coverage::sharedAgain), files
+    // that changed while they were measured (`changed`, Coverage::excess),
+    // or both; empty when both are below 1. Plain C++: no Qt.
+    static std::string excessSentence(std::int64_t changed, std::int64_t sharedAgain);
 
     // How much of the latest snapshot's used space the top level measures:
     // the figures the map's coverage line and the diagnostic report give.
@@ -232,6 +257,7 @@ public:
         std::int64_t notMeasured = 0;     // the hatched block: space no figure holds yet
         std::int64_t hiddenBySystem = 0;  // the hidden block when it is complete
         std::int64_t excess = 0;          // Figures::excess
+        std::int64_t sharedAgain = 0;     // Figures::sharedAgain
         std::optional<Unmeasured> reason; // why notMeasured isn't measured
 
         // used less what is not measured and what the system hides, at least 0.
@@ -299,6 +325,8 @@ public:
     static MapBlock fileBlock(const std::string& path, std::int64_t bytes);
 
 private:
+    // The grey block's sentence for the first cause alone.
+    std::string firstCauseSentence(const std::string& size) const;
     // Whether the hidden space of `figures` is space not measured yet, as
     // opposed to what the system keeps where no application can look.
     bool hiddenIsNotMeasured(const Figures& figures) const;

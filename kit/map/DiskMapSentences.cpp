@@ -71,6 +71,18 @@ SnapshotSizing snapshotSizing(const std::optional<LocalSnapshotInfo>& snapshots)
     return sizing;
 }
 
+// Whether a system place (or the games' folders outside the home) has
+// `problem`: its size missing, or (unless `wholly`) only partial.
+bool hasPlaceProblem(const SystemFacts& facts, SystemPlaceProblem problem, bool wholly)
+{
+    const auto matches = [&](const SystemPlaceFigure& figure) {
+        return figure.problem == problem && (!figure.bytes || (!wholly && figure.isPartial));
+    };
+    return std::ranges::any_of(*facts.places,
+                               [&](const auto& entry) { return matches(entry.second); }) ||
+           (facts.gameFolders && matches(*facts.gameFolders));
+}
+
 } // namespace
 
 bool hasUnreadableTopFolder(const StorageSnapshot& snapshot)
@@ -195,18 +207,8 @@ DiskMap::Unmeasured DiskMap::unmeasured(const StorageSnapshot& latest,
     }
     if (latest.system && latest.system->places) {
         const SystemFacts& facts = *latest.system;
-        std::vector<const SystemPlaceFigure*> figures;
-        for (const auto& [id, figure] : *facts.places) {
-            figures.push_back(&figure);
-        }
-        if (facts.gameFolders) {
-            figures.push_back(&*facts.gameFolders);
-        }
         const auto has = [&](SystemPlaceProblem problem, bool wholly) {
-            return std::ranges::any_of(figures, [&](const SystemPlaceFigure* figure) {
-                return figure->problem == problem &&
-                       (!figure->bytes || (!wholly && figure->isPartial));
-            });
+            return hasPlaceProblem(facts, problem, wholly);
         };
         const SnapshotSizing snapshots = snapshotSizing(facts.localSnapshots);
         if (has(SystemPlaceProblem::needsHelper, false) ||
@@ -232,6 +234,44 @@ DiskMap::Unmeasured DiskMap::unmeasured(const StorageSnapshot& latest,
         }
     }
     return Unmeasured::outsideHome;
+}
+
+std::string DiskMap::furtherCausesSentence(const StorageSnapshot& latest,
+                                          const std::set<std::int64_t>& foldersPending)
+{
+    if (!latest.system || !latest.system->places) {
+        return {};
+    }
+    const Unmeasured first = unmeasured(latest, foldersPending);
+    if (first == Unmeasured::foldersPending || first == Unmeasured::unreadableFolders) {
+        return {};
+    }
+    const SystemFacts& facts = *latest.system;
+    constexpr std::string_view comment =
+        "Beside the first reason why space is not measured yet, each other one that holds";
+    std::vector<std::string> sentences;
+    const SnapshotSizing snapshots = snapshotSizing(facts.localSnapshots);
+    if (first == Unmeasured::needsHelper &&
+        hasPlaceProblem(facts, SystemPlaceProblem::needsHelper, false) &&
+        snapshots != SnapshotSizing::exact) {
+        sentences.push_back(localized(
+            "Backup snapshots are in it too: the helper can size them only while btrfs's quotas "
+            "are on.",
+            comment));
+    }
+    if (first != Unmeasured::unreadablePlaces &&
+        hasPlaceProblem(facts, SystemPlaceProblem::unreadable, true)) {
+        sentences.push_back(
+            localized("So are system folders Korvane couldn't read at all.", comment));
+    }
+    sentences.push_back(localized("So are the system folders' own blocks (their lists of "
+                                  "entries): the system's places count their files.",
+                                  comment));
+    std::string line;
+    for (const std::string& sentence : sentences) {
+        line += (line.empty() ? "" : " ") + sentence;
+    }
+    return line;
 }
 
 std::string DiskMap::notMeasuredSentence(std::optional<Unmeasured> reason)
@@ -281,6 +321,28 @@ std::string DiskMap::notMeasuredSentence(std::optional<Unmeasured> reason)
     return {};
 }
 
+std::string DiskMap::excessSentence(std::int64_t changed, std::int64_t sharedAgain)
+{
+    constexpr std::string_view comment =
+        "Storage map and Home: the measured sizes exceed the used space, read before them";
+    if (sharedAgain < 1) {
+        return changed < 1 ? std::string() : excessSentence(changed);
+    }
+    if (changed < 1) {
+        return localized("The measured sizes add up to %@ more than the space in use: copies "
+                         "that share their space on disk (reflinked copies) count it in each "
+                         "place. Each size is shown as measured.",
+                         comment, {ByteFormat::string(sharedAgain)});
+    }
+    return localized("The measured sizes add up to %@ more than the space in use: copies that "
+                     "share their space on disk (reflinked copies) count %@ of it in each place, "
+                     "and files changed while Korvane measured them. Each size is shown as "
+                     "measured.",
+                     comment,
+                     {ByteFormat::string(saturatingAdd(changed, sharedAgain)),
+                      ByteFormat::string(sharedAgain)});
+}
+
 std::string DiskMap::excessSentence(std::int64_t excess)
 {
     return localized("The measured sizes add up to %@ more than the space in use: files changed "
@@ -291,6 +353,14 @@ std::string DiskMap::excessSentence(std::int64_t excess)
 }
 
 std::string DiskMap::greyBlockSentence(const std::string& size) const
+{
+    const std::string further =
+        m_isDrive ? std::string() : furtherCausesSentence(m_latest, m_engine.foldersPending);
+    const std::string first = firstCauseSentence(size);
+    return further.empty() ? first : first + " " + further;
+}
+
+std::string DiskMap::firstCauseSentence(const std::string& size) const
 {
     const Unmeasured reason = unmeasured();
     if (reason == Unmeasured::needsHelper) {

@@ -39,6 +39,7 @@ DiskMap::Figures DiskMap::figures(const StorageSnapshot& snapshot) const
 {
     Figures figures;
     figures.used = snapshot.usedBytes();
+    figures.sharedAgain = m_isDrive ? 0 : snapshot.sharedCountedAgain();
     figures.unreadable = internal::unreadableFolders(snapshot);
     figures.partial = internal::partialFolders(snapshot);
     const std::optional<SystemFacts>& facts = snapshot.system;
@@ -62,7 +63,9 @@ DiskMap::Figures DiskMap::figures(const StorageSnapshot& snapshot) const
         }
     }
 
-    std::int64_t room = figures.used;
+    // The figures count shared extents in each file that holds them; the
+    // used space holds them once.
+    std::int64_t room = saturatingAdd(figures.used, figures.sharedAgain);
     if (!m_isDrive) {
         // The groups, the applications and what the Linux places name at
         // the top: the one breakdown Home and System Data read too.
@@ -142,6 +145,7 @@ DiskMap::Coverage DiskMap::coverage() const
     (hiddenIsNotMeasured(current) ? coverage.notMeasured : coverage.hiddenBySystem) =
         current.hidden;
     coverage.excess = current.excess;
+    coverage.sharedAgain = current.sharedAgain;
     coverage.reason = unmeasured();
     return coverage;
 }

@@ -111,6 +111,7 @@ FolderSizes FolderSizes::compacted() const
     result.unreadable = unreadable;
     result.pinned = pinned;
     result.partial = partial;
+    result.sharedCountedAgain = sharedCountedAgain;
     return result;
 }
 
@@ -387,6 +388,7 @@ Json JsonCodec<FolderSizes>::encode(const FolderSizes& value)
     setOptional(json, "partial", value.partial);
     setOptional(json, "cloudOnly", value.cloudOnly);
     setOptional(json, "hardLinked", value.hardLinked);
+    setOptional(json, "sharedCountedAgain", value.sharedCountedAgain);
     return json;
 }
 
@@ -405,6 +407,7 @@ FolderSizes JsonCodec<FolderSizes>::decode(const JsonDecoder& decoder)
     value.partial = decoder.optional<std::vector<std::string>>("partial");
     value.cloudOnly = optionalByteCounts(decoder, "cloudOnly");
     value.hardLinked = decoder.optional<std::vector<std::string>>("hardLinked");
+    value.sharedCountedAgain = decoder.optional<std::int64_t>("sharedCountedAgain");
     value = withoutHomeTrash(std::move(value));
     if (!decoder.optional<bool>(rootsInFoldersKey).value_or(false)) {
         value = withRootsInTheirFolders(std::move(value));

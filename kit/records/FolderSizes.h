@@ -66,6 +66,12 @@ struct FolderSizes {
     // (hard links): their sizes are never reused, since how much each adds
     // to the folder around it depends on where the other names are.
     std::optional<std::vector<std::string>> hardLinked;
+    // Of the bytes the measured folders count, those in extents another of
+    // them (or another file of the same) already counted: a file and its
+    // reflinked copy each count the blocks they share, which the used space
+    // holds once (sizing/SharedExtentBytes.h). None: not measured (a record
+    // made before the folders' shared extents were read, or of a drive).
+    std::optional<std::int64_t> sharedCountedAgain;
 
     bool operator==(const FolderSizes&) const = default;
 
@@ -80,8 +86,9 @@ struct FolderSizes {
     // the nested roots (which the folder around them holds, so they say what
     // it holds besides them).
     // Labels and cloud-only bytes follow the kept sizes; inode numbers stay
-    // only for kept application folders; the journal position, parts, access
-    // tiers and hard-linked folders are dropped. Compacting a compacted value
+    // only for kept application folders; the bytes counted again stay; the
+    // journal position, parts, access tiers and hard-linked folders are
+    // dropped. Compacting a compacted value
     // changes nothing.
     FolderSizes compacted() const;
 

@@ -8,14 +8,25 @@
 
 namespace korvane {
 
+// Whether something of `allocatedBytes` on disk, `cloneBytes` of them shared
+// with copies, may free noticeably less than its size when removed: more
+// than a tenth of its bytes are shared. The one rule for a finding, a file
+// and a set of duplicates. Compared in whole numbers: clone × 10 >
+// allocated exactly when clone is above allocated / 10 rounded down.
+constexpr bool sharesSpaceWithCopies(std::int64_t cloneBytes, std::int64_t allocatedBytes)
+{
+    return allocatedBytes > 0 && cloneBytes > allocatedBytes / 10;
+}
+
 // The sizes, counts and dates of one measured place or of a whole recipe.
 // The directory sizer produces it; the scanner adds measurements together.
 struct SizeMeasurement {
     std::int64_t logicalBytes = 0;   // sum of the logical (content) sizes
     std::int64_t allocatedBytes = 0; // sum of the space allocated on disk
     std::int64_t itemCount = 0;      // files counted
-    std::int64_t cloneCandidateBytes =
-        0; // allocated bytes of files that may share content with clones
+    // allocated bytes in extents the file system shares with other files
+    // (reflinked copies, snapshots): what removing the files may not free
+    std::int64_t cloneCandidateBytes = 0;
     std::int64_t hardLinksSkipped = 0;      // further links of hard-linked files, not counted again
     std::optional<Date> newestModification; // latest content modification seen
     std::optional<Date> oldestModification; // earliest content modification seen
@@ -38,6 +49,12 @@ struct SizeMeasurement {
 
     // cloneCandidateBytes / allocatedBytes, or 0 when allocatedBytes is 0 or less.
     double cloneCandidateFraction() const;
+
+    // sharesSpaceWithCopies() of these bytes.
+    bool sharesSpaceWithCopies() const
+    {
+        return korvane::sharesSpaceWithCopies(cloneCandidateBytes, allocatedBytes);
+    }
 
     bool operator==(const SizeMeasurement&) const = default;
 };

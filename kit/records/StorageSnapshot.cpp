@@ -30,6 +30,11 @@ std::int64_t StorageSnapshot::usedBytes() const
     return volume.usedBytes();
 }
 
+std::int64_t StorageSnapshot::sharedCountedAgain() const
+{
+    return folders ? std::max<std::int64_t>(0, folders->sharedCountedAgain.value_or(0)) : 0;
+}
+
 void carryReservedFiguresBack(std::span<StorageSnapshot> snapshots)
 {
     std::vector<StorageSnapshot*> byDate;

@@ -43,6 +43,12 @@ struct StorageSnapshot {
 
     // volume.totalBytes - volume.availableBytes, 0 when not positive.
     std::int64_t usedBytes() const;
+    // The bytes the measured figures count more than once because files
+    // share their extents with copies (FolderSizes::sharedCountedAgain), 0
+    // when unknown: the used space holds them once, so every breakdown of
+    // where the space goes compares its figures with usedBytes() plus these,
+    // and says that copies share space where they count.
+    std::int64_t sharedCountedAgain() const;
     // Measurements whose category maps to `group`.
     std::int64_t bytes(DisplayGroup group) const;
     // Measurements of exactly `category`.

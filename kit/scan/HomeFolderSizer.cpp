@@ -6,9 +6,11 @@
 #include "platform/EntryMount.h"
 #include "platform/FolderEntries.h"
 #include "platform/RealPath.h"
+#include "platform/SharedExtents.h"
 #include "platform/UniqueFd.h"
 #include "sizing/FileIdentity.h"
 #include "sizing/LinkedFileBytes.h"
+#include "sizing/SharedExtentBytes.h"
 #include "support/CancellationError.h"
 #include "support/CheckedNumber.h"
 #include "support/PathNesting.h"
@@ -87,13 +89,16 @@ struct TreeSize {
         }
     }
 
-    // A regular file lying directly in the folder.
-    void addFile(const struct stat& status)
+    // A regular file lying directly in the folder; whether it was counted
+    // (not a further name of a file counted already).
+    bool addFile(const struct stat& status)
     {
         const std::int64_t allocated = platform::allocatedBytesOf(status);
         if (status.st_nlink < 2 || hardLinks.add(FileIdentity::of(status), allocated)) {
             bytes = saturatingAdd(bytes, allocated);
+            return true;
         }
+        return false;
     }
 };
 
@@ -177,6 +182,7 @@ public:
         out.partial = std::move(m_partial);
         out.cloudOnly = std::move(m_cloudOnly);
         out.hardLinked = std::vector<std::string>(m_hardLinked.begin(), m_hardLinked.end());
+        out.sharedCountedAgain = m_sharedExtents.countedAgain();
         return out;
     }
 
@@ -447,6 +453,12 @@ private:
         if (!m_previous->hardLinked || listed(m_previous->hardLinked, key)) {
             return std::nullopt;
         }
+        // Where the folders share extents with each other, every tree is
+        // measured again: the bytes counted again are known only of trees
+        // walked in the same measurement.
+        if (m_previous->sharedCountedAgain.value_or(0) > 0) {
+            return std::nullopt;
+        }
         if (listed(m_previous->unreadable, key) && !(kind == Kind::libraryChild && m_sameTiers)) {
             return std::nullopt;
         }
@@ -488,6 +500,18 @@ private:
         }
     }
 
+    // Notes the shared extents of a file counted on its own (lying directly
+    // in a part), as the sizer notes those of the trees it walks.
+    void noteSharedExtents(const std::string& path, const struct stat& status)
+    {
+        const auto device = static_cast<std::uint64_t>(status.st_dev);
+        platform::readSharedExtentsAtPath(path, device, static_cast<std::uint64_t>(status.st_ino),
+                                          [&](const platform::SharedExtent& extent) {
+                                              m_sharedExtents.add(device, extent.physical,
+                                                                  extent.length);
+                                          });
+    }
+
     // The size of `key`, reused or measured; a reused tree holds no
     // hard-linked files (see reusableSize).
     std::optional<TreeSize> reuseOrMeasure(const std::string& key, std::uint64_t inode, Kind kind)
@@ -518,7 +542,8 @@ private:
     {
         throwIfCancelled(m_stop);
         TreeSize tree;
-        const auto measurement = m_sizer.measure(joinedPath(m_root, key), tree.hardLinks, m_stop);
+        const auto measurement =
+            m_sizer.measure(joinedPath(m_root, key), tree.hardLinks, m_sharedExtents, m_stop);
         if (!measurement) {
             addUnreadable(key);
             return std::nullopt;
@@ -565,7 +590,9 @@ private:
             }
             const struct stat& status = *found;
             if (S_ISREG(status.st_mode)) {
-                total.addFile(status);
+                if (total.addFile(status) && m_sizer.readsSharedExtents) {
+                    noteSharedExtents(joinedPath(folder, name), status);
+                }
                 continue;
             }
             if (!S_ISDIR(status.st_mode)) {
@@ -662,7 +689,9 @@ private:
             }
             const struct stat& status = *found;
             if (S_ISREG(status.st_mode)) {
-                total.addFile(status);
+                if (total.addFile(status) && m_sizer.readsSharedExtents) {
+                    noteSharedExtents(joinedPath(folder, name), status);
+                }
                 continue;
             }
             if (!S_ISDIR(status.st_mode)) {
@@ -772,6 +801,7 @@ private:
     std::vector<std::string> m_partial;
     std::map<std::string, std::int64_t> m_cloudOnly;
     std::set<std::string> m_hardLinked; // measured keys whose trees hold hard-linked files
+    SharedExtentBytes m_sharedExtents;  // of every tree this measurement walks
 };
 
 } // namespace

@@ -1,13 +1,17 @@
 #include "sizing/DirectorySizer.h"
 
 #include "platform/DirectoryWalker.h"
+#include "platform/SharedExtents.h"
 #include "sizing/FileIdentity.h"
 #include "support/CheckedNumber.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace korvane {
 
@@ -18,11 +22,13 @@ using platform::FileStatus;
 
 // What the parts of one measurement on several threads share: the hard
 // links met so far (one set, so a file linked from folders walked on
-// different threads is still counted once) and the bytes reported as
-// progress.
+// different threads is still counted once), the shared extents met (when
+// the caller keeps them) and the bytes reported as progress.
 struct SharedTally {
     std::mutex hardLinksMutex;
     LinkedFileBytes hardLinks; // guarded by hardLinksMutex
+    std::mutex extentsMutex;
+    SharedExtentBytes* extents = nullptr; // the caller's; guarded by extentsMutex
     std::atomic<std::int64_t> reportedBytes{0};
 };
 
@@ -39,8 +45,10 @@ public:
     }
 
     // Counts one regular file. `path` builds its path, needed only for the
-    // cloud-only test.
-    template <class PathOf> void countFile(const FileStatus& status, const PathOf& path)
+    // cloud-only test; `readShared` reads its shared extents, giving each to
+    // the function it is passed, and says whether it could.
+    template <class PathOf, class ReadShared>
+    void countFile(const FileStatus& status, const PathOf& path, const ReadShared& readShared)
     {
         const std::int64_t allocated = status.allocatedBytes;
         if (status.linkCount > 1) {
@@ -59,12 +67,43 @@ public:
             m_measurement.cloudOnlyBytes =
                 saturatingAdd(m_measurement.cloudOnlyBytes.value_or(0), logical);
         }
+        if (m_sizer.readsSharedExtents && allocated > 0) {
+            countSharedExtents(status, allocated, readShared);
+        }
         const Date modified = status.modification;
         if (!m_measurement.newestModification || *m_measurement.newestModification < modified) {
             m_measurement.newestModification = modified;
         }
         if (!m_measurement.oldestModification || modified < *m_measurement.oldestModification) {
             m_measurement.oldestModification = modified;
+        }
+    }
+
+    // The file's shared extents: their bytes, at most its allocated ones (a
+    // compressed extent holds more of the file than it takes on disk), are
+    // clone candidates, and the caller's record notes each extent.
+    template <class ReadShared>
+    void countSharedExtents(const FileStatus& status, std::int64_t allocated,
+                            const ReadShared& readShared)
+    {
+        m_extents.clear();
+        std::int64_t shared = 0;
+        const bool read = readShared([&](std::uint64_t physical, std::int64_t length) {
+            shared = saturatingAdd(shared, length);
+            if (m_shared->extents) {
+                m_extents.emplace_back(physical, length);
+            }
+        });
+        if (!read || shared <= 0) {
+            return;
+        }
+        m_measurement.cloneCandidateBytes =
+            saturatingAdd(m_measurement.cloneCandidateBytes, std::min(shared, allocated));
+        if (!m_extents.empty()) {
+            const std::lock_guard lock(m_shared->extentsMutex);
+            for (const auto& [physical, length] : m_extents) {
+                m_shared->extents->add(status.device, physical, length);
+            }
         }
     }
 
@@ -83,7 +122,9 @@ public:
             return;
         }
         if (entry.status().kind == FileKind::regularFile) {
-            countFile(entry.status(), [&entry] { return entry.path(); });
+            countFile(
+                entry.status(), [&entry] { return entry.path(); },
+                [&entry](const auto& shared) { return entry.readSharedExtents(shared); });
         } else if (entry.status().kind == FileKind::directory) {
             countFolder(entry.status());
         }
@@ -121,6 +162,8 @@ public:
             saturatingAdd(m_measurement.allocatedBytes, part.allocatedBytes);
         m_measurement.logicalBytes = saturatingAdd(m_measurement.logicalBytes, part.logicalBytes);
         m_measurement.itemCount += part.itemCount;
+        m_measurement.cloneCandidateBytes =
+            saturatingAdd(m_measurement.cloneCandidateBytes, part.cloneCandidateBytes);
         m_measurement.hardLinksSkipped += part.hardLinksSkipped;
         if (part.cloudOnlyBytes) {
             m_measurement.cloudOnlyBytes =
@@ -139,6 +182,7 @@ public:
     }
 
     SizeMeasurement& measurement() { return m_measurement; }
+    void keepExtentsIn(SharedExtentBytes& extents) { m_shared->extents = &extents; }
     // Once the walk is over: the hard-linked files it counted.
     LinkedFileBytes takeHardLinks() { return std::move(m_shared->hardLinks); }
 
@@ -148,7 +192,19 @@ private:
     std::shared_ptr<SharedTally> m_shared;
     SizeMeasurement m_measurement = SizeMeasurement::zero();
     std::int64_t m_reported = 0; // allocated bytes already added to the shared progress
+    std::vector<std::pair<std::uint64_t, std::int64_t>> m_extents; // of the file being counted
 };
+
+// The shared extents of the file at `path` alone, read as a walk reads
+// those of its entries.
+bool readSharedExtentsOf(const std::string& path, const FileStatus& status,
+                         const std::function<void(std::uint64_t, std::int64_t)>& shared)
+{
+    return platform::readSharedExtentsAtPath(path, status.device, status.inode,
+                                             [&shared](const platform::SharedExtent& extent) {
+                                                 shared(extent.physical, extent.length);
+                                             });
+}
 
 SizerError sizerError(platform::WalkError error)
 {
@@ -172,17 +228,38 @@ std::expected<SizeMeasurement, SizerError>
 DirectorySizer::measure(const std::string& path, LinkedFileBytes& hardLinks, std::stop_token stop,
                         const std::function<void(std::int64_t)>& progress) const
 {
+    return measure(path, hardLinks, nullptr, std::move(stop), progress);
+}
+
+std::expected<SizeMeasurement, SizerError>
+DirectorySizer::measure(const std::string& path, LinkedFileBytes& hardLinks,
+                        SharedExtentBytes& sharedExtents, std::stop_token stop,
+                        const std::function<void(std::int64_t)>& progress) const
+{
+    return measure(path, hardLinks, &sharedExtents, std::move(stop), progress);
+}
+
+std::expected<SizeMeasurement, SizerError>
+DirectorySizer::measure(const std::string& path, LinkedFileBytes& hardLinks,
+                        SharedExtentBytes* sharedExtents, std::stop_token stop,
+                        const std::function<void(std::int64_t)>& progress) const
+{
     const auto status = platform::readFileStatus(path);
     if (!status) {
         return std::unexpected(sizerError(status.error()));
     }
     Tally tally(*this, progress);
+    if (sharedExtents) {
+        tally.keepExtentsIn(*sharedExtents);
+    }
     switch (status->kind) {
     case FileKind::symbolicLink:
     case FileKind::other:
         return SizeMeasurement::zero();
     case FileKind::regularFile:
-        tally.countFile(*status, [&path] { return path; });
+        tally.countFile(
+            *status, [&path] { return path; },
+            [&](const auto& shared) { return readSharedExtentsOf(path, *status, shared); });
         hardLinks = tally.takeHardLinks();
         return tally.measurement();
     case FileKind::directory:

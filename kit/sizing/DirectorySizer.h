@@ -4,22 +4,30 @@
 // logical and allocated bytes, files counted, hard links counted once, the
 // newest and oldest modification, unreadable entries and cloud-only bytes.
 //
-// It never follows a symbolic link and never opens a file. A folder is walked
+// It never follows a symbolic link and never reads a file's content. A folder is walked
 // with platform::DirectoryWalker, so it stays in the mount of the measured
 // folder (as `du -x` stays on its file system), never enters a folder mounted
 // inside and never counts a file bound inside from elsewhere (or from inside:
 // the file is counted once, in its own place).
 //
+// Files that share their space with copies (reflinks, deduplicated ranges,
+// snapshots): on a file system that can share extents (btrfs, XFS,
+// bcachefs) each regular file of at least 64 KiB allocated
+// (platform::smallestFileAsked: smaller ones cost more to ask than they can
+// share) is opened read-only and its extent map read
+// (platform/SharedExtents.h); the bytes of its shared extents, at most its
+// allocated ones, add to cloneCandidateBytes. A file whose map cannot be
+// read (one the user may not open) adds nothing there.
+// Elsewhere no file is opened and cloneCandidateBytes is 0.
+//
 // What Linux cannot tell, stated here once:
-// - Whether a file may share its content with clones (reflinks): finding out
-//   needs the file opened and its extents read, so cloneCandidateBytes is
-//   always 0.
 // - Cloud-only files: Linux has none. isCloudOnly is asked only for files
 //   with no allocated space but a positive size (sparse files, on Linux); the
 //   default (empty) test says no for every file, and tests inject their own.
 
 #include "records/SizeMeasurement.h"
 #include "sizing/LinkedFileBytes.h"
+#include "sizing/SharedExtentBytes.h"
 
 #include <cstdint>
 #include <expected>
@@ -56,6 +64,11 @@ struct DirectorySizer {
     // platform/DirectoryWalker.h); false leaves every subvolume out, for a
     // caller that names each subvolume apart.
     bool entersSubvolumes = true;
+
+    // Whether shared extents are read (see above); false leaves
+    // cloneCandidateBytes 0 and opens no file, for a caller that shows no
+    // figure of them (and for timing the walk without them).
+    bool readsSharedExtents = true;
 
     // Given each folder of a measured tree, open, before it is listed (the
     // measured folder first); from any of the walk's threads, one call at a
@@ -95,6 +108,14 @@ struct DirectorySizer {
     measure(const std::string& path, LinkedFileBytes& hardLinks, std::stop_token stop = {},
             const std::function<void(std::int64_t allocatedBytes)>& progress = {}) const;
 
+    // measure() with hard links as above, also noting in `sharedExtents`
+    // each shared extent it counted, for a caller that adds several measured
+    // trees together and says how much their sum counts more than once.
+    std::expected<SizeMeasurement, SizerError>
+    measure(const std::string& path, LinkedFileBytes& hardLinks, SharedExtentBytes& sharedExtents,
+            std::stop_token stop = {},
+            const std::function<void(std::int64_t allocatedBytes)>& progress = {}) const;
+
     // Measures the open folder `folderFd` (the caller keeps it) like a folder
     // at a path; `path` only names its entries (for isCloudOnly). Fails with
     // notFound when it is not a folder, accessDenied when it cannot be listed.
@@ -104,6 +125,9 @@ struct DirectorySizer {
 
 private:
     platform::DirectoryWalker walker() const;
+    std::expected<SizeMeasurement, SizerError>
+    measure(const std::string& path, LinkedFileBytes& hardLinks, SharedExtentBytes* sharedExtents,
+            std::stop_token stop, const std::function<void(std::int64_t)>& progress) const;
 };
 
 } // namespace korvane

@@ -173,7 +173,10 @@ totalOf(const StorageSnapshot& snapshot, const TimelineEngine& engine)
     std::int64_t accounted = saturatingAdd(*top.apps, homeFiles);
     accounted = saturatingAdd(accounted, *top.trash);
     accounted = saturatingAdd(accounted, *top.system);
-    return saturatingSubtract(saturatingSubtract(snapshot.usedBytes(), outside), accounted);
+    // The figures count shared extents in each file that holds them; the
+    // used space holds them once.
+    const std::int64_t room = saturatingAdd(snapshot.usedBytes(), snapshot.sharedCountedAgain());
+    return saturatingSubtract(saturatingSubtract(room, outside), accounted);
 }
 
 } // namespace

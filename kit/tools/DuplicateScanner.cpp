@@ -2,6 +2,8 @@
 
 #include "platform/DirectoryWalker.h"
 #include "platform/RealPath.h"
+#include "platform/SharedExtents.h"
+#include "records/SizeMeasurement.h"
 #include "sizing/FileIdentity.h"
 #include "support/CancellationError.h"
 #include "support/Localized.h"
@@ -355,6 +357,23 @@ std::vector<DuplicateGroup> compareSideBySide(const DuplicateScanner& scanner,
         }
     }
     return groups;
+}
+
+// Whether a copy shares much of its space with other files (a reflinked
+// copy of another, often): its shared extents, read from its extent map
+// where the file system can share them.
+bool sharesSpace(const DuplicateFileItem& file)
+{
+    struct stat status {};
+    if (::lstat(file.url.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    std::int64_t shared = 0;
+    platform::readSharedExtentsAtPath(
+        file.url, static_cast<std::uint64_t>(status.st_dev),
+        static_cast<std::uint64_t>(status.st_ino),
+        [&shared](const platform::SharedExtent& extent) { shared += extent.length; });
+    return sharesSpaceWithCopies(shared, file.allocatedBytes);
 }
 
 // Candidates of one digest split into subsets that are equal byte for byte;
@@ -803,6 +822,12 @@ DuplicateScanResult DuplicateScanner::scan(const std::vector<std::string>& roots
     }
     for (auto& groups : confirmed) {
         std::ranges::move(groups, std::back_inserter(result.groups));
+    }
+    // Only the copies found are asked whether they share their space.
+    for (DuplicateGroup& group : result.groups) {
+        for (DuplicateFileItem& file : group.files) {
+            file.mayShareFileContent = sharesSpace(file);
+        }
     }
     std::ranges::stable_sort(result.groups, [](const DuplicateGroup& a, const DuplicateGroup& b) {
         const std::int64_t repeatedA = repeatedBytes(a);

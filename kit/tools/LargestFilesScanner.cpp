@@ -2,6 +2,8 @@
 
 #include "paths/PathText.h"
 #include "platform/DirectoryWalker.h"
+#include "platform/SharedExtents.h"
+#include "records/SizeMeasurement.h"
 #include "sizing/FileIdentity.h"
 #include "support/CancellationError.h"
 #include "tools/ScanPauseGate.h"
@@ -67,7 +69,8 @@ public:
     {
         if (passGate() && !entry.isOnAnotherMount()) {
             m_settings.checked.note(entry.status());
-            consider(entry.status(), [&] { return entry.path(); });
+            consider(entry.status(), [&] { return entry.path(); },
+                     [&](const auto& shared) { return entry.readSharedExtents(shared); });
         }
     }
 
@@ -112,9 +115,11 @@ public:
         updateThreshold();
     }
 
-    // Takes a file into the kept list when it belongs there; `path` is asked
-    // only then.
-    template <class PathOf> void consider(const platform::FileStatus& status, PathOf&& path)
+    // Takes a file into the kept list when it belongs there; `path` and
+    // `readShared` (which gives the file's shared extents to the function it
+    // is passed) are asked only then.
+    template <class PathOf, class ReadShared>
+    void consider(const platform::FileStatus& status, PathOf&& path, const ReadShared& readShared)
     {
         if (status.kind != platform::FileKind::regularFile ||
             status.allocatedBytes < m_settings.minimumAllocatedBytes) {
@@ -131,8 +136,11 @@ public:
         if (status.allocatedBytes <= m_threshold) {
             return;
         }
+        std::int64_t shared = 0;
+        readShared([&shared](std::uint64_t, std::int64_t length) { shared += length; });
         KeptFile file{LargestFileItem{path(), status.logicalBytes, status.allocatedBytes,
-                                      status.modification, false},
+                                      status.modification,
+                                      sharesSpaceWithCopies(shared, status.allocatedBytes)},
                       order, linked ? identity : FileIdentity{}, linked};
         if (m_kept.size() == m_settings.limit) {
             std::ranges::pop_heap(m_kept, ranksAbove);
@@ -216,7 +224,13 @@ LargestFilesResult LargestFilesScanner::scan(const std::vector<std::string>& roo
         const auto own = platform::readFileStatus(root);
         if (own && own->kind == platform::FileKind::regularFile) {
             checked.note(*own);
-            collector.consider(*own, [&] { return root; });
+            collector.consider(*own, [&] { return root; }, [&](const auto& shared) {
+                return platform::readSharedExtentsAtPath(
+                    root, own->device, own->inode,
+                    [&shared](const platform::SharedExtent& extent) {
+                        shared(extent.physical, extent.length);
+                    });
+            });
             continue;
         }
         collector.startRoot(std::string(lastPathComponent(root)));

@@ -1,6 +1,7 @@
 #include "cleanup/TrashOutcomeFooter.h"
 
 #include "CleanupSheetTesting.h"
+#include "cleanup/CleanupSheetPresentation.h"
 #include "cleanup/TrashOutcomeFooterText.h"
 #include "testing/WidgetCreationCounter.h"
 #include "text/ByteFormat.h"
@@ -62,6 +63,24 @@ TEST(TrashOutcomeFooterTest, theOfferNamesHowManyOfTheRunsItemsItDeletes)
                               {DeletionPhase::offered, 0, {}}});
     EXPECT_EQ(fixture.shown<QPushButton>(".deleteFromTrash")->text(),
               "Delete 3 of 5 Items from Trash Now\u2026");
+}
+
+// Files that share their space with copies give back less than their size
+// when the Trash is emptied: the offer promises at most that space.
+TEST(TrashOutcomeFooterTest, theAmountPromisesNoFullSizeWhereCopiesShareTheSpace)
+{
+    EXPECT_EQ(TrashOutcomeFooterText::amountMessage("4 GB"),
+              "4 GB is in the Trash. Empty the Trash to get the space back.");
+    EXPECT_EQ(TrashOutcomeFooterText::amountMessage("4 GB", true),
+              "4 GB is in the Trash. Emptying the Trash gets back at most that space: files that "
+              "share it with copies give back less.");
+    PlanItem plain;
+    plain.finding.measurement.allocatedBytes = 1'000;
+    plain.finding.measurement.cloneCandidateBytes = 100;
+    PlanItem shared = plain;
+    shared.finding.measurement.cloneCandidateBytes = 101;
+    EXPECT_FALSE(CleanupSheetPresentation::sharesSpaceWithCopies({plain, plain}));
+    EXPECT_TRUE(CleanupSheetPresentation::sharesSpaceWithCopies({plain, shared}));
 }
 
 TEST(TrashOutcomeFooterTest, deletingNeedsTheConfirmationAndCancelDoesNothing)

@@ -129,6 +129,13 @@ TEST(opportunityPanel, whatEachCaseShows)
     EXPECT_EQ(content.title, "Selected to clean up");
     EXPECT_EQ(content.totalBytes, 3'000'000'000);
     EXPECT_EQ(content.link, OpportunityPanelContent::Link::moreOptions) << "several selected";
+    // A selection one of whose findings shares more than a tenth of its space
+    // with copies promises no full size.
+    in.selection[0].finding.measurement.allocatedBytes = 1'000'000'000;
+    in.selection[0].finding.measurement.cloneCandidateBytes = 100'000'001;
+    EXPECT_EQ(opportunityPanelContent(in).amount, "Up to 3 GB");
+    in.selection[0].finding.measurement.cloneCandidateBytes = 100'000'000;
+    EXPECT_EQ(opportunityPanelContent(in).amount, "About 3 GB");
 
     in.opportunity = HomePresentation::NotChecked{Date::fromSecondsSince1970(1)};
     EXPECT_EQ(opportunityPanelContent(in).detail,

@@ -51,6 +51,19 @@ std::int64_t shownSum(const HomePresentation::Storage& storage)
                            [](std::int64_t sum, const auto& part) { return sum + part.bytes; });
 }
 
+// System Data where the system's places were measured: 30 GB, of which its
+// parts name 14 GB and 16 GB no measured figure holds.
+SystemDataBreakdown placedBreakdown()
+{
+    using PartID = SystemDataBreakdown::PartID;
+    SystemDataBreakdown breakdown;
+    breakdown.placed = true;
+    breakdown.total = 30 * GB;
+    breakdown.inside = {
+        {PartID::appData, 12 * GB}, {PartID::spotlight, 2 * GB}, {PartID::notExplained, 16 * GB}};
+    return breakdown;
+}
+
 TEST(homeStorage, theGroupsAndTheRemainderAddUpToTheUsedSpace)
 {
     // 1 TB disk, 600 GB used: five measured groups and what is left.
@@ -189,12 +202,7 @@ TEST(homeStorage, aTrustedSystemDataTotalReplacesTheMeasuredOneAndRenamesTheRema
 // measured yet"; the parts still add up to the used space.
 TEST(homeStorage, withThePlacesSystemDataIsItsPartsAndTheRestIsNotMeasuredYet)
 {
-    using PartID = SystemDataBreakdown::PartID;
-    SystemDataBreakdown breakdown;
-    breakdown.placed = true;
-    breakdown.total = 30 * GB;
-    breakdown.inside = {
-        {PartID::appData, 12 * GB}, {PartID::spotlight, 2 * GB}, {PartID::notExplained, 16 * GB}};
+    SystemDataBreakdown breakdown = placedBreakdown();
     const auto storage = HomePresentation::storage(
         volume(100 * GB, 40 * GB), groups(0, 4 * GB, 0, 5 * GB, 0), {}, breakdown, 3 * GB);
     ASSERT_TRUE(storage);
@@ -231,6 +239,14 @@ TEST(homeStorage, withThePlacesSystemDataIsItsPartsAndTheRestIsNotMeasuredYet)
         EXPECT_TRUE(text.ends_with("Explore Storage says why.")) << text;
         EXPECT_EQ(text.find("administrator helper") != std::string::npos, helper) << text;
     }
+    // The further causes the map names follow the first.
+    const auto further =
+        HomePresentation::storage(volume(100 * GB, 40 * GB), groups(0, 4 * GB, 0, 5 * GB, 0), {},
+                                  breakdown, 3 * GB, Unmeasured::needsHelper, 0, "Also this.");
+    ASSERT_TRUE(further);
+    EXPECT_EQ(further->parts[3].explanation,
+              DiskMap::notMeasuredSentence(Unmeasured::needsHelper) +
+                  " Also this. Explore Storage says why.");
 
     // Parts beyond the total leave nothing unmeasured to show.
     breakdown.partsExceedTotal = true;
@@ -241,6 +257,51 @@ TEST(homeStorage, withThePlacesSystemDataIsItsPartsAndTheRestIsNotMeasuredYet)
                                  &HomePresentation::Storage::Part::id),
               0);
     EXPECT_EQ(over->parts[1].bytes, 14 * GB);
+}
+
+// On btrfs a reflinked copy counts its shared blocks in full while the used
+// space holds them once: with 20 GB counted again, the parts (60 GB used, 77
+// GB measured) fit the used space and what is counted again, the
+// remainder stays, the groups are rounded to their own sum rather than fitted
+// to the used space, and the note is the map's sentence naming the copies.
+// What the shared bytes don't explain is blamed on changes, as the map does.
+TEST(homeStorage, copiesThatShareTheirSpaceAreNamedAndNothingIsFittedToTheUsedSpace)
+{
+    SystemDataBreakdown breakdown = placedBreakdown();
+    struct Case {
+        const char* name;
+        std::int64_t sharedAgain;
+        std::int64_t remainder; // none: no remainder part
+        std::optional<std::string> note;
+    };
+    const Case cases[] = {
+        {"copies explain it all", 20 * GB, 3 * GB, DiskMap::excessSentence(0, 20 * GB)},
+        {"copies explain part", 10 * GB, 0, DiskMap::excessSentence(7 * GB, 10 * GB)},
+        {"no copies", 0, 0, DiskMap::excessSentence(17 * GB, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto storage = HomePresentation::storage(
+            volume(100 * GB, 40 * GB), groups(0, 4 * GB, 0, 5 * GB, 40 * GB), {}, breakdown,
+            3 * GB, DiskMap::Unmeasured::outsideHome, c.sharedAgain);
+        ASSERT_TRUE(storage);
+        EXPECT_EQ(storage->excessNote, c.note);
+        const auto notMeasured = std::ranges::find(storage->parts,
+                                                   std::string(HomePresentation::notMeasuredID),
+                                                   &HomePresentation::Storage::Part::id);
+        ASSERT_NE(notMeasured, storage->parts.end());
+        EXPECT_EQ(notMeasured->bytes, 16 * GB);
+        const auto rest = std::ranges::find(storage->parts,
+                                            std::string(HomePresentation::everythingElseID),
+                                            &HomePresentation::Storage::Part::id);
+        EXPECT_EQ(rest != storage->parts.end() ? rest->bytes : 0, c.remainder);
+        const auto personal = std::ranges::find(storage->parts, std::string("personal"),
+                                                &HomePresentation::Storage::Part::id);
+        ASSERT_NE(personal, storage->parts.end());
+        EXPECT_EQ(personal->shown, "40 GB");
+        EXPECT_EQ(storage->usedShown, "60 GB");
+        EXPECT_EQ(storage->scaleBytes, 40 * GB + shownSum(*storage));
+    }
 }
 
 TEST(homeOpportunity, eachCaseOfTheTable)

@@ -198,6 +198,66 @@ TEST(DiskMapSentencesTest, theGreyBlockNamesTheSnapshotsItHolds)
     }
 }
 
+// Space left unmeasured for several reasons names each: the first as
+// before, then the others. Without the helper, backup snapshots it could size
+// only with btrfs's quotas on are named beside the folders it would read;
+// the system folders' own blocks, which the system's places leave out, are
+// always named once the places were measured. Home shows the same.
+TEST(DiskMapSentencesTest, everyCauseOfTheSpaceNotMeasuredIsNamed)
+{
+    struct Case {
+        const char* name;
+        std::optional<SystemPlaceProblem> place;    // of /var/log/journal
+        std::optional<SystemPlaceProblem> snapshots; // of Timeshift's, when any
+        std::vector<std::string> says;
+        std::vector<std::string> saysNot;
+    };
+    const std::string helper = "Only the administrator helper can read";
+    const std::string snapshotsToo = "Backup snapshots are in it too";
+    const std::string quotasOff = "whose size btrfs doesn't keep while its quotas are off";
+    const std::string blocks = "So are the system folders' own blocks";
+    const std::string unreadable = "So are system folders Korvane couldn't read at all.";
+    const Case cases[] = {
+        {"only the folders' blocks", std::nullopt, std::nullopt, {blocks}, {helper, snapshotsToo}},
+        {"the helper, snapshots too", SystemPlaceProblem::needsHelper,
+         SystemPlaceProblem::needsHelper, {helper, snapshotsToo, blocks}, {}},
+        {"the helper alone", SystemPlaceProblem::needsHelper, std::nullopt, {helper, blocks},
+         {snapshotsToo}},
+        {"quotas off, a place unreadable", SystemPlaceProblem::unreadable,
+         SystemPlaceProblem::quotasOff, {quotasOff, unreadable, blocks}, {helper}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StorageSnapshot latest = snapshot(latestDate, 500 * GB, {}, 42);
+        latest.coverage.enabledTiers = {AccessTier::standard, AccessTier::fullDiskAccess};
+        latest.folders = folders({{"Documents", 10 * GB}});
+        SystemFacts facts;
+        facts.places = std::map<std::string, SystemPlaceFigure>{
+            {"system.usr", SystemPlaceFigure{10 * GB, false, {}, {}}},
+            {"logs.journal", c.place ? SystemPlaceFigure{std::nullopt, false, c.place, {}}
+                                     : SystemPlaceFigure{1 * GB, false, {}, {}}}};
+        if (c.snapshots) {
+            LocalSnapshotInfo local;
+            local.tools = {"timeshift"};
+            local.timeshift = LocalSnapshotInfo::ToolSnapshots{
+                .count = 3, .bytes = std::nullopt, .sizeProblem = c.snapshots};
+            facts.localSnapshots = local;
+        }
+        latest.system = facts;
+        const DiskMap diskMap(latest, {}, TimelineEngine(), groupTitle, ruleTitle, std::nullopt);
+        const std::string sentence = diskMap.greyBlockSentence("9 GB");
+        for (const std::string& text : c.says) {
+            EXPECT_NE(sentence.find(text), std::string::npos) << text << "\n" << sentence;
+        }
+        for (const std::string& text : c.saysNot) {
+            EXPECT_EQ(sentence.find(text), std::string::npos) << text << "\n" << sentence;
+        }
+        EXPECT_TRUE(sentence.ends_with(DiskMap::furtherCausesSentence(latest, {}))) << sentence;
+    }
+    StorageSnapshot unplaced = snapshot(latestDate, 500 * GB, {}, 42);
+    EXPECT_EQ(DiskMap::furtherCausesSentence(unplaced, {}), "");
+}
+
 TEST(DiskMapSentencesTest, textsAreLookedUpByTheirKeys)
 {
     // A catalogue that knows the map's texts only by their keys.

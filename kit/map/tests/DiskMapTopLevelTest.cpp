@@ -337,9 +337,16 @@ TEST(DiskMapTopLevelTest, theHiddenBlockSaysWhetherItWasMeasured)
 //         .cache 3 GB (caches), .config 1 GB (the appData.config place)
 //   places  /usr 15 GB, journal 2 GB, docker 6 GB, elsewhere /srv 20 GB,
 //           /var 5 GB; Trash 1 GB
-TEST(DiskMapTopLevelTest, aLinuxMapNamesTheSystemOutsideTheHomeByItsParts)
+// A Linux computer whose system places were measured: 100 GB in use, of
+// which the figures name 92 GB; 8 GB none of them holds.
+struct LinuxComputer {
+    std::vector<ClassificationRule> rules;
+    StorageSnapshot latest;
+};
+
+LinuxComputer linuxComputer()
 {
-    const std::vector<ClassificationRule> rules{
+    std::vector<ClassificationRule> rules{
         rule("dev", StorageCategory::developer, {"~/.rustup"}),
         rule("vm", StorageCategory::containersAndVMs, {"/var/lib/vm"})};
     StorageSnapshot latest =
@@ -367,6 +374,13 @@ TEST(DiskMapTopLevelTest, aLinuxMapNamesTheSystemOutsideTheHomeByItsParts)
     facts.macOSBytes = 15 * GB;
     facts.trashBytes = 1 * GB;
     latest.system = facts;
+    return {rules, latest};
+}
+
+TEST(DiskMapTopLevelTest, aLinuxMapNamesTheSystemOutsideTheHomeByItsParts)
+{
+    auto [rules, latest] = linuxComputer();
+    const auto figure = [](std::int64_t bytes) { return SystemPlaceFigure{bytes, false, {}, {}}; };
     const DiskMap diskMap(latest, {}, TimelineEngine(rules), groupTitle, ruleTitle, std::nullopt);
 
     const auto figures = diskMap.figures(latest);
@@ -428,6 +442,63 @@ TEST(DiskMapTopLevelTest, aLinuxMapNamesTheSystemOutsideTheHomeByItsParts)
     EXPECT_EQ(crowded.elsewhere, (Bytes{{"/srv", 80 * GB}, {"/var", 5 * GB}}));
     EXPECT_EQ(crowded.hidden, 0);
     EXPECT_EQ(crowded.excess, (80 + 5 - 33) * GB);
+}
+
+// A reflinked copy of Documents (cp -a --reflink) measures 20 GB like its
+// original while the used space holds their blocks once: the home's
+// measurement says how much its folders count again, the hatched block keeps
+// what none of the places holds (8 GB) and its reason, and only what the
+// shared bytes leave unexplained is blamed on changes. System Data's own
+// breakdown (Home's "Not measured yet") says the same.
+TEST(DiskMapTopLevelTest, copiesThatShareTheirSpaceKeepTheHatchedBlockAndAreNamed)
+{
+    struct Case {
+        const char* name;
+        std::int64_t copy;         // the measured size of Documents-copy
+        std::int64_t countedAgain; // what the home's folders count again
+        std::int64_t hidden;
+        std::int64_t excess;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"no copy", 0, 0, 8 * GB, 0, ""},
+        {"a whole reflinked copy", 20 * GB, 20 * GB, 8 * GB, 0,
+         "The measured sizes add up to 20 GB more than the space in use: copies that share "
+         "their space on disk (reflinked copies) count it in each place. Each size is shown as "
+         "measured."},
+        {"a copy partly written anew", 20 * GB, 15 * GB, 3 * GB, 0,
+         "The measured sizes add up to 15 GB more than the space in use: copies that share "
+         "their space on disk (reflinked copies) count it in each place. Each size is shown as "
+         "measured."},
+        {"a copy and 10 GB written while measuring", 30 * GB, 20 * GB, 0, 2 * GB,
+         "The measured sizes add up to 22 GB more than the space in use: copies that share "
+         "their space on disk (reflinked copies) count 20 GB of it in each place, and files "
+         "changed while Korvane measured them. Each size is shown as measured."},
+        {"written while measuring, no copy", 10 * GB, 0, 0, 2 * GB,
+         "The measured sizes add up to 2 GB more than the space in use: files changed while "
+         "Korvane measured them. Each size is shown as measured."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [rules, latest] = linuxComputer();
+        if (c.copy > 0) {
+            latest.folders->bytes["Documents-copy"] = c.copy;
+        }
+        latest.folders->sharedCountedAgain = c.countedAgain;
+        const DiskMap diskMap(latest, {}, TimelineEngine(rules), groupTitle, ruleTitle,
+                              std::nullopt);
+        const auto figures = diskMap.figures(latest);
+        EXPECT_EQ(figures.hidden, c.hidden);
+        EXPECT_EQ(figures.excess, c.excess);
+        const DiskMap::Coverage coverage = diskMap.coverage();
+        EXPECT_EQ(coverage.notMeasured, c.hidden);
+        EXPECT_EQ(coverage.reason, DiskMap::Unmeasured::outsideHome);
+        EXPECT_EQ(DiskMap::excessSentence(coverage.excess, coverage.sharedAgain), c.sentence);
+        const SystemDataBreakdown breakdown = diskMap.systemDataBreakdown(latest);
+        EXPECT_EQ(breakdown.notMeasuredBytes(), c.hidden);
+        const auto blocks = diskMap.topBlocks();
+        EXPECT_EQ(blocks.back().id == "hidden", c.hidden > 0);
+    }
 }
 
 // System Data's growth is one figure: the change of what the map, Home and

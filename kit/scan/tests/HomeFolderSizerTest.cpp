@@ -7,6 +7,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/DiskUsage.h"
 #include "testing/LabelledBtrfsHome.h"
+#include "testing/ReflinkedCopies.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -640,6 +641,42 @@ TEST(HomeFolderSizerTest, aFolderPinnedInASubvolumeOfTheHomeIsMeasured)
         });
     ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
     EXPECT_EQ(*seen, "Projects is a part of du\nProjects/app du\nProjects-copy/app du\n");
+}
+
+// A home on btrfs holding Videos and a reflinked copy of it
+// (testing/ReflinkedCopies.h): each folder's size is what du counts, the
+// copy's shared blocks counted in full, and the record says how many bytes
+// the folders count again: what the copy holds in the original's blocks, as
+// the kernel's extent maps give them.
+TEST(HomeFolderSizerTest, theBytesTheFoldersCountAgainAreWhatACopySharesWithItsOriginal)
+{
+    HomeFixture fixture;
+    const std::string home = fixture.home;
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return testing::makeHomeWithReflinkedCopy((fixture.dir / "home.img").string(), home)
+                .empty();
+        },
+        [&] {
+            const FolderSizes sizes = fixture.sizer().measure(std::nullopt, {}, allTiers);
+            std::string out;
+            for (const char* folder : {"Videos", "Videos-copy", "Own"}) {
+                out += std::string(folder) +
+                       (sizes.bytes.contains(folder) &&
+                                sizes.bytes.at(folder) == testing::duBytes(home + "/" + folder)
+                            ? " du; "
+                            : " off; ");
+            }
+            const std::int64_t shared = testing::bytesSharedWith(home + "/Videos",
+                                                                 home + "/Videos-copy");
+            out += shared > 3'000'000 && sizes.sharedCountedAgain == shared
+                       ? "counted again as the copy shares"
+                       : "counted again " + std::to_string(sizes.sharedCountedAgain.value_or(-1)) +
+                             " where the copy shares " + std::to_string(shared);
+            return out;
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
+    EXPECT_EQ(*seen, "Videos du; Videos-copy du; Own du; counted again as the copy shares");
 }
 
 TEST(HomeFolderSizerTest, pinnableKeys)

@@ -6,6 +6,7 @@
 #include "testing/DiskUsage.h"
 #include "testing/LabelledBtrfsHome.h"
 #include "testing/LayeredOverlay.h"
+#include "testing/ReflinkedCopies.h"
 #include "testing/TempDir.h"
 
 #include <cstdlib>
@@ -224,6 +225,111 @@ TEST_P(DirectorySizerTest, aSubvolumeInTheTreeIsMeasuredAndASnapshotIsNot)
         });
     ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
     EXPECT_EQ(*seen, "home du, Projects du, 2 files");
+}
+
+// A folder and its reflinked copy on btrfs (testing/ReflinkedCopies.h): each
+// file's shared extents, as the kernel's extent map marks them and this test
+// reads them, are its clone candidates; the bytes the two trees hold in the
+// same extents are counted again when both are measured into one record.
+// With extents not read, nothing is a clone candidate and every other
+// figure is the same.
+TEST_P(DirectorySizerTest, cloneCandidatesAreTheSharedExtentsTheFileSystemReports)
+{
+    const testing::TempDir dir;
+    const std::string home = (dir / "home").string();
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return testing::makeHomeWithReflinkedCopy((dir / "home.img").string(), home).empty();
+        },
+        [&]() -> std::string {
+            std::string report;
+            const auto note = [&report](const std::string& what, std::int64_t got,
+                                        std::int64_t expected) {
+                if (got != expected) {
+                    report += what + ": " + std::to_string(got) + " where " +
+                              std::to_string(expected) + "; ";
+                }
+            };
+            const std::int64_t copySharedWithOriginal =
+                testing::bytesSharedWith(home + "/Videos", home + "/Videos-copy");
+            // The fixture is what it was made for: the whole of trip.mov and
+            // most of clip.mov shared, film.mov not at all.
+            if (testing::sharedExtentBytes(home + "/Videos/trip.mov") != 3 * 1024 * 1024 ||
+                testing::sharedExtentBytes(home + "/Own") != 0 ||
+                copySharedWithOriginal != 3 * 1024 * 1024 + 768 * 1024) {
+                return "fixture not shared as drawn";
+            }
+            for (const char* path : {"", "/Videos", "/Videos-copy", "/Own",
+                                     "/Videos-copy/clip.mov", "/Videos/note.txt"}) {
+                const auto measured = sizer().measure(home + path);
+                note(std::string("clone bytes of ") + path,
+                     measured ? measured->cloneCandidateBytes : -1,
+                     testing::sharedExtentBytes(home + path));
+            }
+            LinkedFileBytes links;
+            SharedExtentBytes extents;
+            const auto original = sizer().measure(home + "/Videos", links, extents);
+            note("counted again after the original", extents.countedAgain(), 0);
+            const auto copy = sizer().measure(home + "/Videos-copy", links, extents);
+            note("counted again after the copy", extents.countedAgain(), copySharedWithOriginal);
+            const auto own = sizer().measure(home + "/Own", links, extents);
+            note("counted again after a folder of its own", extents.countedAgain(),
+                 copySharedWithOriginal);
+            DirectorySizer without = sizer();
+            without.readsSharedExtents = false;
+            const auto plain = without.measure(home);
+            auto withClones = sizer().measure(home);
+            if (!plain || !withClones || plain->cloneCandidateBytes != 0) {
+                return report + "extents read though not asked";
+            }
+            withClones->cloneCandidateBytes = 0;
+            if (*withClones != *plain) {
+                report += "other figures differ without extents; ";
+            }
+            return report.empty() ? "clone bytes as the extent map" : report;
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
+    EXPECT_EQ(*seen, "clone bytes as the extent map");
+}
+
+// A btrfs subvolume that root keeps to itself (0700) inside a tree walked as
+// another user counts as unreadable, as the same content in a folder does:
+// it is no other mount, and leaving it out would hide it. Each tree holds a
+// readable file beside it.
+TEST_P(DirectorySizerTest, aSubvolumeTheUserCannotOpenIsUnreadableAsAFolderIs)
+{
+    const testing::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string home = (dir / "home").string();
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return testing::makeBtrfsHomeVolume((dir / "home.img").string(), home).empty() &&
+                   std::system(("set -e; cd '" + home +
+                                "'; for tree in as-folder as-subvolume; do mkdir $tree; "
+                                "head -c 1048576 /dev/urandom > $tree/readable.bin; done; "
+                                "mkdir as-folder/kept; btrfs subvolume create as-subvolume/kept "
+                                ">/dev/null; for tree in as-folder as-subvolume; do "
+                                "head -c 10485760 /dev/urandom > $tree/kept/secret.bin; "
+                                "chmod 0700 $tree/kept; done; sync")
+                                   .c_str()) == 0;
+        },
+        [&] {
+            const auto asUser = testing::runWithoutPrivileges([&] {
+                std::string found;
+                for (const char* tree : {"as-folder", "as-subvolume"}) {
+                    const auto measured = sizer().measure(home + "/" + tree);
+                    found += std::string(tree) + ": " +
+                             (measured ? std::to_string(measured->itemCount) + " file, " +
+                                             std::to_string(measured->unreadableCount) +
+                                             " unreadable; "
+                                       : "failed; ");
+                }
+                return found;
+            });
+            return asUser.value_or("could not run as another user");
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
+    EXPECT_EQ(*seen, "as-folder: 1 file, 1 unreadable; as-subvolume: 1 file, 1 unreadable; ");
 }
 
 TEST_P(DirectorySizerTest, whatIsMeasuredDependsOnWhatIsAtThePath)

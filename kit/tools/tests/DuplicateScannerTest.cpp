@@ -4,6 +4,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/EnglishTexts.h"
 #include "testing/Patience.h"
+#include "testing/ReflinkedCopies.h"
 #include "testing/TempDir.h"
 #include "tools/FileReading.h"
 #include "tools/FileSnapshot.h"
@@ -140,6 +141,34 @@ TEST(DuplicateScannerTest, findsEqualFilesAndLeavesOutDecoysSmallAndEmptyFiles)
     EXPECT_EQ(reports.front().bytesExamined, 0);
     EXPECT_EQ(reports.back().label, "Comparing file contents");
     EXPECT_EQ(reports.back().filesScanned, 10);
+}
+
+// On btrfs (testing/ReflinkedCopies.h) a set whose copies are reflinks of
+// each other shares its space: removing a copy frees little. A set of plain
+// copies (Own/film.mov and a copy made without reflinks) does not.
+TEST(DuplicateScannerTest, aSetOfReflinkedCopiesIsMarkedAsSharingItsSpace)
+{
+    const testing::TempDir dir;
+    const std::string home = (dir / "home").string();
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return testing::makeHomeWithReflinkedCopy((dir / "home.img").string(), home)
+                       .empty() &&
+                   std::system(("cp --reflink=never '" + home + "/Own/film.mov' '" + home +
+                                "/Own/film-copy.mov' && sync")
+                                   .c_str()) == 0;
+        },
+        [&] {
+            std::string found;
+            for (const DuplicateGroup& group : DuplicateScanner().scan({home}).groups) {
+                found += fs::path(group.files.front().url).filename().string() + " x" +
+                         std::to_string(group.files.size()) +
+                         (group.mayShareFileContent() ? " shares" : " apart") + "; ";
+            }
+            return found;
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
+    EXPECT_EQ(*seen, "trip.mov x2 shares; film-copy.mov x2 apart; ");
 }
 
 TEST(DuplicateScannerTest, contentHashIsSha256AndRefusesAChangedFile)

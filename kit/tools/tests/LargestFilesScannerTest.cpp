@@ -3,6 +3,7 @@
 #include "platform/DirectoryWalker.h"
 #include "support/CancellationError.h"
 #include "testing/ChildProcess.h"
+#include "testing/ReflinkedCopies.h"
 #include "testing/TempDir.h"
 #include "tools/ScanPauseGate.h"
 
@@ -441,6 +442,34 @@ TEST(LargestFilesScannerThreadsTest, pauseHoldsEveryThreadAndCancelEndsIt)
             EXPECT_EQ(scan.get(), unpaused);
         }
     }
+}
+
+// On btrfs (testing/ReflinkedCopies.h) a file more than a tenth of whose
+// space lies in extents shared with a copy is marked, whether found in a
+// folder or searched as a file of its own; one sharing nothing is not.
+TEST(LargestFilesScannerShareTest, filesSharingTheirSpaceWithCopiesAreMarked)
+{
+    const testing::TempDir dir;
+    const std::string home = (dir / "home").string();
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return testing::makeHomeWithReflinkedCopy((dir / "home.img").string(), home).empty();
+        },
+        [&] {
+            std::string found;
+            const auto result = LargestFilesScanner(10, 1, 64, 2).scan(
+                {home + "/Videos-copy", home + "/Own", home + "/Videos/trip.mov"});
+            std::vector<LargestFileItem> files = result.files;
+            std::ranges::sort(files, {}, &LargestFileItem::url);
+            for (const LargestFileItem& file : files) {
+                found += file.url.substr(home.size() + 1) +
+                         (file.mayShareFileContent ? " shares" : " apart") + "; ";
+            }
+            return found;
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
+    EXPECT_EQ(*seen, "Own/film.mov apart; Videos-copy/clip.mov shares; Videos-copy/note.txt apart; "
+                     "Videos-copy/trip.mov shares; Videos/trip.mov shares; ");
 }
 
 } // namespace
