@@ -116,6 +116,13 @@ std::size_t ConnectionLimits::waiting() const
     return m_waiters.size();
 }
 
+bool ConnectionLimits::accountHasRoom(std::uint32_t uid) const
+{
+    std::lock_guard lock(m_lock);
+    const auto found = m_byUser.find(uid);
+    return found == m_byUser.end() || found->second < m_perAccount;
+}
+
 std::size_t ConnectionLimits::open() const
 {
     std::lock_guard lock(m_lock);

@@ -57,6 +57,9 @@ public:
     void release(std::uint32_t uid);
 
     std::size_t open() const;
+    // Whether `uid` has fewer than `perAccount` counted: what refuses one
+    // more of it now is the total, not its own.
+    bool accountHasRoom(std::uint32_t uid) const;
     // How many wait in acquire().
     std::size_t waiting() const;
 

@@ -40,7 +40,37 @@ HelperReply refusedCall(HelperCall call, double retryAfter)
     return reply;
 }
 
+std::int64_t steadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
+
+HelperServer::Presence::Presence(int fd)
+    : fd(fd)
+    , idleSince(steadyNanoseconds())
+{
+}
+
+bool HelperServer::Presence::startAnswering()
+{
+    std::int64_t seen = idleSince.load();
+    while (seen != givenWay) {
+        if (idleSince.compare_exchange_weak(seen, answering)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void HelperServer::Presence::startWaiting()
+{
+    std::int64_t seen = answering;
+    idleSince.compare_exchange_strong(seen, steadyNanoseconds());
+}
 
 HelperServer::HelperServer(platform::UniqueFd listener, const HelperIdentity& identity,
                            IdleTracker& activity, Settings settings)
@@ -50,7 +80,8 @@ HelperServer::HelperServer(platform::UniqueFd listener, const HelperIdentity& id
     , m_identity(identity)
     , m_activity(activity)
     , m_settings(std::move(settings))
-    , m_connections(m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount, 0)
+    , m_connections(m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount,
+                    m_settings.connectionsKeptForAdministrators)
     , m_slots(m_settings.maximumCalls, m_settings.maximumConnectionsPerAccount,
               m_settings.callsKeptForMoves)
     , m_walks([root = m_settings.systemRoot](
@@ -81,30 +112,93 @@ void HelperServer::startServing(platform::UniqueFd connection, std::uint32_t uid
     // Threads of connections that ended are joined as new ones come.
     m_threads.remove_if([](const Worker& worker) { return worker.finished->load(); });
     auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto presence = std::make_shared<Presence>(connection.get());
     m_threads.push_back(Worker{
-        finished, std::jthread([this, finished, uid, connectedBy, fd = connection.release()] {
-            serve(platform::UniqueFd(fd), connectedBy);
+        finished, presence,
+        std::jthread([this, finished, presence, uid, connectedBy, fd = connection.release()] {
+            platform::UniqueFd served(fd);
+            serve(served, *presence, connectedBy);
+            closeServed(served, *presence);
             m_connections.release(uid);
+            if (presence->idleSince.load() == Presence::givenWay) {
+                --m_givingWay;
+            }
             finished->store(true);
             const std::uint64_t one = 1;
             [[maybe_unused]] const auto written = ::write(m_ended.get(), &one, sizeof one);
         })});
 }
 
+void HelperServer::closeServed(platform::UniqueFd& connection, Presence& presence)
+{
+    std::lock_guard lock(m_presenceLock);
+    presence.fd = -1;
+    connection.reset();
+}
+
+bool HelperServer::makeRoom()
+{
+    const std::int64_t now = steadyNanoseconds();
+    const std::int64_t allowance =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(m_settings.givesWayAfter).count();
+    std::lock_guard threads(m_threadsLock);
+    std::lock_guard lock(m_presenceLock);
+    Presence* longest = nullptr;
+    std::int64_t since = 0;
+    for (const Worker& worker : m_threads) {
+        Presence& presence = *worker.presence;
+        const std::int64_t idle = presence.idleSince.load();
+        if (presence.fd < 0 || idle < 0 || now - idle < allowance) {
+            continue;
+        }
+        if (!longest || idle < since) {
+            longest = &presence;
+            since = idle;
+        }
+    }
+    // A connection whose request came meanwhile is answered, not closed.
+    if (!longest || !longest->idleSince.compare_exchange_strong(since, Presence::givenWay)) {
+        return false;
+    }
+    ++m_givingWay;
+    // Its thread sees the hang-up wherever it waits, and closes it.
+    ::shutdown(longest->fd, SHUT_RDWR);
+    if (!std::exchange(m_makingRoom, true)) {
+        m_log.error("Closing connections that sent nothing for {} ms to make room for new ones "
+                    "while the helper has {} open; further ones are not logged.",
+                    m_settings.givesWayAfter.count(), m_settings.maximumConnections);
+    }
+    return true;
+}
+
 void HelperServer::run()
 {
-    // Connections over the limits, held unserved until one of their
-    // account's connections ends (the frame timeout at most), oldest first,
-    // so that connecting again and again costs root no more than waiting: at
-    // most as many per account as it may have open, and as many in all, and
-    // further ones are closed at once.
+    // Connections over the limits, held unserved until they fit (the frame
+    // timeout at most), oldest first, so that connecting again and again
+    // costs root no more than waiting: at most as many per account as it may
+    // have open, and as many in all, and further ones are closed at once.
     struct Held {
         platform::UniqueFd connection;
         std::uint32_t uid;
         double connectedBy;
         std::chrono::steady_clock::time_point until;
+        // Looked up once, when only the places kept for administrators are left.
+        std::optional<bool> administrator;
     };
     std::list<Held> held;
+    const auto admit = [this](std::uint32_t uid, std::optional<bool>& administrator) {
+        return m_connections.admit(uid, [&] {
+            if (!administrator) {
+                const auto user = HelperUser::lookup(uid, m_settings.administrators);
+                administrator = user && user->isAdministrator;
+            }
+            return *administrator;
+        });
+    };
+    // While connections wait that only the total keeps out, the held ones
+    // are looked at again this often, for a connection to give way to them.
+    const int roomCheck = static_cast<int>(
+        std::clamp<long long>(m_settings.givesWayAfter.count(), 1, 100));
     for (;;) {
         int timeout = -1;
         if (!held.empty()) {
@@ -113,7 +207,7 @@ void HelperServer::run()
                 static_cast<int>(std::clamp<long long>(std::chrono::ceil<std::chrono::milliseconds>(
                                                            first - std::chrono::steady_clock::now())
                                                            .count(),
-                                                       0, 60'000));
+                                                       0, roomCheck));
         }
         pollfd entries[3] = {
             {m_listener.get(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}, {m_ended.get(), POLLIN, 0}};
@@ -130,52 +224,64 @@ void HelperServer::run()
         if (entries[2].revents != 0) {
             std::uint64_t ended = 0;
             [[maybe_unused]] const auto read = ::read(m_ended.get(), &ended, sizeof ended);
-            for (auto it = held.begin(); it != held.end();) {
-                if (m_connections.admit(it->uid, {}) == ConnectionLimits::Admission::admitted) {
-                    startServing(std::move(it->connection), it->uid, it->connectedBy);
-                    it = held.erase(it);
-                } else {
-                    ++it;
-                }
+        }
+        for (auto it = held.begin(); it != held.end();) {
+            if (admit(it->uid, it->administrator) == ConnectionLimits::Admission::admitted) {
+                startServing(std::move(it->connection), it->uid, it->connectedBy);
+                it = held.erase(it);
+            } else {
+                ++it;
             }
         }
         const auto now = std::chrono::steady_clock::now();
         held.remove_if([&](const Held& waiting) { return waiting.until <= now; });
-        if ((entries[0].revents & POLLIN) == 0) {
-            continue;
+        if ((entries[0].revents & POLLIN) != 0) {
+            platform::UniqueFd connection(
+                ::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            const double connectedBy = BootClock::now();
+            const auto credentials =
+                connection ? peerCredentials(connection.get()) : std::nullopt;
+            if (connection && !credentials) {
+                m_log.error("Refused a connection without peer credentials.");
+            }
+            if (credentials) {
+                const std::uint32_t uid = credentials->uid;
+                // A connection behind an older held one of its account waits
+                // behind it, with nothing looked up.
+                std::optional<bool> administrator;
+                const bool older =
+                    std::ranges::any_of(held, [&](const Held& h) { return h.uid == uid; });
+                const auto admission =
+                    older ? ConnectionLimits::Admission::refused : admit(uid, administrator);
+                if (admission == ConnectionLimits::Admission::admitted) {
+                    startServing(std::move(connection), uid, connectedBy);
+                } else {
+                    if (admission == ConnectionLimits::Admission::refusedFirst) {
+                        m_log.error("Holding connections over the limit of {} open at once ({} "
+                                    "of them for administrators) and {} per account (the first "
+                                    "from uid {}) until they fit, and closing those that do not "
+                                    "fit; further ones are not logged.",
+                                    m_settings.maximumConnections,
+                                    m_settings.connectionsKeptForAdministrators,
+                                    m_settings.maximumConnectionsPerAccount, uid);
+                    }
+                    if (std::ranges::count(held, uid, &Held::uid) <
+                            static_cast<std::ptrdiff_t>(m_settings.maximumConnectionsPerAccount) &&
+                        held.size() < m_settings.maximumConnections) {
+                        held.push_back(Held{std::move(connection), uid, connectedBy,
+                                            now + m_settings.frameTimeout, administrator});
+                    }
+                }
+            }
         }
-        platform::UniqueFd connection(::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!connection) {
-            continue;
+        // One connection gives way for each held one that only the total
+        // keeps out, beyond those closing for them already.
+        const auto wanting = static_cast<std::size_t>(std::ranges::count_if(
+            held, [&](const Held& waiting) { return m_connections.accountHasRoom(waiting.uid); }));
+        while (wanting > m_givingWay.load() && makeRoom()) {
         }
-        const double connectedBy = BootClock::now();
-        const auto credentials = peerCredentials(connection.get());
-        if (!credentials) {
-            m_log.error("Refused a connection without peer credentials.");
-            continue;
-        }
-        const std::uint32_t uid = credentials->uid;
-        // No slot is kept for moves among the open connections, so nothing is
-        // looked up for a connection held or closed here.
-        const bool older = std::ranges::any_of(held, [&](const Held& h) { return h.uid == uid; });
-        const auto admission =
-            older ? ConnectionLimits::Admission::refused : m_connections.admit(uid, {});
-        if (admission == ConnectionLimits::Admission::admitted) {
-            startServing(std::move(connection), uid, connectedBy);
-            continue;
-        }
-        if (admission == ConnectionLimits::Admission::refusedFirst) {
-            m_log.error("Holding connections over the limit of {} open at once and {} per account "
-                        "(the first from uid {}) until one closes, and closing those that do not "
-                        "fit; further ones are not logged.",
-                        m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount,
-                        uid);
-        }
-        if (std::ranges::count(held, uid, &Held::uid) <
-                static_cast<std::ptrdiff_t>(m_settings.maximumConnectionsPerAccount) &&
-            held.size() < m_settings.maximumConnections) {
-            held.push_back(
-                Held{std::move(connection), uid, connectedBy, now + m_settings.frameTimeout});
+        if (held.empty()) {
+            m_makingRoom = false;
         }
     }
     held.clear();
@@ -224,7 +330,7 @@ bool HelperServer::isGone(int connection) const
     return ::poll(entries, 2, 0) != 0;
 }
 
-void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
+void HelperServer::serve(platform::UniqueFd& connection, Presence& presence, double connectedBy)
 {
     const auto credentials = peerCredentials(connection.get());
     if (!credentials) {
@@ -252,13 +358,16 @@ void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
     for (;;) {
         // The next request is awaited holding no slot: only a call that has
         // come takes one, and only while it is answered.
+        presence.startWaiting();
         const NextRequest next = waitForRequest(connection.get());
         if (next == NextRequest::timedOut) {
             m_log.info("Closed a connection from uid {}: nothing came for {} ms.", uid,
                        m_settings.frameTimeout.count());
             break;
         }
-        if (next == NextRequest::gone) {
+        // Gone: also when it gave way to a new connection (makeRoom), before
+        // its request came or as it came.
+        if (next == NextRequest::gone || !presence.startAnswering()) {
             break;
         }
         if (!m_slots.acquire(
@@ -323,6 +432,7 @@ void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
             // timeout at most), so that refusals cost root no more than
             // calls; the slot goes to others meanwhile.
             slot.release();
+            presence.startWaiting();
             if (HangupWatch::hangsUpWithin(connection.get(), pauseFor(refusal->retryAfter))) {
                 break;
             }
@@ -348,7 +458,7 @@ void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
             break;
         }
     }
-    connection.reset();
+    closeServed(connection, presence);
     if (service) {
         m_activity.connectionEnded();
     }

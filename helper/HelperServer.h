@@ -11,11 +11,17 @@
 // and a connection whose peer fails is closed. A frame that is too large or
 // not a request closes its own connection and nothing else.
 //
-// At most `maximumConnections` connections are open at once and at most
-// `maximumConnectionsPerAccount` of one account; more wait unserved, nothing
-// looked up for them, until one of their account's connections ends (as
-// many as it may have open, the frame timeout at most), and the rest are
-// closed as they come. A connection holds a slot only while one of
+// At most `maximumConnections` connections are open at once, the last
+// `connectionsKeptForAdministrators` of them only for administrators (the
+// account is looked up only when nothing but those is left), and at most
+// `maximumConnectionsPerAccount` of one account. More wait unserved until
+// they fit (as many as their account may have open, the frame timeout at
+// most), and the rest are closed as they come. Silent connections are bounded
+// by time, not by how many accounts hold them: while connections wait for
+// room that only the total keeps from them, the connection that has waited
+// longest for its next request (or for its account's calls to fit again),
+// once it has waited `givesWayAfter`, is closed to make room, one for each
+// connection waiting. A connection holds a slot only while one of
 // its calls is answered: at most `maximumCalls` calls are answered at once,
 // the last `callsKeptForMoves` only for administrators (ConnectionLimits), and
 // a call that finds no slot waits its turn, in the order the calls came,
@@ -69,6 +75,10 @@ public:
         std::chrono::milliseconds frameTimeout{30'000};
         std::size_t maximumConnections = 128;
         std::size_t maximumConnectionsPerAccount = ConnectionLimits::defaultPerAccount;
+        std::size_t connectionsKeptForAdministrators = ConnectionLimits::defaultKeptForMoves;
+        // How long a connection may wait for its next request before it gives
+        // way to a connection that finds every place taken.
+        std::chrono::milliseconds givesWayAfter{1000};
         std::size_t maximumCalls = ConnectionLimits::defaultTotal; // answered at once
         std::size_t callsKeptForMoves = ConnectionLimits::defaultKeptForMoves;
         std::string systemRoot = "/";
@@ -86,9 +96,33 @@ public:
     void stop();
 
 private:
+    // What the listener knows of a connection being served: whether it waits
+    // for its next request, and since when.
+    struct Presence {
+        static constexpr std::int64_t answering = -1;
+        static constexpr std::int64_t givenWay = -2;
+        explicit Presence(int fd);
+        // The connection's descriptor; -1 once its thread closes it. Guarded
+        // by m_presenceLock.
+        int fd;
+        // The steady clock's nanoseconds since the connection waits, else
+        // answering, or givenWay once the listener closes it to make room.
+        std::atomic<std::int64_t> idleSince;
+        // Marks a connection answering a call: false when it gave way first.
+        bool startAnswering();
+        // Marks a connection that answered as waiting from now on.
+        void startWaiting();
+    };
+
     // Serves an admitted connection on a thread of its own.
     void startServing(platform::UniqueFd connection, std::uint32_t uid, double connectedBy);
-    void serve(platform::UniqueFd connection, double connectedBy);
+    void serve(platform::UniqueFd& connection, Presence& presence, double connectedBy);
+    // Closes the connection that has waited longest for its next request,
+    // when it has waited `givesWayAfter`; whether there was one.
+    bool makeRoom();
+    // Closes a served connection's descriptor (makeRoom never reaches one
+    // closed meanwhile).
+    void closeServed(platform::UniqueFd& connection, Presence& presence);
     enum class NextRequest { arrived, gone, timedOut };
     // Waits, the frame timeout at most, for the first byte of a connection's
     // next request; gone when the peer hangs up or the server stops.
@@ -113,10 +147,15 @@ private:
 
     struct Worker {
         std::shared_ptr<std::atomic<bool>> finished;
+        std::shared_ptr<Presence> presence;
         std::jthread thread;
     };
     std::mutex m_threadsLock;
     std::list<Worker> m_threads; // guarded by m_threadsLock
+    std::mutex m_presenceLock;
+    // Connections closed to make room whose threads have not ended yet.
+    std::atomic<std::size_t> m_givingWay{0};
+    bool m_makingRoom = false; // of run(): the first closing of a run was logged
 };
 
 } // namespace korvane

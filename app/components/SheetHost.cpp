@@ -7,9 +7,12 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMainWindow>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -72,11 +75,60 @@ protected:
     }
 };
 
+bool isCarried(const QAction* action)
+{
+    return std::ranges::any_of(carried(), [action](const QPointer<QAction>& kept) {
+        return kept.data() == action;
+    });
+}
+
+// The window whose own shortcut `owner` (the QAction, QShortcut or widget a
+// shortcut triggers) is; none for the carried actions and the commands of a
+// menu bar (a menu bar's commands follow the model's modal state, and work
+// beside a sheet as a click on them does).
+QWidget* shortcutWindow(QObject* owner, int depth = 0)
+{
+    if (depth > 8)
+        return nullptr;
+    if (auto* action = qobject_cast<QAction*>(owner)) {
+        if (isCarried(action))
+            return nullptr;
+        for (QObject* associated : action->associatedObjects()) {
+            if (qobject_cast<QMenuBar*>(associated))
+                continue;
+            if (auto* menu = qobject_cast<QMenu*>(associated)) {
+                if (QWidget* window = shortcutWindow(menu->menuAction(), depth + 1))
+                    return window;
+                continue;
+            }
+            if (auto* widget = qobject_cast<QWidget*>(associated))
+                return widget->window();
+        }
+        return nullptr;
+    }
+    if (auto* shortcut = qobject_cast<QShortcut*>(owner)) {
+        auto* parent = qobject_cast<QWidget*>(shortcut->parent());
+        return parent ? parent->window() : nullptr;
+    }
+    if (auto* widget = qobject_cast<QWidget*>(owner))
+        return widget->window();
+    return nullptr;
+}
+
 // What a window-modal dialog would do for a sheet, but for the window's menu
-// bar: the window under a sheet takes no input (clicks, wheel, keys and the
-// shortcuts its keys would trigger), while its menu bar still opens its
-// menus, as the design's menu bar works beside a sheet. A menu that closes
-// hands the keyboard back to the sheet.
+// bar: the window under a sheet takes no input (clicks, wheel, keys and its
+// own shortcuts), while its menu bar still opens its menus, as the design's
+// menu bar works beside a sheet. A menu that closes hands the keyboard back to
+// the sheet.
+//
+// The keys the window under a sheet is given go to the sheet, as they would
+// had it the keyboard: the desktop may make a sheet active a moment after it
+// shows, or give the keyboard to the window under it, and a key pressed then
+// (Escape right after the command that opened the sheet) is the sheet's. Qt
+// matches a key with the shortcuts of the active window before the window
+// sees it: a match with one of the covered window's own shortcuts (a page's
+// Ctrl+Return, a button's key) is refused, and its key goes to the sheet too.
+// Only the carried actions (Quit) and the menu bar's commands keep their keys.
 class SheetShield final : public QObject {
 public:
     // Made with the application, on the first sheet.
@@ -104,12 +156,28 @@ protected:
     {
         if (m_sheets.empty())
             return false;
-        if (event->type() == QEvent::Hide) {
+        switch (event->type()) {
+        case QEvent::Hide:
             if (auto* menu = qobject_cast<QMenu*>(watched); menu && menu->isWindow())
                 for (const auto& [window, sheet] : m_sheets)
                     if (sheet)
                         sheet->takeKeyboardBackFromWindow();
             return false;
+        case QEvent::ShortcutOverride:
+            return overridden(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::Shortcut:
+            return refusedShortcut(watched);
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (!event->spontaneous())
+                return false;
+            if (SheetHost* sheet = sheetOver(coveredWindowOf(watched))) {
+                forward(*sheet, *static_cast<QKeyEvent*>(event));
+                return true;
+            }
+            return false;
+        default:
+            break;
         }
         if (!blocks(event->type()))
             return false;
@@ -117,12 +185,7 @@ protected:
         // the desktop delivers it, to the window itself: what the program
         // sends a widget directly goes on.
         auto* handle = qobject_cast<QWindow*>(watched);
-        if (!handle)
-            return false;
-        QWidget* window = nullptr;
-        for (const auto& [covered, sheet] : m_sheets)
-            if (covered && sheet && sheet->isVisible() && covered->windowHandle() == handle)
-                window = covered;
+        QWidget* window = handle ? coveredWindowOf(handle) : nullptr;
         if (!window)
             return false;
         if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) {
@@ -137,6 +200,15 @@ protected:
 private:
     using QObject::QObject;
 
+    // A key as the shortcut map is about to match it.
+    struct Key {
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool autoRepeat = false;
+        quint16 count = 1;
+    };
+
     static QPointer<SheetShield>& instance()
     {
         static QPointer<SheetShield> shield;
@@ -150,8 +222,6 @@ private:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
@@ -165,8 +235,90 @@ private:
         }
     }
 
+    // The window under a shown sheet that `target` (a window's platform
+    // window, or a widget of it) belongs to; none when it is not covered.
+    QWidget* coveredWindowOf(QObject* target) const
+    {
+        QWidget* window = nullptr;
+        if (auto* handle = qobject_cast<QWindow*>(target)) {
+            for (const auto& [covered, sheet] : m_sheets)
+                if (covered && covered->windowHandle() == handle)
+                    window = covered;
+        } else if (auto* widget = qobject_cast<QWidget*>(target)) {
+            window = widget->window();
+        }
+        return sheetOver(window) ? window : nullptr;
+    }
+
+    // The shown sheet over `window`; none when no sheet covers it.
+    SheetHost* sheetOver(QWidget* window) const
+    {
+        if (!window)
+            return nullptr;
+        for (const auto& [covered, sheet] : m_sheets)
+            if (covered == window && sheet && sheet->isVisible())
+                return sheet;
+        return nullptr;
+    }
+
+    // The key the shortcut map is about to match: remembered while it came
+    // through a covered window, so that a refused shortcut's key goes to the
+    // sheet. A key forwarded to a sheet is matched with no shortcut at all:
+    // the window that is active (the covered one) would take it.
+    bool overridden(QObject* watched, QKeyEvent* key)
+    {
+        if (m_forwarding) {
+            key->accept();
+            return true;
+        }
+        if (QWidget* window = coveredWindowOf(watched)) {
+            m_pendingFrom = window;
+            m_pending = Key{key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                            static_cast<quint16>(key->count())};
+        } else if (qobject_cast<QWindow*>(watched) || watched->isWidgetType()) {
+            m_pendingFrom = nullptr;
+        }
+        return false;
+    }
+
+    bool refusedShortcut(QObject* owner)
+    {
+        QWidget* window = shortcutWindow(owner);
+        SheetHost* sheet = sheetOver(window);
+        if (!sheet)
+            return false;
+        if (m_pendingFrom == window) {
+            m_pendingFrom = nullptr;
+            QKeyEvent press(QEvent::KeyPress, m_pending.key, m_pending.modifiers, m_pending.text,
+                            m_pending.autoRepeat, m_pending.count);
+            forward(*sheet, press);
+        }
+        return true;
+    }
+
+    // Sends `key` to the focus of `sheet`, or of the sheet over it.
+    void forward(SheetHost& sheet, const QKeyEvent& key)
+    {
+        SheetHost* top = &sheet;
+        for (int depth = 0; depth < 8; ++depth) {
+            SheetHost* over = sheetOver(top);
+            if (!over)
+                break;
+            top = over;
+        }
+        QWidget* target = top->focusWidget() ? top->focusWidget() : top;
+        QKeyEvent copy(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
+                       static_cast<quint16>(key.count()));
+        const bool wasForwarding = std::exchange(m_forwarding, true);
+        QCoreApplication::sendEvent(target, &copy);
+        m_forwarding = wasForwarding;
+    }
+
     // The window under each sheet.
     std::vector<std::pair<QPointer<QWidget>, QPointer<SheetHost>>> m_sheets;
+    QPointer<QWidget> m_pendingFrom; // the covered window the pending key came through
+    Key m_pending;
+    bool m_forwarding = false;
 };
 
 } // namespace

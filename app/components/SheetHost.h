@@ -17,7 +17,11 @@
 // A sheet has the keyboard while it is open: it asks the desktop to make it
 // the active window as it opens (a desktop without a window manager gives
 // focus to no window on its own), and its focus starts at its default button,
-// else at its first control. Should the desktop give the keyboard to the
+// else at its first control, set as it shows. Until the desktop has made it
+// active (and whenever the desktop gives the window under it the keyboard),
+// the keys that window gets go to the sheet's focus, and none of that
+// window's own shortcuts acts: only the carried actions and the commands of
+// its menu bar keep their keys. Should the desktop give the keyboard to the
 // window under the sheet while the sheet is open (a click on that window, a
 // window manager that keeps the focus where it was), the sheet takes it back,
 // so keys never go to a window they cannot reach. When the sheet closes with

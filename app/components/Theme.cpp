@@ -1,12 +1,11 @@
 #include "components/Theme.h"
 
+#include "components/DesktopAppearance.h"
+
 #include "support/Localized.h"
 #include "support/TextLocale.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QDateTime>
 #include <QFontDatabase>
 #include <QLocale>
@@ -99,53 +98,13 @@ bool isHighContrast(Appearance a)
 namespace {
 std::optional<Appearance> g_appearanceOverride;
 std::optional<bool> g_reduceMotionOverride;
-
-// A value the desktop's settings portal holds (`space` and `key` as the
-// portal names them), unwrapped; none when no portal answers.
-std::optional<QVariant> portalSetting(const QString& space, const QString& key)
-{
-    auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return std::nullopt;
-    auto call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop",
-                                               "/org/freedesktop/portal/desktop",
-                                               "org.freedesktop.portal.Settings", "Read");
-    call << space << key;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    QVariant value = reply.arguments().first();
-    // The answer is a variant that may hold another variant.
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    return value;
-}
-
-// org.freedesktop.appearance color-scheme: 0 no preference, 1 dark, 2 light.
-std::optional<int> portalColorScheme()
-{
-    const auto value = portalSetting("org.freedesktop.appearance", "color-scheme");
-    bool ok = false;
-    const int scheme = value ? value->toInt(&ok) : 0;
-    return ok ? std::optional<int>(scheme) : std::nullopt;
-}
-
-// GNOME's switch for the desktop's animations (Settings › Accessibility ›
-// Reduce Animation), as its portal offers it; none elsewhere.
-std::optional<bool> portalAnimationsEnabled()
-{
-    const auto value = portalSetting("org.gnome.desktop.interface", "enable-animations");
-    if (!value || value->userType() != QMetaType::Bool)
-        return std::nullopt;
-    return value->toBool();
-}
 } // namespace
 
 Appearance currentAppearance()
 {
     if (g_appearanceOverride)
         return *g_appearanceOverride;
-    static const std::optional<int> scheme = portalColorScheme();
+    const std::optional<int> scheme = DesktopAppearance::shared().colorScheme();
     if (scheme == 1)
         return Appearance::dark;
     if (scheme == 2)
@@ -172,7 +131,7 @@ bool reduceMotion()
     if (g_reduceMotionOverride)
         return *g_reduceMotionOverride;
     // Asked once per run, as the colour scheme is.
-    static const std::optional<bool> desktopAnimates = portalAnimationsEnabled();
+    const std::optional<bool> desktopAnimates = DesktopAppearance::shared().animationsEnabled();
     const bool styleAnimates =
         qApp && (QApplication::isEffectEnabled(Qt::UI_AnimateCombo) ||
                  qApp->style()->styleHint(QStyle::SH_Widget_Animation_Duration) != 0);

@@ -24,14 +24,15 @@ bool isDark(Appearance appearance);
 bool isHighContrast(Appearance appearance);
 
 // The appearance the desktop asks for: the XDG appearance portal's colour
-// scheme when it answers, else the lightness of the application palette.
+// scheme once it has answered (DesktopAppearance), else the lightness of the
+// application palette.
 Appearance currentAppearance();
 // Overrides what currentAppearance() answers (gallery, screenshots, tests).
 void setAppearanceOverride(std::optional<Appearance> appearance);
 // Whether animations should jump to their end (the design's Reduce Motion):
 // the override when set; else what the desktop says of its animations (GNOME's
-// enable-animations through the settings portal, read once per run) where it
-// says it, else whether the application style animates its widgets.
+// enable-animations through the settings portal, DesktopAppearance) once it has
+// said it, else whether the application style animates its widgets.
 bool reduceMotion();
 // The rule reduceMotion() applies: the desktop's answer when it gave one,
 // else the style's.

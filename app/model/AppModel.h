@@ -837,8 +837,8 @@ public:
     // Shows the privacy and access page over Home (or over the main section
     // shown now).
     void openPrivacyAccess();
-    // Shows the privacy and access page, and 0.2 s later asks it to export
-    // the diagnostic report (diagnosticExportRequested), once it is on screen.
+    // Shows the privacy and access page, and at the next turn of the loop
+    // asks it to export the diagnostic report (diagnosticExportRequested).
     void requestDiagnosticExport();
     // The kind of scan "Scan Now" starts: quick once any scan or stored
     // snapshot exists, a baseline otherwise.

@@ -65,7 +65,10 @@ void AppModel::openPrivacyAccess()
 void AppModel::requestDiagnosticExport()
 {
     openPrivacyAccess();
-    QTimer::singleShot(200, this, [this] { emit diagnosticExportRequested(); });
+    // Once the pages the path replaced have gone (they go at the next turn
+    // of the loop, and the page shown before may be a privacy page too), and
+    // before any key pressed after the command: the sheet takes it.
+    QTimer::singleShot(0, this, [this] { emit diagnosticExportRequested(); });
 }
 
 ScanKind AppModel::scanNowKind() const

@@ -2,6 +2,7 @@
 
 #include "model/AppController.h"
 #include "model/AppModel.h"
+#include "components/DesktopAppearance.h"
 #include "components/SheetHost.h"
 #include "model/SheetEvents.h"
 #include "services/UserDefaults.h"
@@ -44,6 +45,18 @@ MainWindow::MainWindow(AppController& controller,
             if (RootView* view = root())
                 view->refreshSheets();
         });
+    connect(&DesktopAppearance::shared(), &DesktopAppearance::answered, this,
+            [this] { followDesktopAppearance(); });
+    followController();
+}
+
+void MainWindow::followDesktopAppearance()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->update();
+    if (currentAppearance() == m_drawnAppearance || SheetHost::openCount() > 0)
+        return;
+    m_shownState = -1;
     followController();
 }
 
@@ -97,6 +110,7 @@ void MainWindow::followController()
     }
     m_shownState = state;
     m_shownGeneration = controller.generation();
+    m_drawnAppearance = currentAppearance();
 }
 
 void MainWindow::replaceContent(QWidget* content)

@@ -6,6 +6,7 @@
 // new root for its new model. 1100 × 760 at first, never smaller than
 // 900 × 620.
 
+#include "components/Theme.h"
 #include "services/StartupError.h"
 #include "window/StartupFailureView.h"
 
@@ -54,6 +55,11 @@ protected:
 private:
     void replaceContent(QWidget* content);
     void followController();
+    // The desktop told its look after the window was drawn: a content drawn
+    // in another appearance is made again (its state is the model's), unless
+    // a sheet is open, which a new content would close; every window draws
+    // again.
+    void followDesktopAppearance();
     void wireRoot(RootView& view);
 
     AppController* m_controller = nullptr;
@@ -61,6 +67,7 @@ private:
     // 0: agreement, 1: root view, 2: failure view.
     int m_shownState = -1;
     int m_shownGeneration = -1;
+    Appearance m_drawnAppearance = Appearance::light; // of the content shown
 };
 
 } // namespace korvane::app

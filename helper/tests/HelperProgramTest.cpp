@@ -1365,5 +1365,133 @@ TEST_F(HelperProgramTest, threeFloodingAccountsLeaveEveryOtherAccountServed)
     }
 }
 
+// Holds `count` connections that never send anything, opening one again
+// whenever the helper closes one, until `stop` is readable or 5 minutes
+// passed; tells `told` once its first `count` are connected. "reopened N".
+std::string holdSilently(const std::string& socket, int count, int stop, int told)
+{
+    std::vector<int> connections;
+    for (int i = 0; i < count; ++i) {
+        connections.push_back(rawConnection(socket));
+    }
+    [[maybe_unused]] const auto written = ::write(told, "x", 1);
+    int reopened = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 5min;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::vector<pollfd> entries{{stop, POLLIN, 0}};
+        for (const int fd : connections) {
+            entries.push_back({fd, POLLRDHUP, 0});
+        }
+        if (::poll(entries.data(), entries.size(), 1000) < 0 && errno != EINTR) {
+            break;
+        }
+        if (entries[0].revents != 0) {
+            break;
+        }
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            if (connections[i] >= 0 && entries[i + 1].revents == 0) {
+                continue;
+            }
+            ::close(connections[i]);
+            connections[i] = rawConnection(socket);
+            ++reopened;
+        }
+    }
+    for (const int fd : connections) {
+        ::close(fd);
+    }
+    return "reopened " + std::to_string(reopened);
+}
+
+// Thirty-four accounts each hold four connections that send nothing, and open
+// them again as soon as the helper closes them: more than the helper keeps
+// open (128), for far less than the frame timeout (10 minutes). Another
+// account's calls are answered all the same, each on a connection of its own
+// as the application makes them, since a connection silent for a second gives
+// way to one that finds every place taken; and both of an administrator's
+// connections, made at once, are answered in the places kept for
+// administrators. The silent accounts need no account of the system: the
+// helper looks up no one who never calls.
+TEST_F(HelperProgramTest, silentConnectionsOfManyAccountsLeaveAnotherAccountAndAnAdministratorServed)
+{
+    auto another = testing::TestAccount::make(false);
+    ASSERT_TRUE(another) << another.error();
+    auto administrator = testing::TestAccount::make(true);
+    ASSERT_TRUE(administrator) << administrator.error();
+    const auto process = start(
+        {"--admin-group", *(*administrator)->secondaryGroup(), "--frame-timeout", "600"});
+    int stop[2];
+    int told[2];
+    ASSERT_EQ(::pipe2(stop, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+    constexpr int silentAccounts = 34;
+    constexpr std::uint32_t firstSilentUid = 3'900'000'000U;
+    std::vector<testing::ChildRun> holding;
+    for (int i = 0; i < silentAccounts; ++i) {
+        const std::uint32_t uid = firstSilentUid + static_cast<std::uint32_t>(i);
+        holding.push_back(testing::startAsUser(uid, uid, [&] {
+            ::close(stop[1]);
+            ::close(told[0]);
+            return holdSilently(socket, 4, stop[0], told[1]);
+        }));
+    }
+    ::close(stop[0]);
+    ::close(told[1]);
+    for (int connected = 0; connected < silentAccounts; ++connected) {
+        pollfd entry{told[0], POLLIN, 0};
+        char byte = 0;
+        ASSERT_TRUE(::poll(&entry, 1, testing::patienceMs) == 1 && ::read(told[0], &byte, 1) == 1)
+            << "only " << connected << " silent accounts connected";
+    }
+    ::close(told[0]);
+    // Every place the helper keeps but the administrators' is taken: the
+    // listener and 124 connections at least.
+    const auto deadline = std::chrono::steady_clock::now() + testing::patience;
+    while (socketsOf(process->pid()) < 1 + 124 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_GE(socketsOf(process->pid()), 1U + 124U);
+
+    const auto& other = (*another)->account();
+    EXPECT_EQ(testing::runAsUser(other.uid, other.gid,
+                                 [&] {
+                                     std::string result;
+                                     for (int call = 0; call < 3; ++call) {
+                                         const int fd = rawConnection(socket);
+                                         result += (fd < 0 ? "unconnected" : askVersion(fd)) + " ";
+                                         ::close(fd);
+                                     }
+                                     return result;
+                                 })
+                  .value_or("child failed"),
+              "served served served ");
+    const auto& admin = (*administrator)->account();
+    EXPECT_EQ(testing::runAsUser(admin.uid, admin.gid,
+                                 [&] {
+                                     const int first = rawConnection(socket);
+                                     const int second = rawConnection(socket);
+                                     const std::string result =
+                                         askVersion(first) + " " + askVersion(second);
+                                     ::close(first);
+                                     ::close(second);
+                                     return result;
+                                 })
+                  .value_or("child failed"),
+              "served served");
+
+    ::close(stop[1]);
+    int reopened = 0;
+    for (auto& run : holding) {
+        const auto outcome = run.result();
+        ASSERT_TRUE(outcome);
+        std::smatch found;
+        ASSERT_TRUE(std::regex_match(*outcome, found, std::regex("reopened ([0-9]+)"))) << *outcome;
+        reopened += std::stoi(found[1]);
+    }
+    EXPECT_GT(reopened, 0) << "no silent connection gave way";
+    // The helper is served as before once they have gone.
+    EXPECT_EQ(versionAs(other.uid, other.gid), "version " KORVANE_BUILD_VERSION);
+}
+
 } // namespace
 } // namespace korvane::helper_program_test

@@ -1,3 +1,4 @@
+#include "components/DesktopAppearance.h"
 #include "entry/AppDelegate.h"
 #include "entry/InstanceLock.h"
 #include "entry/KorvaneApp.h"
@@ -117,6 +118,11 @@ int main(int argc, char* argv[])
                          "another copy runs",
                          std::strerror(claimed.error()));
     }
+
+    // The desktop's look is asked now, without waiting: its answer is mostly
+    // in by the time the window is drawn, and the window follows one that
+    // comes later.
+    DesktopAppearance::shared().ask(QDBusConnection::sessionBus());
 
     int status = EXIT_SUCCESS;
     {

@@ -183,8 +183,13 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
     AppModel* model = scenes.controller().model();
     ASSERT_NE(model, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, korvane::testing::patienceMs));
+    // The set-up sheet the launch offers, once it has come: while a sheet
+    // shows, the keys of the window under it are the sheet's.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model->windowTasksDone(); }, korvane::testing::patienceMs));
     model->setShowingPermissionSetup(false);
     pump();
+    ASSERT_EQ(window.root()->sheet(), nullptr);
     using Call = DesktopLauncher::FileManagerCall;
     const std::string trash = "trash:///";
 

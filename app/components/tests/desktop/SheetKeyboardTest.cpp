@@ -4,16 +4,19 @@
 // keyboard. There a sheet takes the keyboard as it opens (Escape reaches its
 // cancel at once), takes it back when the window under it is given it (a
 // click on that window), and gives it back to the control that opened it
-// when it closes.
+// when it closes. Keys the window under it gets meanwhile are the sheet's,
+// and that window's own shortcuts do nothing.
 
 #include "components/SheetHost.h"
 #include "testing/Patience.h"
 #include "testing/VirtualDisplay.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -133,6 +136,74 @@ TEST(SheetKeyboardTest, aSheetHasTheKeyboardWhileItIsOpenAndGivesItBackToItsOpen
         << "Escape did not reach the sheet";
     ASSERT_TRUE(keyboardIn(shown.window)) << "the keyboard did not come back";
     EXPECT_EQ(QApplication::focusWidget(), shown.opener);
+}
+
+// Right as a sheet opens, the X server still sends keys to the window under
+// it: nothing has given the sheet the keyboard yet. The window's own
+// shortcuts (a page's Ctrl+Return, the window's Escape, one Qt matches
+// whichever window is active), which work without a sheet and which Qt
+// matches before the window sees the key, do nothing then: their keys go to
+// the sheet, as they would had it the keyboard (Ctrl+Return presses the
+// focused OK, Escape reaches the sheet's cancel). The carried Quit keeps its
+// key.
+TEST(SheetKeyboardTest, theShortcutsOfTheWindowUnderASheetDoNothingAndItsKeysGoToTheSheet)
+{
+    SheetWindow shown;
+    int reviews = 0;
+    int refreshes = 0;
+    int escapes = 0;
+    int quits = 0;
+    int oks = 0;
+    auto* review = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), &shown.window);
+    QObject::connect(review, &QShortcut::activated, [&] { ++reviews; });
+    // One that Qt matches whichever window has the keyboard.
+    auto* refresh = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), &shown.window);
+    refresh->setContext(Qt::ApplicationShortcut);
+    QObject::connect(refresh, &QShortcut::activated, [&] { ++refreshes; });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &shown.window);
+    QObject::connect(escape, &QShortcut::activated, [&] { ++escapes; });
+    auto* quit = new QAction("Quit", &shown.window);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::ApplicationShortcut);
+    shown.window.addAction(quit);
+    QObject::connect(quit, &QAction::triggered, [&] { ++quits; });
+    SheetHost::carryActions({quit});
+    struct Uncarry {
+        ~Uncarry() { SheetHost::carryActions({}); }
+    } uncarry;
+
+    shown.window.show();
+    shown.window.activateWindow();
+    ASSERT_TRUE(keyboardIn(shown.window));
+    // Without a sheet, the window's keys work.
+    QTest::keyClick(shown.window.windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(shown.window.windowHandle(), Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(shown.window.windowHandle(), Qt::Key_Escape);
+    ASSERT_EQ(reviews, 1);
+    ASSERT_EQ(refreshes, 1);
+    ASSERT_EQ(escapes, 1);
+    reviews = refreshes = escapes = 0;
+    shown.opener->setFocus(Qt::OtherFocusReason);
+    shown.opener->click();
+    ASSERT_TRUE(shown.sheet);
+    QObject::connect(shown.ok, &QPushButton::clicked, [&] { ++oks; });
+    ASSERT_EQ(QGuiApplication::focusWindow(), shown.window.windowHandle())
+        << "the sheet had the keyboard at once: the keys below would not test the window's";
+
+    QTest::keyClick(shown.window.windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(shown.window.windowHandle(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(reviews, 0);
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(oks, 1) << "Ctrl+Return did not reach the sheet's focus";
+    QTest::keyClick(shown.window.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+    ASSERT_TRUE(shown.sheet && shown.sheet->isVisible());
+    QTest::keyClick(shown.window.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(escapes, 0);
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.sheet || !shown.sheet->isVisible(); },
+                                patienceMs))
+        << "Escape did not reach the sheet";
 }
 
 } // namespace

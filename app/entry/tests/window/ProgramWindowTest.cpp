@@ -23,6 +23,7 @@
 #include "cleanup/TrashOutcomeFooter.h"
 #include "components/Announcer.h"
 #include "components/Components.h"
+#include "components/DesktopAppearance.h"
 #include "components/ScreenPictures.h"
 #include "components/SheetHost.h"
 #include "components/Theme.h"
@@ -73,7 +74,9 @@
 #include <QWindow>
 #include <cctype>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <mutex>
+#include <set>
 #include <tuple>
 
 namespace korvane::app::program_window_test {
@@ -1001,6 +1004,216 @@ TEST(ProgramWindowTest, theKorvaneMenuOpensWhileASheetShowsAndItsQuitQuits)
     QObject::connect(&deadline, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
     deadline.start(korvane::testing::patienceMs);
     EXPECT_EQ(QApplication::exec(), 0) << "Quit from the menu did not quit";
+}
+
+// A key of a page that acts on the page's state (a shortcut of the page, of
+// one of its buttons), pressed while a sheet shows over the page.
+struct CoveredKey {
+    const char* name;
+    // Shows the page with what its key acts on.
+    std::function<void(Program&)> prepare;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    // What the page's key would change, as text.
+    std::function<std::string(Program&)> acted;
+    // Escape: the sheet's own cancel closes the review.
+    bool closesTheSheet = false;
+};
+
+std::string openedFolders(Program& program)
+{
+    std::string trail;
+    for (const MapBlock& block : startupDiskMap(program.model()).trail())
+        trail += block.id + " ";
+    return trail;
+}
+
+void showMapInAFolder(Program& program)
+{
+    AppModel& model = program.model();
+    model.select(SidebarEntry::explore);
+    model.storageTools().selectTool(StorageToolSection::map);
+    pump();
+    MapModel& map = startupDiskMap(model);
+    const auto level = map.currentLevel(model);
+    ASSERT_TRUE(level);
+    const auto folder = std::ranges::find_if(
+        level->blocks, [](const MapBlock& block) { return block.id.starts_with("folder."); });
+    ASSERT_NE(folder, level->blocks.end());
+    map.open(*folder, model);
+    pump();
+    ASSERT_FALSE(map.trail().empty());
+    auto* blocks = shown<MapBlocksView>(*program.window, "map.blocks");
+    ASSERT_NE(blocks, nullptr);
+    blocks->setFocus(Qt::OtherFocusReason);
+}
+
+const CoveredKey coveredKeys[] = {
+    {"Clean Up's Ctrl+Return", [](Program& p) { p.model().select(SidebarEntry::plan); },
+     Qt::Key_Return, Qt::ControlModifier,
+     [](Program& p) {
+         // A review of the four ticked items would replace the sheet's one.
+         std::string items;
+         if (p.model().cleanupFlow())
+             for (const PlanItem& item : p.model().cleanupFlow()->items)
+                 items += item.action.id + " ";
+         return items;
+     }},
+    {"Largest Files' Ctrl+Return", findLargestFiles, Qt::Key_Return, Qt::ControlModifier,
+     [](Program& p) {
+         const auto& removal = p.model().storageTools().largestFileRemovalFlow();
+         return removal ? std::to_string(removal->files.size()) + " files" : std::string("none");
+     }},
+    {"Applications' Ctrl+Return",
+     [](Program& p) {
+         measureApplications(p);
+         StorageToolsModel& tools = p.model().storageTools();
+         for (const InstalledApplication& application : tools.applications()->applications)
+             if (!application.isSystemApplication && !tools.focusedApplicationID())
+                 tools.setFocusedApplicationID(application.path);
+         ASSERT_TRUE(tools.focusedApplication());
+     },
+     Qt::Key_Return, Qt::ControlModifier,
+     [](Program& p) {
+         const auto& uninstall = p.model().storageTools().uninstallFlow();
+         return uninstall ? uninstall->application.name : std::string("none");
+     }},
+    {"the map's Ctrl+[", showMapInAFolder, Qt::Key_BracketLeft, Qt::ControlModifier,
+     openedFolders},
+    {"the map's Escape", showMapInAFolder, Qt::Key_Escape, Qt::NoModifier, openedFolders, true},
+};
+
+// While a sheet shows, the keys of the page under it do nothing there, and go
+// to the sheet: with four items ticked on Clean Up and the review open for one
+// of them, each page's key, pressed through the main window as the sheet opens
+// (the desktop gives the sheet the keyboard a moment later) and again at the
+// window's focus once the sheet has it, leaves the page's state as it was and
+// the review's one item; Escape reaches the review's cancel. Qt matched these
+// keys with the page's shortcuts before the window's guard saw them: the
+// regression made the review four items.
+TEST(ProgramWindowTest, thePagesKeysUnderASheetDoNothingThereAndGoToTheSheet)
+{
+    for (const CoveredKey& covered : coveredKeys) {
+        SCOPED_TRACE(covered.name);
+        Program program;
+        AppModel& model = program.loaded();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
+                                    korvane::testing::patienceMs));
+        const std::vector<PlanItem> items = model.shownPlanItems();
+        ASSERT_GE(items.size(), 4u);
+        std::set<std::string> ticked;
+        for (std::size_t i = 0; i < 4; ++i)
+            ticked.insert(items[i].action.id);
+        model.setPlanSelection(ticked);
+        covered.prepare(program);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        for (int i = 0; i < 3; ++i)
+            pump();
+        MainWindow& window = *program.window;
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+        model.startCleanupFlow(std::vector<PlanItem>{items.front()});
+        QPointer<SheetHost> sheet = shownSheet();
+        ASSERT_TRUE(sheet);
+        const std::string before = covered.acted(program);
+        ASSERT_EQ(QApplication::activeWindow(), &window) << "the sheet had the keyboard at once";
+        QTest::keyClick(window.windowHandle(), Qt::Key(covered.key), covered.modifiers);
+        pump();
+        EXPECT_EQ(covered.acted(program), before) << "as the sheet opened";
+        if (covered.closesTheSheet) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); },
+                                        korvane::testing::patienceMs))
+                << "Escape did not reach the sheet";
+            EXPECT_FALSE(model.cleanupFlow());
+            continue;
+        }
+        ASSERT_TRUE(model.cleanupFlow());
+        ASSERT_EQ(model.cleanupFlow()->items.size(), 1u);
+        EXPECT_EQ(model.cleanupFlow()->items.front().action.id, items.front().action.id);
+
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return sheet && QGuiApplication::focusWindow() == sheet->windowHandle(); },
+            korvane::testing::patienceMs));
+        QWidget* focus = window.focusWidget() ? window.focusWidget() : &window;
+        QTest::keyClick(focus, Qt::Key(covered.key), covered.modifiers);
+        pump();
+        EXPECT_EQ(covered.acted(program), before) << "with the sheet's keyboard";
+        ASSERT_TRUE(model.cleanupFlow());
+        EXPECT_EQ(model.cleanupFlow()->items.size(), 1u);
+    }
+}
+
+// The diagnostic report's sheet shows as its command runs, so a key pressed
+// just after the command is the sheet's: Escape 0.05 s after Ctrl+Shift+E
+// closes it, and no sheet comes later. The regression showed it 0.2 s later.
+TEST(ProgramWindowTest, escapeJustAfterTheReportsCommandClosesItsSheet)
+{
+    Program program;
+    AppModel& model = program.loaded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
+                                korvane::testing::patienceMs));
+    for (int i = 0; i < 3; ++i)
+        pump();
+    program.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program.window));
+    press(*program.window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::qWait(50);
+    ASSERT_NE(shownSheet(), nullptr) << "no sheet 0.05 s after the command";
+    pressWhereTheKeyboardIs(Qt::Key_Escape);
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return shownSheet() == nullptr; }, korvane::testing::patienceMs))
+        << "Escape did not reach the sheet";
+    QTest::qWait(300);
+    EXPECT_EQ(shownSheet(), nullptr) << "a sheet came after Escape";
+    EXPECT_FALSE(model.isShowingModal());
+}
+
+// The desktop's look told after the window was drawn (its portal is asked
+// without waiting) makes the window again in it, on the page the model shows;
+// with a sheet open the window and its sheet stay as they are, since a new
+// page would close the sheet.
+TEST(ProgramWindowTest, aLookToldAfterTheWindowWasDrawnMakesItAgainUnlessASheetShows)
+{
+    Program program;
+    AppModel& model = program.loaded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
+                                korvane::testing::patienceMs));
+    model.select(SidebarEntry::plan);
+    pump();
+    QPointer<RootView> drawn = program.window->root();
+    ASSERT_TRUE(drawn);
+    // What an answer saying the other appearance makes currentAppearance() say.
+    setAppearanceOverride(isDark(currentAppearance()) ? Appearance::light : Appearance::dark);
+    struct Restore {
+        ~Restore() { setAppearanceOverride(std::nullopt); }
+    } restore;
+
+    const std::vector<PlanItem> items = model.shownPlanItems();
+    ASSERT_FALSE(items.empty());
+    model.startCleanupFlow(std::vector<PlanItem>{items.front()});
+    QPointer<SheetHost> sheet = shownSheet();
+    ASSERT_TRUE(sheet);
+    emit DesktopAppearance::shared().answered();
+    pump();
+    EXPECT_EQ(program.window->root(), drawn.data());
+    EXPECT_TRUE(sheet && sheet->isVisible());
+
+    model.setCleanupFlow(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); },
+                                korvane::testing::patienceMs));
+    pump();
+    emit DesktopAppearance::shared().answered();
+    pump();
+    EXPECT_NE(program.window->root(), drawn.data());
+    ASSERT_NE(program.window->root(), nullptr);
+    EXPECT_EQ(model.sidebarEntry(), SidebarEntry::plan);
+    // Told again in the appearance drawn: nothing is made again.
+    QPointer<RootView> again = program.window->root();
+    emit DesktopAppearance::shared().answered();
+    pump();
+    EXPECT_EQ(program.window->root(), again.data());
 }
 
 // The clean-up review at 1400 × 900 sits over the page it belongs to, not
