@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     const OperationRecord record = TrashDeletion::makeRecord(items, "Bench", now(), false);
     const TrashDeletion::Deleter deleteItems =
         [&deleter](const std::vector<TrashedItem>& batch,
-                   const TrashedItemDeleter::BeforeDeleting& beforeDeleting) {
+                   const TrashedItemDeleter::BeforeDeleting& beforeDeleting, std::stop_token) {
             return deleter.deleteItems(batch, beforeDeleting);
         };
     const auto run = TrashDeletion::run(record, items, deleteItems, **store, now);

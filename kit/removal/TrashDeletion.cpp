@@ -294,17 +294,22 @@ Run run(const OperationRecord& record, const std::vector<TrashedItem>& items,
                                             items.begin() + static_cast<std::ptrdiff_t>(end));
         std::vector<bool> begun(part.size(), false);
         std::vector<bool> unreached(part.size(), false);
-        auto results = deleteItems(part, [&](std::size_t index) {
-            if (index >= part.size() || !recorded || first + index >= current.items.size())
-                return false;
-            if (stop.stop_requested()) {
-                unreached[index] = true;
-                outcome.stopped = true;
-                return false;
-            }
-            begun[index] = true;
-            return true;
-        });
+        auto results = deleteItems(
+            part,
+            [&](std::size_t index) {
+                if (index >= part.size() || !recorded || first + index >= current.items.size())
+                    return false;
+                if (stop.stop_requested()) {
+                    unreached[index] = true;
+                    outcome.stopped = true;
+                    return false;
+                }
+                begun[index] = true;
+                return true;
+            },
+            stop);
+        if (results.size() < part.size() && stop.stop_requested())
+            outcome.stopped = true; // the deleter answered no further
         // What was left alone keeps no mark: nothing of it was deleted.
         for (std::size_t index = first; index < marked; ++index)
             current.items[index].deletionBegun = begun[index - first];

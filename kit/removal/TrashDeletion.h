@@ -75,15 +75,16 @@ std::size_t batchSize(std::size_t itemCount);
 // is written with deletionBegun set on each of its items, and the batch is
 // left alone when that write fails (each item Failed); after it, the items
 // of it not deleted lose their mark again. `stop` is heard between two
-// items: the run ends there, the items not reached left alone without an
-// answer. `deleted` hears each batch's answers once the batch is done, in
+// items (by the run's hook, and by the deleter, which may answer no further
+// once it is requested): the run ends there, the items not reached left
+// alone without an answer. `deleted` hears each batch's answers once the batch is done, in
 // order (the place to record them in the records that moved the items).
 // Then the answers are applied (finish, at `now()`) and the finished record
 // is written. A run killed at any instant so leaves a record the launch
 // repair settles from the disk: every item deleted, or being deleted, is
 // marked.
 using Deleter = std::function<std::vector<TrashedItemResult>(
-    const std::vector<TrashedItem>&, const TrashedItemDeleter::BeforeDeleting&)>;
+    const std::vector<TrashedItem>&, const TrashedItemDeleter::BeforeDeleting&, std::stop_token)>;
 using BatchDeleted = std::function<void(std::span<const TrashedItemResult>)>;
 struct Run {
     Finished finished; // empty when the first write failed

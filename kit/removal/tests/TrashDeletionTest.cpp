@@ -300,7 +300,8 @@ std::vector<TrashedItem> namedItems(std::size_t count, const std::set<std::size_
 TrashDeletion::Deleter asDeleter(FakeDeleter& fake)
 {
     return [&fake](const std::vector<TrashedItem>& items,
-                   const TrashedItemDeleter::BeforeDeleting& before) { return fake(items, before); };
+                   const TrashedItemDeleter::BeforeDeleting& before,
+                   std::stop_token) { return fake(items, before); };
 }
 
 // Every item is marked in the history before it goes, and the record is

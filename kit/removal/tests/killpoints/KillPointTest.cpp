@@ -462,7 +462,8 @@ std::unique_ptr<Stage> trashDeletion()
     const OperationRecord record = TrashDeletion::makeRecord(items, "Clean Up", launch, false);
     s.run = [deleter, record, items](OperationJournal& journal) {
         const auto deleteItems = [&](const std::vector<TrashedItem>& all,
-                                     const TrashedItemDeleter::BeforeDeleting& before) {
+                                     const TrashedItemDeleter::BeforeDeleting& before,
+                                     std::stop_token) {
             return deleter.deleteItems(all, before);
         };
         TrashDeletion::run(record, items, deleteItems, journal, [] { return launch; });
