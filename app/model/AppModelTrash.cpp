@@ -448,11 +448,8 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
     setTrashDeletion(TrashDeletionState{TrashDeletionState::Phase::done, answer.deletedBytes,
                                         answer.problems, answer.gone, answer.deletedBytesEstimated},
                      items);
-    if (finished.somethingLeft) {
-        // What left the Trash: the Trash page measures it again.
-        m_storageTools->refreshTrash();
+    if (finished.somethingLeft)
         co_await runVerificationScan();
-    }
     co_return answer;
 }
 
