@@ -2,6 +2,7 @@
 // the verification scan they end with.
 
 #include "model/AppModel.h"
+#include "model/StorageToolsModel.h"
 #include "support/Localized.h"
 #include "system/AppLog.h"
 
@@ -253,6 +254,10 @@ QCoro::Task<> AppModel::reloadOperations(std::optional<OperationRecord> keeping)
 
 QCoro::Task<> AppModel::runVerificationScan()
 {
+    // Every action that ends here moved items into or out of the Trash (a
+    // clean-up, a put back, a deletion from the Trash): the Trash page, when
+    // it was measured or is shown, measures it again, in Demo Mode too.
+    m_storageTools->refreshTrash();
     if (m_verificationScan) {
         co_await m_verificationScan();
     }

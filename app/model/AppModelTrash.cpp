@@ -15,12 +15,15 @@
 #include "support/Localized.h"
 #include "system/AppLog.h"
 
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <utility>
 
 namespace korvane::app {
@@ -258,56 +261,116 @@ void AppModel::setTrashDeletion(const TrashDeletionState& state,
     setCleanupFlow(std::move(flow));
 }
 
+namespace {
+
+// The records of one kind that moved the items (receipts or removal
+// records), as a deletion keeps them while it runs: each batch's answers
+// change them, and the changed ones are written at once by `write`, the
+// history's writer of a record's later state. What could not be written is
+// kept with its error, until a later write of the same record succeeds.
+template <class Record> struct OriginRecords {
+    std::vector<Record> records;
+    std::function<std::expected<void, DatabaseError>(const Record&)> write;
+    std::vector<Record> changed;                    // the latest state of each one changed
+    std::map<Uuid, DatabaseError> unsaved;          // by id: its latest write failed
+
+    void take(std::vector<Record> fresh)
+    {
+        for (Record& record : fresh) {
+            if (auto saved = write(record); !saved)
+                unsaved.insert_or_assign(record.id, saved.error());
+            else
+                unsaved.erase(record.id);
+            if (auto kept = std::ranges::find(records, record.id, &Record::id);
+                kept != records.end())
+                *kept = record;
+            if (auto listed = std::ranges::find(changed, record.id, &Record::id);
+                listed != changed.end())
+                *listed = std::move(record);
+            else
+                changed.push_back(std::move(record));
+        }
+    }
+};
+
+} // namespace
+
 QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedItem> items)
 {
     if (items.empty())
         co_return TrashDeletionAnswer{};
     TaskGuard guard(this);
+    // The records that moved the items are held for the whole deletion, as
+    // a put back holds its record: no other action on them (a put back, a
+    // check, the Trash's follow-up) writes them meanwhile, and the deletion
+    // starts from what they are once held. One already held by an action
+    // under way leaves the items alone.
+    std::set<Uuid> origins;
+    for (const TrashedItem& item : items) {
+        if (item.receiptID)
+            origins.insert(*item.receiptID);
+        if (item.operationID)
+            origins.insert(*item.operationID);
+    }
+    std::vector<Uuid> held;
+    const auto release = qScopeGuard([this, weak = QPointer<AppModel>(this), &held] {
+        if (weak)
+            for (const Uuid& id : held)
+                endRecordAction(id);
+    });
+    for (const Uuid& id : origins) {
+        if (!beginRecordAction(id)) {
+            const std::string problem = localized(
+                "Korvane is still working on the record of these items. Delete them from the "
+                "Trash once it has finished.",
+                "When items cannot be deleted from the Trash while another action changes their "
+                "record");
+            setErrorMessage(problem);
+            co_return TrashDeletionAnswer{0, {problem}};
+        }
+        held.push_back(id);
+    }
     setTrashDeletion(TrashDeletionState{TrashDeletionState::Phase::running, 0, {}}, items);
 
     auto record =
         TrashDeletion::makeRecord(items, TrashDeletion::recordName(items, m_receipts, m_operations),
                                   m_services.now(), m_services.isDemo);
-    // In Demo Mode the storage tools' deleter empties the demo world's
-    // simulated Trash of what it deleted. The receipts and records that moved
-    // the items learn what became of them in the same job, so that a quit
-    // while items are deleted leaves none of them saying its items are in
-    // the Trash.
-    struct Deleted {
-        TrashDeletion::Run run;
-        TrashDeletion::Changed changed;
-        std::vector<std::pair<std::string, DatabaseError>> unsavedReceipts; // title, error
-        std::vector<std::pair<std::string, DatabaseError>> unsavedOperations;
-    };
     // Only the records that moved these items go to the job.
     std::vector<CleanupReceipt> receipts;
     std::ranges::copy_if(m_receipts, std::back_inserter(receipts), [&](const CleanupReceipt& r) {
-        return std::ranges::any_of(items, [&](const TrashedItem& item) {
-            return item.receiptID && *item.receiptID == r.id;
-        });
+        return origins.contains(r.id);
     });
     std::vector<OperationRecord> operations;
     std::ranges::copy_if(m_operations, std::back_inserter(operations),
-                         [&](const OperationRecord& r) {
-                             return std::ranges::any_of(items, [&](const TrashedItem& item) {
-                                 return item.operationID && *item.operationID == r.id;
-                             });
-                         });
+                         [&](const OperationRecord& r) { return origins.contains(r.id); });
+    // In Demo Mode the storage tools' deleter empties the demo world's
+    // simulated Trash of what it deleted. The job records as it goes: the
+    // deletion's record before each batch of items, and the receipts and
+    // records that moved the items after it, so that a quit (which stops the
+    // deletion between two items) or a stop leaves none of them saying its
+    // items are in the Trash when they are gone.
+    struct Deleted {
+        TrashDeletion::Run run;
+        OriginRecords<CleanupReceipt> receipts;
+        OriginRecords<OperationRecord> operations;
+    };
     auto work = [store = m_stores.operations, remove = m_storageTools->services().deleteFromTrash,
-                 now = m_services.now, record, items, receipts = std::move(receipts),
-                 operations = std::move(operations), writeReceipt = receiptWriter(),
-                 writeOperation = operationWriter()] {
-        Deleted deleted{TrashDeletion::run(record, items, remove, *store, now), {}, {}, {}};
-        if (deleted.run.unrecorded)
-            return deleted;
-        deleted.changed =
-            TrashDeletion::changedRecords(deleted.run.results, receipts, operations, now());
-        for (const auto& receipt : deleted.changed.receipts)
-            if (auto saved = writeReceipt(receipt); !saved)
-                deleted.unsavedReceipts.emplace_back(receipt.actionTitle, saved.error());
-        for (const auto& operation : deleted.changed.operations)
-            if (auto saved = writeOperation(operation); !saved)
-                deleted.unsavedOperations.emplace_back(korvane::title(operation), saved.error());
+                 now = m_services.now, record, items,
+                 receipts = OriginRecords<CleanupReceipt>{std::move(receipts), receiptWriter()},
+                 operations =
+                     OriginRecords<OperationRecord>{std::move(operations), operationWriter()},
+                 stop = m_lifetime.source.get_token()]() mutable {
+        const auto recordAnswers = [&](std::span<const TrashedItemResult> batch) {
+            auto changed = TrashDeletion::changedRecords({batch.begin(), batch.end()},
+                                                         receipts.records, operations.records,
+                                                         now());
+            receipts.take(std::move(changed.receipts));
+            operations.take(std::move(changed.operations));
+        };
+        Deleted deleted;
+        deleted.run = TrashDeletion::run(record, items, remove, *store, now, stop, recordAnswers);
+        deleted.receipts = std::move(receipts);
+        deleted.operations = std::move(operations);
         return deleted;
     };
     auto deleted = co_await onWorkerThread(m_workerJobs, std::move(work));
@@ -334,16 +397,33 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
                        *ran.unsaved);
         rememberUnsavedOperation(finished.record);
     }
-    for (const auto& [title, error] : deleted.unsavedReceipts)
-        noteFailedSave(
-            "the record for " + title,
-            internal::localizedText("Korvane couldn't save or read the record for %@. The record "
-                                    "still says its items are in the Trash.",
-                                    "When a cleanup record could not learn that its items were "
-                                    "deleted from the Trash; the action",
-                                    title),
-            error);
-    for (const auto& [name, error] : deleted.unsavedOperations)
+    // A record whose new state could not be stored is shown in that state
+    // until Korvane quits.
+    if (!deleted.receipts.unsaved.empty()) {
+        auto unsavedList = m_unsavedReceipts;
+        for (const CleanupReceipt& receipt : deleted.receipts.changed) {
+            const auto failed = deleted.receipts.unsaved.find(receipt.id);
+            if (failed == deleted.receipts.unsaved.end())
+                continue;
+            noteFailedSave("the record for " + receipt.actionTitle,
+                           internal::localizedText(
+                               "Korvane couldn't save or read the record for %@. The record "
+                               "still says its items are in the Trash.",
+                               "When a cleanup record could not learn that its items were "
+                               "deleted from the Trash; the action",
+                               receipt.actionTitle),
+                           failed->second);
+            std::erase_if(unsavedList,
+                          [&](const CleanupReceipt& entry) { return entry.id == receipt.id; });
+            unsavedList.push_back(receipt);
+        }
+        setUnsavedReceipts(std::move(unsavedList));
+    }
+    for (const OperationRecord& operation : deleted.operations.changed) {
+        const auto failed = deleted.operations.unsaved.find(operation.id);
+        if (failed == deleted.operations.unsaved.end())
+            continue;
+        const std::string name = korvane::title(operation);
         noteFailedSave(
             "the record for " + name,
             internal::localizedText("Korvane couldn't save or read the record for %@. The record "
@@ -351,9 +431,10 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
                                     "When a removal record could not learn that its items were "
                                     "deleted from the Trash; the record's title",
                                     name),
-            error);
-    const auto& changed = deleted.changed;
-    if (!changed.receipts.empty()) {
+            failed->second);
+        rememberUnsavedOperation(operation);
+    }
+    if (!deleted.receipts.changed.empty()) {
         co_await reloadReceipts();
         if (!guard.modelExists())
             co_return TrashDeletionAnswer{};

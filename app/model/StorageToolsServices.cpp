@@ -224,7 +224,9 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
                                                       receiptID, operationID);
     };
     tools.deleteFromTrash = [trashFiles](const std::vector<TrashedItem>& items,
-                                         const TrashedItemDeleter::BeforeDeleting& beforeDeleting) {
+                                         const TrashedItemDeleter::BeforeDeleting& beforeDeleting,
+                                         std::stop_token) {
+        // The caller's hook hears the stop between two items.
         return TrashedItemDeleter{trashFiles}.deleteItems(items, beforeDeleting);
     };
     // The user's own Trash: the freedesktop home Trash, also when the Trash
@@ -360,10 +362,13 @@ StorageToolsServices StorageToolsServices::composeDemo(const AppServices& servic
     };
     // Nothing on a disk is deleted, so there is no intent to record first.
     tools.deleteFromTrash = [world](const std::vector<TrashedItem>& items,
-                                    const TrashedItemDeleter::BeforeDeleting&) {
+                                    const TrashedItemDeleter::BeforeDeleting&,
+                                    std::stop_token stop) {
         std::vector<TrashedItemResult> results;
         std::vector<std::string> deleted;
         for (const TrashedItem& item : items) {
+            if (stop.stop_requested())
+                break;
             if (world && world->trashHolds(item.trashURL)) {
                 results.push_back({item, {TrashedItemOutcome::Deleted{}}});
                 deleted.push_back(item.trashURL);

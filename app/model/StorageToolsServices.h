@@ -101,10 +101,12 @@ struct StorageToolsServices {
         std::int64_t allocatedBytes, std::optional<Uuid> receiptID,
         std::optional<Uuid> operationID)>
         captureTrashedItem;
-    // 15. Deletes such items for good; one result per item. The hook hears
-    // each item's deletion begin (TrashedItemDeleter::deleteItems).
-    std::function<std::vector<TrashedItemResult>(const std::vector<TrashedItem>&,
-                                                 const TrashedItemDeleter::BeforeDeleting&)>
+    // 15. Deletes such items for good; one result per item, in order. The
+    // hook hears each item's deletion begin (TrashedItemDeleter::deleteItems)
+    // and, false, leaves it alone; once the stop is requested the deleter may
+    // answer no further (the items not reached go without a result).
+    std::function<std::vector<TrashedItemResult>(
+        const std::vector<TrashedItem>&, const TrashedItemDeleter::BeforeDeleting&, std::stop_token)>
         deleteFromTrash;
     // 16. The home folder's Trash (the folder the Trash watch follows).
     std::string homeTrashURL;

@@ -7,16 +7,11 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace korvane::TrashDeletion {
 
 namespace {
-
-template <class Record> Record* findByID(std::vector<Record>& list, const Uuid& id)
-{
-    auto found = std::ranges::find_if(list, [&](const Record& record) { return record.id == id; });
-    return found == list.end() ? nullptr : &*found;
-}
 
 template <class Record> const Record* findByID(const std::vector<Record>& list, const Uuid& id)
 {
@@ -73,7 +68,7 @@ OperationRecord makeRecord(const std::vector<TrashedItem>& items, std::string na
 }
 
 Finished finish(OperationRecord record, const std::vector<TrashedItem>& items,
-                const std::vector<TrashedItemResult>& results, Date now)
+                const std::vector<TrashedItemResult>& results, Date now, bool stopped)
 {
     std::map<std::string, const TrashedItemOutcome*> byPath;
     for (const auto& result : results)
@@ -95,6 +90,10 @@ Finished finish(OperationRecord record, const std::vector<TrashedItem>& items,
             entry.failure = itemFailure(OperationFailureKind::other, failedCode, std::move(reason));
         };
         auto found = byPath.find(item.trashURL);
+        if (found == byPath.end() && stopped) {
+            everyItemDeleted = false; // not reached: still in the Trash, as recorded
+            continue;
+        }
         if (found == byPath.end()) {
             fail(localized("No result was reported for it.",
                            "Why an item in the Trash may not have been deleted"));
@@ -144,6 +143,15 @@ Finished finish(OperationRecord record, const std::vector<TrashedItem>& items,
     }
     record.status =
         everyItemDeleted ? OperationRecord::Status::succeeded : OperationRecord::Status::partial;
+    if (stopped && !everyItemDeleted) {
+        record.status = OperationRecord::Status::interrupted;
+        record.failure = OperationFailure{
+            OperationFailureKind::interrupted, std::string(errorDomain), stoppedCode,
+            localized("Korvane quit before every item was deleted. The items it did not reach "
+                      "are still in the Trash.",
+                      "Why a deletion from the Trash stopped before its end"),
+            std::nullopt};
+    }
     record.updatedAt = now;
     record.completedAt = now;
     finished.record = std::move(record);
@@ -156,49 +164,111 @@ std::string nothingDeletedProblem()
                      "Why a deletion from the Trash did not happen");
 }
 
+namespace {
+
+// The copies of the records the results reach, each with its entries by
+// original path, so that every result finds its entries at once.
+template <class Record, class Entry> struct Touched {
+    Record record;
+    std::map<std::string, std::vector<Entry*>> byPath;
+    bool changed = false;
+};
+
+template <class Record, class Entries>
+auto touchedRecord(std::vector<std::unique_ptr<Touched<Record, typename Entries::value_type>>>& touched,
+                   std::map<Uuid, std::size_t>& touchedIndex,
+                   const std::map<Uuid, const Record*>& stored, const Uuid& id,
+                   Entries Record::*entries) -> Touched<Record, typename Entries::value_type>*
+{
+    if (auto found = touchedIndex.find(id); found != touchedIndex.end())
+        return touched[found->second].get();
+    auto found = stored.find(id);
+    if (found == stored.end())
+        return nullptr;
+    auto copy = std::make_unique<Touched<Record, typename Entries::value_type>>();
+    copy->record = *found->second;
+    for (auto& entry : copy->record.*entries)
+        copy->byPath[entry.originalPath].push_back(&entry);
+    touchedIndex.emplace(id, touched.size());
+    touched.push_back(std::move(copy));
+    return touched.back().get();
+}
+
+template <class Record> std::map<Uuid, const Record*> byID(const std::vector<Record>& records)
+{
+    std::map<Uuid, const Record*> index;
+    for (const Record& record : records)
+        index.emplace(record.id, &record); // the first of one id counts
+    return index;
+}
+
+} // namespace
+
 Changed changedRecords(const std::vector<TrashedItemResult>& results,
                        const std::vector<CleanupReceipt>& receipts,
                        const std::vector<OperationRecord>& operations, Date now)
 {
-    Changed changed;
+    using TouchedReceipt = Touched<CleanupReceipt, ReceiptPath>;
+    using TouchedOperation = Touched<OperationRecord, OperationItem>;
+    const auto storedReceipts = byID(receipts);
+    const auto storedOperations = byID(operations);
+    std::vector<std::unique_ptr<TouchedReceipt>> touchedReceipts;
+    std::vector<std::unique_ptr<TouchedOperation>> touchedOperations;
+    std::map<Uuid, std::size_t> receiptIndex;
+    std::map<Uuid, std::size_t> operationIndex;
     for (const auto& result : results) {
         const bool deleted =
             std::holds_alternative<TrashedItemOutcome::Deleted>(result.outcome.value);
         const bool gone = std::holds_alternative<TrashedItemOutcome::Gone>(result.outcome.value);
+        if (!deleted && !gone)
+            continue;
         const auto& item = result.item;
-        if (item.receiptID) {
-            auto* receipt = findByID(changed.receipts, *item.receiptID);
-            if (!receipt)
-                if (const auto* stored = findByID(receipts, *item.receiptID))
-                    receipt = &changed.receipts.emplace_back(*stored);
-            if (receipt && deleted)
-                for (auto& path : receipt->paths)
-                    if (path.originalPath == item.originalPath)
-                        path.outcome = ReceiptPath::Outcome::deletedFromTrash;
-        }
-        if (item.operationID) {
-            auto* operation = findByID(changed.operations, *item.operationID);
-            if (!operation)
-                if (const auto* stored = findByID(operations, *item.operationID))
-                    operation = &changed.operations.emplace_back(*stored);
-            if (operation) {
-                for (auto& entry : operation->items) {
-                    if (entry.originalPath != item.originalPath)
-                        continue;
-                    if (deleted)
-                        entry.state = OperationItem::State::permanentlyDeleted;
-                    else if (gone)
-                        entry.state = OperationItem::State::goneFromTrash;
+        if (item.receiptID && deleted)
+            if (auto* receipt = touchedRecord(touchedReceipts, receiptIndex, storedReceipts,
+                                              *item.receiptID, &CleanupReceipt::paths))
+                if (auto paths = receipt->byPath.find(item.originalPath);
+                    paths != receipt->byPath.end())
+                    for (ReceiptPath* path : paths->second)
+                        if (path->outcome != ReceiptPath::Outcome::deletedFromTrash) {
+                            path->outcome = ReceiptPath::Outcome::deletedFromTrash;
+                            receipt->changed = true;
+                        }
+        if (item.operationID)
+            if (auto* operation = touchedRecord(touchedOperations, operationIndex,
+                                                storedOperations, *item.operationID,
+                                                &OperationRecord::items))
+                if (auto entries = operation->byPath.find(item.originalPath);
+                    entries != operation->byPath.end()) {
+                    const auto state = deleted ? OperationItem::State::permanentlyDeleted
+                                               : OperationItem::State::goneFromTrash;
+                    for (OperationItem* entry : entries->second)
+                        if (entry->state != state) {
+                            entry->state = state;
+                            operation->changed = true;
+                        }
                 }
-                operation->updatedAt = now;
-            }
-        }
     }
+    Changed changed;
+    for (auto& receipt : touchedReceipts)
+        if (receipt->changed)
+            changed.receipts.push_back(std::move(receipt->record));
+    for (auto& operation : touchedOperations)
+        if (operation->changed) {
+            operation->record.updatedAt = now;
+            changed.operations.push_back(std::move(operation->record));
+        }
     return changed;
 }
 
+std::size_t batchSize(std::size_t itemCount)
+{
+    constexpr std::size_t batches = 16;
+    return std::max<std::size_t>(1, (itemCount + batches - 1) / batches);
+}
+
 Run run(const OperationRecord& record, const std::vector<TrashedItem>& items,
-        const Deleter& deleteItems, OperationJournal& journal, const std::function<Date()>& now)
+        const Deleter& deleteItems, OperationJournal& journal, const std::function<Date()>& now,
+        std::stop_token stop, const BatchDeleted& deleted)
 {
     Run outcome;
     if (auto saved = journal.saveOperation(record); !saved) {
@@ -206,19 +276,52 @@ Run run(const OperationRecord& record, const std::vector<TrashedItem>& items,
         return outcome;
     }
     OperationRecord current = record;
-    outcome.results = deleteItems(items, [&](std::size_t index) {
-        if (index >= current.items.size()) {
-            return false;
+    const std::size_t batch = batchSize(items.size());
+    for (std::size_t first = 0; first < items.size() && !outcome.stopped; first += batch) {
+        if (stop.stop_requested()) {
+            outcome.stopped = true;
+            break;
         }
-        current.items[index].deletionBegun = true;
+        const std::size_t end = std::min(items.size(), first + batch);
+        const std::size_t marked = std::min(end, current.items.size());
+        // The intent of the whole batch, written once: an item deleted, or
+        // being deleted, when a kill comes is always marked.
+        for (std::size_t index = first; index < marked; ++index)
+            current.items[index].deletionBegun = true;
         current.updatedAt = now();
-        if (journal.saveOperation(current)) {
-            return true;
-        }
-        current.items[index].deletionBegun = false;
-        return false;
-    });
-    outcome.finished = finish(std::move(current), items, outcome.results, now());
+        const bool recorded = journal.saveOperation(current).has_value();
+        const std::vector<TrashedItem> part(items.begin() + static_cast<std::ptrdiff_t>(first),
+                                            items.begin() + static_cast<std::ptrdiff_t>(end));
+        std::vector<bool> begun(part.size(), false);
+        std::vector<bool> unreached(part.size(), false);
+        auto results = deleteItems(
+            part,
+            [&](std::size_t index) {
+                if (index >= part.size() || !recorded || first + index >= current.items.size())
+                    return false;
+                if (stop.stop_requested()) {
+                    unreached[index] = true;
+                    outcome.stopped = true;
+                    return false;
+                }
+                begun[index] = true;
+                return true;
+            },
+            stop);
+        if (results.size() < part.size() && stop.stop_requested())
+            outcome.stopped = true; // the deleter answered no further
+        // What was left alone keeps no mark: nothing of it was deleted.
+        for (std::size_t index = first; index < marked; ++index)
+            current.items[index].deletionBegun = begun[index - first];
+        const std::size_t answered = outcome.results.size();
+        for (std::size_t index = 0; index < results.size(); ++index)
+            if (index >= unreached.size() || !unreached[index])
+                outcome.results.push_back(std::move(results[index]));
+        if (deleted)
+            deleted(std::span<const TrashedItemResult>(outcome.results).subspan(answered));
+    }
+    outcome.finished =
+        finish(std::move(current), items, outcome.results, now(), outcome.stopped);
     if (auto saved = journal.saveOperation(outcome.finished.record); !saved) {
         outcome.unsaved = saved.error();
     }

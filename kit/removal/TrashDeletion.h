@@ -2,10 +2,10 @@
 
 // The record and the results of deleting chosen items from the Trash for
 // good. The record (kind trashDeletion, permanent) is written as committing
-// before anything is deleted, and each item's intent right before its
-// deletion; the deleter's answers then fill in each item, and the receipts
-// and operation records that moved the items learn what became of them.
-// Pure but for run(), which writes the record as it goes.
+// before anything is deleted, and the intent of each batch of items before
+// the batch goes; the deleter's answers then fill in each item, and the
+// receipts and operation records that moved the items learn what became of
+// them. Pure but for run(), which writes the record as it goes.
 
 #include "records/CleanupReceipt.h"
 #include "records/OperationRecord.h"
@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,8 @@ namespace korvane::TrashDeletion {
 inline constexpr std::string_view errorDomain = "app.korvane.trash";
 inline constexpr std::int64_t refusedCode = 40;
 inline constexpr std::int64_t failedCode = 41;
+// The record's failure when a stop ended the run before every item.
+inline constexpr std::int64_t stoppedCode = 42;
 
 // The record's subject: the action title of the first item's receipt, else
 // the subject of its operation record, else "Clean Up".
@@ -53,28 +57,46 @@ struct Finished {
 };
 
 // Applies the deleter's answers, matched to the items by Trash path (the
-// first of two answers for one path counts); an item without an answer
-// counts as failed.
+// first of two answers for one path counts). An item without an answer
+// counts as failed, but in a run that was `stopped` before it: such an item
+// stays as it was (in the Trash, movedToTrash, no problem), and the record
+// reads interrupted with the stop's failure (code stoppedCode).
 Finished finish(OperationRecord record, const std::vector<TrashedItem>& items,
-                const std::vector<TrashedItemResult>& results, Date now);
+                const std::vector<TrashedItemResult>& results, Date now, bool stopped = false);
+
+// The number of items deleted after one write of the intent: the items go
+// in at most 16 batches, so that the record is written whole a bounded
+// number of times whatever the number of items.
+std::size_t batchSize(std::size_t itemCount);
 
 // The whole deletion on the calling thread (it blocks): `record` (from
-// makeRecord) is written first, and nothing is deleted when that fails;
-// right before each item's deletion the record is written with the item's
-// deletionBegun set, and the item is left alone when that write fails
-// (Failed); then the answers are applied (finish, at `now()`) and the
-// finished record is written. A run killed at any instant so leaves a record
-// the launch repair settles from the disk.
+// makeRecord) is written first, and nothing is deleted when that fails.
+// The items then go batch by batch (batchSize): before a batch, the record
+// is written with deletionBegun set on each of its items, and the batch is
+// left alone when that write fails (each item Failed); after it, the items
+// of it not deleted lose their mark again. `stop` is heard between two
+// items (by the run's hook, and by the deleter, which may answer no further
+// once it is requested): the run ends there, the items not reached left
+// alone without an answer. `deleted` hears each batch's answers once the batch is done, in
+// order (the place to record them in the records that moved the items).
+// Then the answers are applied (finish, at `now()`) and the finished record
+// is written. A run killed at any instant so leaves a record the launch
+// repair settles from the disk: every item deleted, or being deleted, is
+// marked.
 using Deleter = std::function<std::vector<TrashedItemResult>(
-    const std::vector<TrashedItem>&, const TrashedItemDeleter::BeforeDeleting&)>;
+    const std::vector<TrashedItem>&, const TrashedItemDeleter::BeforeDeleting&, std::stop_token)>;
+using BatchDeleted = std::function<void(std::span<const TrashedItemResult>)>;
 struct Run {
     Finished finished; // empty when the first write failed
+    // The answers of the items the run reached, in order.
     std::vector<TrashedItemResult> results;
+    bool stopped = false; // the stop came before every item was reached
     std::optional<DatabaseError> unrecorded; // the first write failed: nothing was deleted
     std::optional<DatabaseError> unsaved;    // the finished record could not be written
 };
 Run run(const OperationRecord& record, const std::vector<TrashedItem>& items,
-        const Deleter& deleteItems, OperationJournal& journal, const std::function<Date()>& now);
+        const Deleter& deleteItems, OperationJournal& journal, const std::function<Date()>& now,
+        std::stop_token stop = {}, const BatchDeleted& deleted = {});
 
 // The problem shown when the record could not be saved first.
 std::string nothingDeletedProblem();
@@ -82,8 +104,8 @@ std::string nothingDeletedProblem();
 // The receipts and operation records that moved the items, changed: a
 // deleted item's receipt paths read deletedFromTrash; its operation items
 // read permanentlyDeleted, or goneFromTrash when it was gone (updatedAt
-// `now`). Each record found is returned once, in the order first met, even
-// when none of its entries matched.
+// `now`). Only the records these results change are returned, each once, in
+// the order first met. Linear in the results and the records' entries.
 struct Changed {
     std::vector<CleanupReceipt> receipts;
     std::vector<OperationRecord> operations;

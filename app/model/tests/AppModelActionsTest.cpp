@@ -397,7 +397,7 @@ TEST(appModelRecords, anOperationRecordWhoseSaveFailedStaysShownAcrossReloads)
     TrashedItem item;
     item.trashURL = trash.writeFile("files/a").string();
     item.originalPath = "/home/fixture/a";
-    // The record is saved first, so only the final save fails here.
+    // The record is saved first; every later save fails here.
     auto failsSecond = std::make_shared<testing::FailingStore>(services.store, "saveOperation", 2);
     AppModel second(services, defaults.overrides(HistoryStores::of(failsSecond)));
     testing::wait(second.deleteFromTrash({item}));

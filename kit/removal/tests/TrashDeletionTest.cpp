@@ -1,8 +1,12 @@
 #include "removal/TrashDeletion.h"
 
+#include "operations/tests/OperationsTesting.h"
 #include "testing/EnglishTexts.h"
 
 #include <gtest/gtest.h>
+#include <numeric>
+#include <set>
+#include <stop_token>
 
 namespace korvane::trash_deletion_test {
 namespace {
@@ -178,10 +182,234 @@ TEST(TrashDeletionTest, resultsReachTheRecordsThatMovedTheItems)
     EXPECT_EQ(changed.receipts[0].paths[0].outcome, ReceiptPath::Outcome::deletedFromTrash);
     EXPECT_EQ(changed.receipts[0].paths[1].outcome, ReceiptPath::Outcome::movedToTrash)
         << "a gone item changes no receipt";
-    ASSERT_EQ(changed.operations.size(), 2u) << "a record found is saved even when unchanged";
+    ASSERT_EQ(changed.operations.size(), 1u) << "a record nothing changed in is not written";
+    EXPECT_EQ(changed.operations[0].id, operation.id);
     EXPECT_EQ(changed.operations[0].items[0].state, OperationItem::State::permanentlyDeleted);
     EXPECT_EQ(changed.operations[0].items[1].state, OperationItem::State::goneFromTrash);
     EXPECT_EQ(changed.operations[0].updatedAt, now);
+
+    // The same answers again (the records already say so), and answers that
+    // change nothing (refused, or gone for a receipt), write nothing.
+    const auto again = TrashDeletion::changedRecords(
+        {result(item("a", 10, receipt.id), {TrashedItemOutcome::Deleted{}}),
+         result(item("b", 10, receipt.id), {TrashedItemOutcome::Gone{}}),
+         result(item("c", 10, {}, operation.id), {TrashedItemOutcome::Deleted{}})},
+        changed.receipts, changed.operations, now.addingSeconds(1));
+    EXPECT_TRUE(again.receipts.empty());
+    EXPECT_TRUE(again.operations.empty());
+}
+
+// A deletion's answers for one receipt of many paths reach each path once,
+// and only the receipt they change is written.
+TEST(TrashDeletionTest, answersReachEveryPathOfALargeReceiptOnce)
+{
+    CleanupReceipt large;
+    large.id = Uuid::random();
+    CleanupReceipt other;
+    other.id = Uuid::random();
+    std::vector<TrashedItemResult> results;
+    for (int index = 0; index < 20'000; ++index) {
+        const std::string name = "item-" + std::to_string(index);
+        large.paths.push_back(
+            {"/home/u/" + name, "/t/" + name, 10, ReceiptPath::Outcome::movedToTrash});
+        if (index % 2 == 0)
+            results.push_back(result(item(name, 10, large.id), {TrashedItemOutcome::Deleted{}}));
+    }
+    other.paths = {{"/home/u/item-0", "/t/x", 10, ReceiptPath::Outcome::movedToTrash}};
+    const auto changed = TrashDeletion::changedRecords(results, {other, large}, {}, now);
+    ASSERT_EQ(changed.receipts.size(), 1u);
+    EXPECT_EQ(changed.receipts[0].id, large.id);
+    for (std::size_t index = 0; index < large.paths.size(); ++index)
+        ASSERT_EQ(changed.receipts[0].paths[index].outcome,
+                  index % 2 == 0 ? ReceiptPath::Outcome::deletedFromTrash
+                                 : ReceiptPath::Outcome::movedToTrash)
+            << index;
+}
+
+// --- The run: its record written as it goes ---
+
+// A deleter over named items: each item's answer is given by its name (a
+// name starting "refused" is refused before any hook, "gone" is gone);
+// every other item is deleted once its hook agrees. It notes, for each item
+// it deletes, whether the journal's last record had its intent written.
+struct FakeDeleter {
+    testing::SpyJournal* journal = nullptr;
+    std::function<void(const std::string& name)> beforeEach; // before the hook
+    std::vector<std::string> deletedUnmarked;
+    std::vector<std::string> deleted;
+    std::size_t calls = 0;
+
+    // Whether the last record written marks the item at `trashPath`.
+    bool marked(const std::string& trashPath)
+    {
+        if (seenWrites != journal->written.size()) {
+            seenWrites = journal->written.size();
+            markedPaths.clear();
+            for (const auto& entry : journal->stored->items)
+                if (entry.deletionBegun && entry.trashPath)
+                    markedPaths.insert(*entry.trashPath);
+        }
+        return markedPaths.contains(trashPath);
+    }
+    std::size_t seenWrites = 0;
+    std::set<std::string> markedPaths;
+
+    std::vector<TrashedItemResult> operator()(const std::vector<TrashedItem>& items,
+                                              const TrashedItemDeleter::BeforeDeleting& before)
+    {
+        ++calls;
+        std::vector<TrashedItemResult> results;
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            const auto& item = items[index];
+            const std::string name = item.trashURL.substr(item.trashURL.rfind('/') + 1);
+            if (name.starts_with("refused")) {
+                results.push_back(result(item, {TrashedItemOutcome::Refused{"changed"}}));
+                continue;
+            }
+            if (name.starts_with("gone")) {
+                results.push_back(result(item, {TrashedItemOutcome::Gone{}}));
+                continue;
+            }
+            if (beforeEach)
+                beforeEach(name);
+            if (!before(index)) {
+                results.push_back(result(item, {TrashedItemOutcome::Failed{"not recorded"}}));
+                continue;
+            }
+            if (!marked(item.trashURL))
+                deletedUnmarked.push_back(name);
+            deleted.push_back(name);
+            results.push_back(result(item, {TrashedItemOutcome::Deleted{}}));
+        }
+        return results;
+    }
+};
+
+std::vector<TrashedItem> namedItems(std::size_t count, const std::set<std::size_t>& refused = {},
+                                    const std::set<std::size_t>& gone = {})
+{
+    std::vector<TrashedItem> items;
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::string prefix =
+            refused.contains(index) ? "refused" : gone.contains(index) ? "gone" : "item";
+        items.push_back(item(prefix + "-" + std::to_string(index), 10));
+    }
+    return items;
+}
+
+TrashDeletion::Deleter asDeleter(FakeDeleter& fake)
+{
+    return [&fake](const std::vector<TrashedItem>& items,
+                   const TrashedItemDeleter::BeforeDeleting& before,
+                   std::stop_token) { return fake(items, before); };
+}
+
+// Every item is marked in the history before it goes, and the record is
+// written whole a bounded number of times whatever the number of items.
+TEST(TrashDeletionTest, eachItemsIntentIsWrittenBeforeItGoesInABoundedNumberOfWrites)
+{
+    for (const std::size_t count : {std::size_t{1}, std::size_t{5}, std::size_t{16},
+                                    std::size_t{17}, std::size_t{1'000}, std::size_t{20'000}}) {
+        SCOPED_TRACE(count);
+        const auto items = namedItems(count, {0}, {count - 1});
+        testing::SpyJournal journal;
+        FakeDeleter fake{&journal};
+        std::vector<std::size_t> heard;
+        const auto run = TrashDeletion::run(
+            TrashDeletion::makeRecord(items, "x", now, false), items, asDeleter(fake), journal,
+            [] { return now; }, {},
+            [&](std::span<const TrashedItemResult> batch) { heard.push_back(batch.size()); });
+        EXPECT_TRUE(fake.deletedUnmarked.empty());
+        EXPECT_EQ(fake.deleted.size(), count > 2 ? count - 2 : 0);
+        EXPECT_LE(journal.written.size(), 18u) << "the first write, 16 intents, the result";
+        EXPECT_EQ(fake.calls, heard.size());
+        EXPECT_EQ(std::accumulate(heard.begin(), heard.end(), std::size_t{0}), count)
+            << "every answer heard once, batch by batch";
+        ASSERT_EQ(run.results.size(), count);
+        EXPECT_FALSE(run.stopped);
+        ASSERT_TRUE(journal.stored);
+        const auto& stored = *journal.stored;
+        EXPECT_EQ(stored.status, OperationRecord::Status::partial);
+        EXPECT_FALSE(stored.items.front().deletionBegun) << "refused: nothing of it went";
+        EXPECT_FALSE(stored.items.back().deletionBegun) << "gone: nothing of it went";
+        if (count > 2) {
+            EXPECT_TRUE(stored.items[1].deletionBegun);
+            EXPECT_EQ(stored.items[1].state, OperationItem::State::permanentlyDeleted);
+        }
+    }
+}
+
+// A stop is heard between two items: the items not reached stay in the
+// Trash and are recorded so, and the record reads interrupted.
+TEST(TrashDeletionTest, aStopEndsTheRunBetweenTwoItemsAndRecordsTheRestInTheTrash)
+{
+    const auto items = namedItems(40, {}, {30});
+    testing::SpyJournal journal;
+    std::stop_source stop;
+    FakeDeleter fake{&journal};
+    fake.beforeEach = [&](const std::string& name) {
+        if (name == "item-7")
+            stop.request_stop(); // heard right before item-7 would go
+    };
+    std::size_t heard = 0;
+    const auto run = TrashDeletion::run(
+        TrashDeletion::makeRecord(items, "x", now, false), items, asDeleter(fake), journal,
+        [] { return now; }, stop.get_token(),
+        [&](std::span<const TrashedItemResult> batch) { heard += batch.size(); });
+    EXPECT_TRUE(run.stopped);
+    EXPECT_EQ(fake.deleted.size(), 7u);
+    EXPECT_EQ(run.results.size(), 7u) << "only the items reached have answers";
+    EXPECT_EQ(heard, 7u);
+    ASSERT_TRUE(journal.stored);
+    const auto& stored = *journal.stored;
+    EXPECT_EQ(stored.status, OperationRecord::Status::interrupted);
+    ASSERT_TRUE(stored.failure);
+    EXPECT_EQ(stored.failure->code, TrashDeletion::stoppedCode);
+    EXPECT_EQ(stored.failure->kind, OperationFailureKind::interrupted);
+    EXPECT_TRUE(stored.completedAt);
+    for (std::size_t index = 0; index < stored.items.size(); ++index) {
+        const auto& entry = stored.items[index];
+        EXPECT_EQ(entry.state, index < 7 ? OperationItem::State::permanentlyDeleted
+                                         : OperationItem::State::movedToTrash)
+            << index;
+        EXPECT_EQ(entry.deletionBegun, index < 7) << index;
+        EXPECT_FALSE(entry.failure) << index;
+    }
+    EXPECT_TRUE(run.finished.problems.empty()) << "what was not reached is no problem";
+    EXPECT_EQ(run.finished.deletedBytes, 70);
+}
+
+// A batch whose intent could not be written is left alone whole; the next
+// batch is tried again.
+TEST(TrashDeletionTest, aBatchWhoseIntentCannotBeWrittenIsLeftAlone)
+{
+    const auto items = namedItems(32); // two items a batch
+    testing::SpyJournal journal;
+    journal.failing = {2}; // the first batch's intent (the first write is the record)
+    FakeDeleter fake{&journal};
+    const auto run = TrashDeletion::run(TrashDeletion::makeRecord(items, "x", now, false), items,
+                                        asDeleter(fake), journal, [] { return now; });
+    ASSERT_EQ(TrashDeletion::batchSize(items.size()), 2u);
+    EXPECT_EQ(fake.deleted.size(), 30u);
+    EXPECT_TRUE(fake.deletedUnmarked.empty());
+    ASSERT_TRUE(journal.stored);
+    const auto& stored = *journal.stored;
+    EXPECT_EQ(stored.status, OperationRecord::Status::partial);
+    for (std::size_t index = 0; index < 2; ++index) {
+        EXPECT_EQ(stored.items[index].state, OperationItem::State::failed);
+        EXPECT_FALSE(stored.items[index].deletionBegun);
+    }
+    EXPECT_EQ(stored.items[2].state, OperationItem::State::permanentlyDeleted);
+    EXPECT_EQ(run.finished.problems.size(), 2u);
+
+    // The first write failing deletes nothing at all.
+    testing::SpyJournal refusing;
+    refusing.failing = {1};
+    FakeDeleter untouched{&refusing};
+    const auto none = TrashDeletion::run(TrashDeletion::makeRecord(items, "x", now, false), items,
+                                         asDeleter(untouched), refusing, [] { return now; });
+    EXPECT_TRUE(none.unrecorded);
+    EXPECT_EQ(untouched.calls, 0u);
 }
 
 } // namespace

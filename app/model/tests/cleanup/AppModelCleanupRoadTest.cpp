@@ -22,6 +22,7 @@
 
 #include <QTest>
 #include <condition_variable>
+#include <stop_token>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -600,6 +601,68 @@ private:
     testing::HeldJob& m_held;
 };
 
+// The storage tools' Trash deleter made to wait right before the item at
+// `at` (counted over the whole deletion) would be deleted: until the test
+// lets it go (letGo), or, with `untilStop`, until the deletion's stop is
+// requested (as at Quit), so that the quit comes between two items.
+class HeldTrashDeletion {
+public:
+    HeldTrashDeletion(std::size_t at, bool untilStop)
+        : m_at(at)
+        , m_untilStop(untilStop)
+    {
+    }
+
+    void adjust(StorageToolsServices& tools)
+    {
+        tools.deleteFromTrash = [this, inner = tools.deleteFromTrash](
+                                    const std::vector<TrashedItem>& items,
+                                    const TrashedItemDeleter::BeforeDeleting& before,
+                                    std::stop_token stop) {
+            return inner(
+                items,
+                [&](std::size_t index) {
+                    if (m_seen++ == m_at)
+                        waitHere(stop);
+                    return before(index);
+                },
+                stop);
+        };
+    }
+    // On the test's thread: whether the deletion reached the item.
+    bool waitUntilReached()
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, korvane::testing::patience, [&] { return m_reached; });
+    }
+    void letGo()
+    {
+        std::scoped_lock lock(m_lock);
+        m_letGo = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void waitHere(std::stop_token stop)
+    {
+        std::unique_lock lock(m_lock);
+        m_reached = true;
+        m_changed.notify_all();
+        if (m_untilStop)
+            m_changed.wait_for(lock, stop, korvane::testing::patience, [] { return false; });
+        else
+            m_changed.wait_for(lock, korvane::testing::patience, [&] { return m_letGo; });
+    }
+
+    const std::size_t m_at;
+    const bool m_untilStop;
+    std::size_t m_seen = 0; // on the deletion's worker only
+    std::mutex m_lock;
+    std::condition_variable_any m_changed;
+    bool m_reached = false;
+    bool m_letGo = false;
+};
+
 class AppModelQuitTest : public AppModelCleanupRoadTest {
 protected:
     // Go's build cache cleaned up through `model`: its one receipt.
@@ -675,6 +738,71 @@ protected:
         OperationRecord stored = found == model.operations().end() ? record : *found;
         drainWorkerJobs();
         return stored;
+    }
+
+    // A clean-up's receipt of `count` folders of the home (~/.cache/thumbs/
+    // item-N, a file in each) moved to the Trash as the executor moves them,
+    // stored in the history, with the items its Trash footer offers to delete.
+    struct StoredCleanup {
+        CleanupReceipt receipt;
+        std::vector<TrashedItem> items;
+    };
+    StoredCleanup storedCleanup(const AppServices& services, int count)
+    {
+        StoredCleanup stored;
+        CleanupReceipt& receipt = stored.receipt;
+        receipt.id = Uuid::random();
+        receipt.actionTitle = "Remove thumbnails";
+        receipt.date = SystemClock().now();
+        receipt.ruleID = "thumbnails";
+        receipt.status = CleanupReceipt::Status::awaitingTrashEmpty;
+        receipt.movedToTrash = true;
+        receipt.reversible = true;
+        const PathContext context = PathContext::current();
+        const TrashMover mover(services.trashLocations, std::make_shared<SystemClock>());
+        const TrashedItemDeleter deleter{trashFiles()};
+        for (int index = 0; index < count; ++index) {
+            const std::string name = "item-" + std::to_string(index);
+            m_dir.writeFile("home/.cache/thumbs/" + name + "/cached.png", "png " + name);
+            const std::string path = m_home + "/.cache/thumbs/" + name;
+            const int folder = ::open((m_home + "/.cache/thumbs").c_str(),
+                                      O_PATH | O_DIRECTORY | O_CLOEXEC);
+            struct stat status {};
+            EXPECT_EQ(::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW), 0);
+            const ItemIdentity identity{static_cast<std::int64_t>(status.st_dev), status.st_ino};
+            const auto moved = mover.trashItem(folder, name, identity, path);
+            ::close(folder);
+            EXPECT_TRUE(moved.has_value());
+            if (!moved)
+                continue;
+            ReceiptPath entry{context.abbreviate(path), context.abbreviate(moved->path), 4'096,
+                              ReceiptPath::Outcome::movedToTrash, identity};
+            receipt.paths.push_back(entry);
+            receipt.expectedRecoveryBytes += 4'096;
+            const auto item =
+                deleter.capture(moved->path, entry.originalPath, 4'096, receipt.id, std::nullopt);
+            EXPECT_TRUE(item);
+            if (item)
+                stored.items.push_back(*item);
+        }
+        EXPECT_TRUE(services.store->saveReceipt(receipt));
+        return stored;
+    }
+
+    // The history as a model started afresh over it reads it.
+    struct History {
+        std::vector<CleanupReceipt> receipts;
+        std::vector<OperationRecord> operations;
+    };
+    History historyAfterRestart()
+    {
+        auto services = liveServices();
+        testing::TestDefaults defaults;
+        AppModel model(*services, defaults.overrides());
+        startWithoutWindow(model);
+        History history{model.receipts(), model.operations()};
+        drainWorkerJobs();
+        return history;
     }
 
     // Where the cache's one item is: back home, in the Trash, or neither.
@@ -792,7 +920,9 @@ TEST_F(AppModelQuitTest, aQuitDuringCheckNowKeepsWhatTheCheckMeasured)
     EXPECT_TRUE(stored.verifiedFreeSpaceChange);
 }
 
-TEST_F(AppModelQuitTest, aQuitDuringADeletionFromTheTrashLeavesTheReceiptSayingItWasDeleted)
+// The quit comes as the deletion starts: the item is deleted or still in the
+// Trash, and the receipt says which.
+TEST_F(AppModelQuitTest, aQuitAsADeletionFromTheTrashStartsLeavesTheReceiptTrue)
 {
     auto services = liveServices();
     ASSERT_TRUE(services);
@@ -808,11 +938,140 @@ TEST_F(AppModelQuitTest, aQuitDuringADeletionFromTheTrashLeavesTheReceiptSayingI
     testing::wait(std::move(deletion));
     services.reset();
 
-    EXPECT_FALSE(fs::exists(items[0].trashURL));
+    const bool deleted = !fs::exists(items[0].trashURL);
     EXPECT_FALSE(fs::exists(goCache()));
     const CleanupReceipt stored = afterRestart(receipt);
     ASSERT_EQ(stored.paths.size(), 1u);
-    EXPECT_EQ(stored.paths[0].outcome, ReceiptPath::Outcome::deletedFromTrash);
+    EXPECT_EQ(stored.paths[0].outcome, deleted ? ReceiptPath::Outcome::deletedFromTrash
+                                               : ReceiptPath::Outcome::movedToTrash);
+}
+
+// A quit stops the deletion between two items: what went and what is still
+// in the Trash is recorded so in the receipt and in the deletion's own
+// record, as the next start reads them.
+TEST_F(AppModelQuitTest, aQuitDuringADeletionOfManyItemsStopsBetweenTwoAndLeavesEveryRecordTrue)
+{
+    auto services = liveServices();
+    ASSERT_TRUE(services);
+    const StoredCleanup stored = storedCleanup(*services, 40);
+    ASSERT_EQ(stored.items.size(), 40u);
+    HeldTrashDeletion quitAt(10, true);
+    testing::TestDefaults defaults;
+    auto overrides = defaults.overrides();
+    overrides.adjustStorageTools = [&](StorageToolsServices& tools) { quitAt.adjust(tools); };
+    auto model = std::make_unique<AppModel>(*services, overrides);
+    startWithoutWindow(*model);
+
+    auto deletion = model->deleteFromTrash(stored.items);
+    ASSERT_TRUE(quitAt.waitUntilReached());
+    model.reset(); // the quit, right before the eleventh item goes
+    testing::wait(std::move(deletion));
+    services.reset();
+
+    const auto inTrash = [](const TrashedItem& item) { return fs::exists(item.trashURL); };
+    for (std::size_t index = 0; index < stored.items.size(); ++index)
+        EXPECT_EQ(inTrash(stored.items[index]), index >= 10) << index << ": stopped at the 11th";
+    const History history = historyAfterRestart();
+    const auto receipt = std::ranges::find(history.receipts, stored.receipt.id, &CleanupReceipt::id);
+    ASSERT_NE(receipt, history.receipts.end());
+    ASSERT_EQ(receipt->paths.size(), stored.items.size());
+    for (std::size_t index = 0; index < stored.items.size(); ++index)
+        EXPECT_EQ(receipt->paths[index].outcome, inTrash(stored.items[index])
+                                                     ? ReceiptPath::Outcome::movedToTrash
+                                                     : ReceiptPath::Outcome::deletedFromTrash)
+            << index;
+    const auto record = std::ranges::find(history.operations, OperationRecord::Kind::trashDeletion,
+                                          &OperationRecord::kind);
+    ASSERT_NE(record, history.operations.end());
+    EXPECT_EQ(record->status, OperationRecord::Status::interrupted);
+    ASSERT_EQ(record->items.size(), stored.items.size());
+    for (std::size_t index = 0; index < stored.items.size(); ++index)
+        EXPECT_EQ(record->items[index].state, inTrash(stored.items[index])
+                                                  ? OperationItem::State::movedToTrash
+                                                  : OperationItem::State::permanentlyDeleted)
+            << index;
+}
+
+// A put back and a deletion from the Trash of one record never run
+// together: the one that starts second leaves the items and the record
+// alone, and the record ends true of where its items are.
+TEST_F(AppModelQuitTest, aDeletionFromTheTrashLeavesARecordBeingPutBackAlone)
+{
+    auto services = liveServices();
+    ASSERT_TRUE(services);
+    const StoredCleanup stored = storedCleanup(*services, 3);
+    testing::HeldJob held;
+    services->verifier.trash = std::make_shared<HeldPutBack>(services->verifier.trash, held);
+    testing::TestDefaults defaults;
+    AppModel model(*services, defaults.overrides());
+    startWithoutWindow(model);
+    model.setVerificationScan([]() -> QCoro::Task<> { co_return; });
+
+    auto putBack = model.putBackReceipt(stored.receipt);
+    ASSERT_TRUE(held.waitUntilHeld());
+    EXPECT_TRUE(model.isRecordBusy(stored.receipt.id));
+    const TrashDeletionAnswer answer = testing::wait(model.deleteFromTrash(stored.items));
+    EXPECT_EQ(answer.deletedBytes, 0);
+    ASSERT_EQ(answer.problems.size(), 1u);
+    EXPECT_NE(answer.problems[0].find("still working on the record"), std::string::npos);
+    EXPECT_TRUE(model.isRecordBusy(stored.receipt.id)) << "the put back still holds it";
+    held.letGo();
+    testing::wait(std::move(putBack));
+
+    EXPECT_FALSE(model.isRecordBusy(stored.receipt.id));
+    EXPECT_TRUE(std::ranges::none_of(model.operations(), [](const OperationRecord& record) {
+        return record.kind == OperationRecord::Kind::trashDeletion;
+    })) << "nothing was deleted, so nothing was recorded";
+    const auto receipt = std::ranges::find(model.receipts(), stored.receipt.id, &CleanupReceipt::id);
+    ASSERT_NE(receipt, model.receipts().end());
+    EXPECT_EQ(receipt->status, CleanupReceipt::Status::restored);
+    for (std::size_t index = 0; index < stored.items.size(); ++index) {
+        EXPECT_EQ(receipt->paths[index].outcome, ReceiptPath::Outcome::restored) << index;
+        EXPECT_TRUE(fs::exists(m_home + "/.cache/thumbs/item-" + std::to_string(index)));
+        EXPECT_FALSE(fs::exists(stored.items[index].trashURL));
+    }
+    drainWorkerJobs();
+}
+
+TEST_F(AppModelQuitTest, aPutBackLeavesARecordWhoseItemsAreBeingDeletedAlone)
+{
+    auto services = liveServices();
+    ASSERT_TRUE(services);
+    const StoredCleanup stored = storedCleanup(*services, 3);
+    HeldTrashDeletion deleting(1, false);
+    testing::TestDefaults defaults;
+    auto overrides = defaults.overrides();
+    overrides.adjustStorageTools = [&](StorageToolsServices& tools) { deleting.adjust(tools); };
+    AppModel model(*services, overrides);
+    startWithoutWindow(model);
+    model.setVerificationScan([]() -> QCoro::Task<> { co_return; });
+
+    auto deletion = model.deleteFromTrash(stored.items);
+    ASSERT_TRUE(deleting.waitUntilReached());
+    EXPECT_TRUE(model.isRecordBusy(stored.receipt.id));
+    testing::wait(model.putBackReceipt(stored.receipt)); // refused at once: the record is held
+    deleting.letGo();
+    const TrashDeletionAnswer answer = testing::wait(std::move(deletion));
+
+    std::int64_t allocated = 0;
+    for (const TrashedItem& item : stored.items)
+        allocated += item.allocatedBytes;
+    EXPECT_EQ(answer.deletedBytes, allocated);
+    EXPECT_TRUE(answer.problems.empty());
+    EXPECT_FALSE(model.isRecordBusy(stored.receipt.id));
+    const auto receipt = std::ranges::find(model.receipts(), stored.receipt.id, &CleanupReceipt::id);
+    ASSERT_NE(receipt, model.receipts().end());
+    EXPECT_EQ(receipt->status, CleanupReceipt::Status::awaitingTrashEmpty);
+    for (std::size_t index = 0; index < stored.items.size(); ++index) {
+        EXPECT_EQ(receipt->paths[index].outcome, ReceiptPath::Outcome::deletedFromTrash) << index;
+        EXPECT_FALSE(fs::exists(m_home + "/.cache/thumbs/item-" + std::to_string(index)));
+        EXPECT_FALSE(fs::exists(stored.items[index].trashURL));
+    }
+    const auto stored2 = services->store->receipts();
+    ASSERT_TRUE(stored2);
+    ASSERT_EQ(stored2->value.size(), 1u);
+    EXPECT_EQ(stored2->value[0], *receipt) << "the history holds what the model shows";
+    drainWorkerJobs();
 }
 
 TEST_F(AppModelQuitTest, aQuitDuringTheDeletionOfARecordLeavesItDeleted)

@@ -7,6 +7,7 @@
 #include "demo/DemoWorld.h"
 #include "model/StorageToolsModel.h"
 #include "testing/EnglishTexts.h"
+#include "testing/EventLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,12 @@ TEST(appModelTrashDeletion, aRemovalsItemsAreDeletedFromTheOneDemoTrash)
     ASSERT_TRUE(item);
     EXPECT_FALSE(model.storageTools().trashDeletionOf(removal.record.id));
 
+    // The Trash page is shown: its figure follows the deletion.
+    model.storageTools().selectTool(StorageToolSection::trash);
+    ASSERT_TRUE(korvane::testing::processUntil([&] {
+        return model.storageTools().trashReport() &&
+               model.storageTools().trashReport()->allocatedBytes() == listed.allocatedBytes();
+    }));
     const std::int64_t freedBefore = services.world->freedBytes();
     model.setVerificationScan([]() -> QCoro::Task<> { co_return; });
     const TrashDeletionAnswer answer = testing::wait(model.deleteFromTrash({*item}));
@@ -63,6 +70,9 @@ TEST(appModelTrashDeletion, aRemovalsItemsAreDeletedFromTheOneDemoTrash)
     EXPECT_EQ(services.world->freedBytes() - freedBefore, 4'000'000'000);
     EXPECT_EQ(tools.trashItemPresence(*moved.trashPath), TrashItemPresence::gone);
     EXPECT_EQ(tools.scanTrash({}).allocatedBytes(), initial.allocatedBytes);
+    EXPECT_TRUE(korvane::testing::processUntil([&] {
+        return model.storageTools().trashReport()->allocatedBytes() == initial.allocatedBytes;
+    })) << "the Trash page measured the Trash again";
     EXPECT_EQ(model.storageTools().trashDeletionOf(removal.record.id),
               (TrashDeletionState{TrashDeletionState::Phase::done, 4'000'000'000, {}}));
 

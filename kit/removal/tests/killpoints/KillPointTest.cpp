@@ -439,8 +439,11 @@ std::unique_ptr<Stage> duplicates(RemovalMethod method)
 }
 
 // A file and a folder in the Trash, moved there by the mover with their
-// records, deleted for good as "Delete from Trash" deletes them.
-std::unique_ptr<Stage> trashDeletion()
+// records, deleted for good as "Delete from Trash" deletes them; with
+// `moreFolders` small folders after them, so many that the items go in
+// batches of more than one (an item's intent is then written before the
+// item before it goes).
+std::unique_ptr<Stage> trashDeletion(int moreFolders = 0)
 {
     auto stage = freshStage();
     Stage& s = *stage;
@@ -449,9 +452,14 @@ std::unique_ptr<Stage> trashDeletion()
     for (const char* name : {"a", "b", "c"}) {
         s.home.write(std::string("Old/project/") + name, name);
     }
+    std::vector<std::string> names{"Old/report.pdf", "Old/project"};
+    for (int index = 0; index < moreFolders; ++index) {
+        names.push_back("Old/cache-" + std::to_string(index));
+        s.home.write(names.back() + "/entry", "cached " + std::to_string(index));
+    }
     const TrashedItemDeleter deleter{s.trashFolder() + "/files"};
     std::vector<TrashedItem> items;
-    for (const char* name : {"Old/report.pdf", "Old/project"}) {
+    for (const std::string& name : names) {
         const std::string original = s.home.path(name);
         const Tree tree = treeAt(original).value_or(Tree{});
         const auto moved = s.home.moveToTrash(original);
@@ -462,11 +470,14 @@ std::unique_ptr<Stage> trashDeletion()
         items.push_back(*item);
         s.removed.push_back({original, tree});
     }
+    require(moreFolders == 0 || TrashDeletion::batchSize(items.size()) > 1,
+            "batches of more than one item");
     s.kept.push_back(s.track(s.home.write("Old/keep.txt", "keep")));
     const OperationRecord record = TrashDeletion::makeRecord(items, "Clean Up", launch, false);
     s.run = [deleter, record, items](OperationJournal& journal) {
         const auto deleteItems = [&](const std::vector<TrashedItem>& all,
-                                     const TrashedItemDeleter::BeforeDeleting& before) {
+                                     const TrashedItemDeleter::BeforeDeleting& before,
+                                     std::stop_token) {
             return deleter.deleteItems(all, before);
         };
         TrashDeletion::run(record, items, deleteItems, journal, [] { return launch; });
@@ -550,6 +561,7 @@ std::vector<Scenario> scenarios()
         {"duplicates, Trash", [] { return duplicates(RemovalMethod::trash); }},
         {"duplicates, permanent", [] { return duplicates(RemovalMethod::permanent); }},
         {"Trash deletion", [] { return trashDeletion(); }},
+        {"Trash deletion, in batches", [] { return trashDeletion(16); }},
         {"AppImage uninstall, Trash", [] { return appImageUninstall(RemovalMethod::trash); }},
         {"AppImage uninstall, permanent",
          [] { return appImageUninstall(RemovalMethod::permanent); }},
