@@ -1,5 +1,8 @@
 // The diagnostic report: a markdown text of the computer's and the
-// application's state, written from a ReportInput and redacted as a whole.
+// application's state, written from a ReportInput. What came from outside
+// (names of folders and files, names the user gave) is redacted where it is
+// put in; the finished text only of paths and identifiers, so that no word
+// of Korvane's own is taken for a name.
 
 #include "paths/PathContext.h"
 #include "records/FolderSizes.h"
@@ -181,7 +184,8 @@ void coverageSection(const ReportInput& input, std::vector<std::string>& lines)
     lines.emplace_back();
 }
 
-void changeSection(const ReportInput& input, std::vector<std::string>& lines)
+void changeSection(const ReportInput& input, const PrivacyRedactor& redactor,
+                   std::vector<std::string>& lines)
 {
     if (!input.hero || input.hero->state != HeroSummary::State::change) {
         return;
@@ -189,7 +193,8 @@ void changeSection(const ReportInput& input, std::vector<std::string>& lines)
     lines.push_back(heading(localized("Recent change", "Heading in the diagnostic report")));
     lines.push_back(item(input.hero->headline));
     for (const HeroContributor& contributor : input.hero->contributors) {
-        lines.push_back("  - " + contributor.title + ": " + ByteFormat::signed_(contributor.bytes));
+        lines.push_back("  - " + redactor.redact(contributor.title) + ": " +
+                        ByteFormat::signed_(contributor.bytes));
     }
     lines.emplace_back();
 }
@@ -235,6 +240,13 @@ std::string findingSafety(const StorageFinding& finding, const PrivacyRedactor& 
     return level;
 }
 
+// A recipe's own title is Korvane's words; a title made for one finding
+// (a leftover named after the folder it found) holds outside names.
+std::string findingTitle(const StorageFinding& finding, const PrivacyRedactor& redactor)
+{
+    return finding.title == finding.rule.title ? finding.title : redactor.redact(finding.title);
+}
+
 void findingsSection(const ReportInput& input, const PrivacyRedactor& redactor,
                      std::vector<std::string>& lines)
 {
@@ -263,7 +275,8 @@ void findingsSection(const ReportInput& input, const PrivacyRedactor& redactor,
             allocated = placed->second;
         }
         lines.push_back(
-            "| " + tableCell(finding.title) + " (" + tableCell(findingLocation(finding, redactor)) +
+            "| " + tableCell(findingTitle(finding, redactor)) + " (" +
+            tableCell(findingLocation(finding, redactor)) +
             ") | " + tableCell(title(finding.category)) + " | " + ByteFormat::string(allocated) +
             " | " + tableCell(findingSafety(finding, redactor)) + " | " +
             tableCell(finding.rule.id) + " v" + std::to_string(finding.rule.version) + " |");
@@ -297,7 +310,8 @@ void intelligenceSection(const ReportInput& input, std::vector<std::string>& lin
     lines.emplace_back();
 }
 
-void budgetsSection(const ReportInput& input, std::vector<std::string>& lines)
+void budgetsSection(const ReportInput& input, const PrivacyRedactor& redactor,
+                    std::vector<std::string>& lines)
 {
     if (input.budgets.empty()) {
         return;
@@ -306,13 +320,15 @@ void budgetsSection(const ReportInput& input, std::vector<std::string>& lines)
     for (const BudgetEvaluation& evaluation : input.budgets) {
         lines.push_back(item(localized("%@: %@ (%@)",
                                        "Diagnostic report: a storage limit's name, status and rule",
-                                       {evaluation.budget.name, BudgetEvaluation::title(evaluation.status),
-                                        evaluation.budget.ruleDescription()})));
+                                       {redactor.redact(evaluation.budget.name),
+                                        BudgetEvaluation::title(evaluation.status),
+                                        redactor.redact(evaluation.budget.ruleDescription())})));
     }
     lines.emplace_back();
 }
 
-void receiptsSection(const ReportInput& input, std::vector<std::string>& lines)
+void receiptsSection(const ReportInput& input, const PrivacyRedactor& redactor,
+                     std::vector<std::string>& lines)
 {
     if (input.receipts.empty()) {
         return;
@@ -322,18 +338,19 @@ void receiptsSection(const ReportInput& input, std::vector<std::string>& lines)
     for (std::size_t index = 0; index < count; ++index) {
         const CleanupReceipt& receipt = input.receipts[index];
         const std::int64_t items = static_cast<std::int64_t>(receipt.paths.size());
+        const std::string actionTitle = redactor.redact(receipt.actionTitle);
         if (const auto change = receipt.freeSpaceChange()) {
             lines.push_back(item(localized(
                 "%@: %@ — expected %@, measured %@, %@, %lld item(s), rule %@",
                 "Diagnostic report: a cleanup's date, title, sizes, status, item count and rule id",
-                {dateText(receipt.date), receipt.actionTitle,
+                {dateText(receipt.date), actionTitle,
                  ByteFormat::string(receipt.expectedRecoveryBytes), ByteFormat::signed_(*change),
                  CleanupReceipt::title(receipt.status), items, receipt.ruleID})));
         } else {
             lines.push_back(item(localized(
                 "%@: %@ — expected %@, %@, %lld item(s), rule %@",
                 "Diagnostic report: a cleanup's date, title, size, status, item count and rule id",
-                {dateText(receipt.date), receipt.actionTitle,
+                {dateText(receipt.date), actionTitle,
                  ByteFormat::string(receipt.expectedRecoveryBytes),
                  CleanupReceipt::title(receipt.status), items, receipt.ruleID})));
         }
@@ -555,7 +572,7 @@ std::string PrivacyReportExporter::diagnosticReport(const ReportInput& input) co
     lines.emplace_back();
     systemSection(input, lines);
     coverageSection(input, lines);
-    changeSection(input, lines);
+    changeSection(input, redactor, lines);
     if (input.systemData) {
         const std::int64_t excess = input.measured ? input.measured->excess : 0;
         for (std::string& line : systemDataLines(*input.systemData, excess)) {
@@ -565,8 +582,8 @@ std::string PrivacyReportExporter::diagnosticReport(const ReportInput& input) co
     }
     findingsSection(input, redactor, lines);
     intelligenceSection(input, lines);
-    budgetsSection(input, lines);
-    receiptsSection(input, lines);
+    budgetsSection(input, redactor, lines);
+    receiptsSection(input, redactor, lines);
     operationsSection(input, lines);
     appStateSection(input, lines);
 
@@ -579,12 +596,16 @@ std::string PrivacyReportExporter::diagnosticReport(const ReportInput& input) co
     if (!events.empty()) {
         lines.push_back(heading(localized("Recent events", "Heading in the diagnostic report")));
         for (const StorageEvent* event : events) {
-            std::string line = dateText(event->date) + ": " + eventSentence(*event);
+            // A reworded folder change is Korvane's sentence; a title may
+            // name folders and files.
+            const std::string sentence = eventSentence(*event);
+            std::string line = dateText(event->date) + ": " +
+                               (sentence == event->title ? redactor.redact(sentence) : sentence);
             if (event->cause) {
                 const std::string label = event->causeLabel.value_or(
                     localized("Note", "Diagnostic report: label in front of an event's explanation"));
                 line += " — " + localized("%@: %@", "Diagnostic report: a label and a sentence, e.g. Likely cause: …",
-                                          {label, *event->cause});
+                                          {label, redactor.redact(*event->cause)});
             }
             lines.push_back(item(line));
         }
@@ -594,7 +615,7 @@ std::string PrivacyReportExporter::diagnosticReport(const ReportInput& input) co
     for (std::size_t index = 0; index < lines.size(); ++index) {
         text += (index == 0 ? "" : "\n") + lines[index];
     }
-    return redactor.redact(text);
+    return redactor.redactProgramText(text);
 }
 
 } // namespace korvane

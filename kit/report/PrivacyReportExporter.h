@@ -57,7 +57,9 @@ struct PrivacyReportExporter {
                   std::span<const CleanupReceipt> receipts, Date exportedAt) const;
 
     // The diagnostic report of `input`: markdown lines joined by line feeds
-    // (none after the last), the whole text then redacted. Sections: title,
+    // (none after the last), redacted (what came from outside with
+    // PrivacyRedactor::redact() where it is put in, the whole text with
+    // redactProgramText()). Sections: title,
     // generated line, privacy note, System, Coverage and permissions, Recent
     // change (a hero of state change), System Data (with a breakdown),
     // Findings (always; at most 60 rows), Apple Intelligence, Budgets,
