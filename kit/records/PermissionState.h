@@ -15,6 +15,10 @@ struct PermissionState {
     PermissionStatus downloadsAccess = PermissionStatus::notRequested;
     bool appDataEnabled = false; // measuring other apps' data is switched on
     PermissionStatus notifications = PermissionStatus::notRequested;
+    // A notification service answered when the state was read; without one
+    // nothing Korvane posts can show, whatever the user allowed, so no
+    // control offers to allow notifications.
+    bool notificationServiceAnswers = true;
     PermissionStatus openAtLogin = PermissionStatus::notGranted;
 
     // The state held before the first reading: Full Disk Access unknown,
