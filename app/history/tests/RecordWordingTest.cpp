@@ -1,5 +1,6 @@
 #include "history/RecordWording.h"
 
+#include "demo/DemoCleanupExecutor.h"
 #include "HistoryFixtures.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +199,8 @@ TEST(RecordWording, ReceiptNotices)
 
     auto demo = trashReceipt(2);
     demo.isDemo = true;
-    demo.warnings = {"Demo Mode: nothing on this Mac was changed."};
+    // As the demo's clean-ups write it: the notice says it once.
+    demo.warnings = {DemoCleanupExecutor::unchangedNotice()};
     EXPECT_EQ(recordNotice(demo), (RecordNotice{RecordNotice::Style::information,
                                                 "Demo Mode record", demoRecordSentence()}));
 
