@@ -116,7 +116,8 @@ CleanupPlanView::CleanupPlanView(AppModel& model, QWidget* parent)
     for (auto signal : {&AppModel::planChanged, &AppModel::planSelectionChanged,
                         &AppModel::planTargetChoicesChanged, &AppModel::planSortChanged,
                         &AppModel::quittingItemIDsChanged, &AppModel::latestScanChanged,
-                        &AppModel::receiptsChanged, &AppModel::showsRecoveryGuideChanged})
+                        &AppModel::receiptsChanged, &AppModel::showsRecoveryGuideChanged,
+                        &AppModel::scanStateChanged})
         connect(&m_model, signal, this, [this] { scheduleRefresh(); });
     refresh();
 }
@@ -137,12 +138,11 @@ void CleanupPlanView::scheduleRefresh()
 void CleanupPlanView::refresh()
 {
     m_pending = false;
-    if (!m_model.latestScan()) {
-        showMode(Mode::notScanned);
-    } else if (m_model.plan().items.empty()) {
-        showMode(Mode::nothingPlanned);
-    } else {
-        showMode(Mode::list);
+    const Mode mode = PlanPresentation::pageState(m_model.latestScan().has_value(),
+                                                  m_model.scanState().isScanning(),
+                                                  m_model.plan().items.empty());
+    showMode(mode);
+    if (mode == Mode::list) {
         m_presentation = planPresentation(m_model, m_newItemIDs);
         updateNewItems();
         fillList();
@@ -171,58 +171,39 @@ void CleanupPlanView::showMode(Mode mode)
     m_excludedShown.clear();
     m_recommended.reset(); // the list is shown anew
     m_presentation = {};
-    switch (mode) {
-    case Mode::none:
-        m_body = nullptr;
-        return;
-    case Mode::notScanned: {
-        auto* view = new QWidget(this);
-        auto* column = new QVBoxLayout(view);
-        column->addWidget(makeUnavailableView(
-            "checklist", localized("Nothing to clean up yet", "Clean Up: before the first scan"),
-            localized("Scan your Mac first. Then Korvane shows what you can remove, and what "
-                      "happens if you do.",
-                      "Clean Up: before the first scan"),
-            view));
-        auto* scan = new QPushButton(
-            buttonText(localized("Scan Now", "Clean Up: starts the first scan")), view);
-        scan->setObjectName("plan.scanNow");
-        scan->setDefault(true);
-        QPointer<AppModel> model(&m_model);
-        connect(scan, &QPushButton::clicked, this, [model] {
-            if (model)
-                model->startScan(ScanKind::quick);
-        });
-        column->addWidget(scan, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        m_body = view;
-        break;
-    }
-    case Mode::nothingPlanned: {
-        auto* view = makeUnavailableView(
-            "checkmark.circle",
-            localized("Nothing to clean up right now", "Clean Up: after a scan found nothing"),
-            localized("Nothing large and removable was found in the folders Korvane measured. You "
-                      "can review unmeasured folders in Privacy & Access.",
-                      "Clean Up: after a scan found nothing"),
-            this);
-        view->setObjectName("plan.empty");
+    if (const auto empty = PlanPresentation::emptyPage(mode)) {
+        // Without a list the records stay one click away: the line shows
+        // whenever there are any, also while the first scan of a run is
+        // under way.
         auto* column = new QWidget(this);
         auto* stack = new QVBoxLayout(column);
         stack->setContentsMargins(0, 0, 0, 24);
         stack->setSpacing(16);
         stack->addStretch(1);
-        view->setParent(column);
+        auto* view = makeUnavailableView(empty->symbol, empty->title, empty->message, column);
+        view->setObjectName(mode == Mode::notScanned ? "plan.notScanned"
+                            : mode == Mode::scanning ? "plan.scanning"
+                                                     : "plan.empty");
         stack->addWidget(view);
+        if (mode == Mode::notScanned) {
+            auto* scan = new QPushButton(
+                buttonText(localized("Scan Now", "Clean Up: starts the first scan")), column);
+            scan->setObjectName("plan.scanNow");
+            scan->setDefault(true);
+            QPointer<AppModel> model(&m_model);
+            connect(scan, &QPushButton::clicked, this, [model] {
+                if (model)
+                    model->startScan(ScanKind::quick);
+            });
+            stack->addWidget(scan, 0, Qt::AlignHCenter);
+        }
         stack->addWidget(new CleanupHistoryLine(m_model, column), 0, Qt::AlignHCenter);
         stack->addStretch(1);
         m_body = column;
-        break;
+        m_root->addWidget(m_body);
+        return;
     }
-    case Mode::list:
-        buildList();
-        break;
-    }
+    buildList();
     m_root->addWidget(m_body);
 }
 

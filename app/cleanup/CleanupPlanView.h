@@ -47,7 +47,7 @@ public:
     const std::set<std::string>& newItemIDs() const { return m_newItemIDs; }
 
 private:
-    enum class Mode { none, notScanned, nothingPlanned, list };
+    using Mode = PlanPresentation::PageState;
 
     void scheduleRefresh();
     void showMode(Mode mode);
@@ -61,7 +61,7 @@ private:
     AppModel& m_model;
     QVBoxLayout* m_root;
     QWidget* m_body = nullptr;
-    Mode m_mode = Mode::none;
+    std::optional<Mode> m_mode; // none before the first refresh
     bool m_pending = false;
 
     // The list's parts, built once with it.

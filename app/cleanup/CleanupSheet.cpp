@@ -894,7 +894,8 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
         }
         const auto part =
             P::watchPart(summary.didSomething, model->isStartingToWatch(),
-                         !model->currentCleanupReceipts().empty(), current.watchingForReturn);
+                         !model->currentCleanupReceipts().empty(), current.watchingForReturn,
+                         model->permissions().notificationServiceAnswers);
         const bool offering = part == P::WatchPart::offer || part == P::WatchPart::starting;
         if (watchRef && notifyRef && needsRef && watchingRef) {
             watchRef->setVisible(part != P::WatchPart::none);

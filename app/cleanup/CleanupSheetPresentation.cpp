@@ -240,13 +240,13 @@ std::string morePathsText(std::int64_t count)
 }
 
 WatchPart watchPart(bool didSomething, bool isStartingToWatch, bool hasWatchableReceipts,
-                    bool flowWatchingForReturn)
+                    bool flowWatchingForReturn, bool notificationServiceAnswers)
 {
     if (!didSomething)
         return WatchPart::none;
     if (isStartingToWatch)
         return WatchPart::starting;
-    if (hasWatchableReceipts)
+    if (hasWatchableReceipts && notificationServiceAnswers)
         return WatchPart::offer;
     if (flowWatchingForReturn)
         return WatchPart::watching;

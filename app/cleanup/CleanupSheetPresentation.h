@@ -115,10 +115,12 @@ const CleanupReceipt& shownReceipt(const CleanupReceipt& fromOutcome,
 inline constexpr std::size_t listedPathLimit = 50;
 std::string morePathsText(std::int64_t count);
 
-// The "Notify Me If It Comes Back" part of the done stage.
+// The "Notify Me If It Comes Back" part of the done stage. Where no
+// notification service answers, nothing can tell the user: no offer, and a
+// watch that runs still says it watches.
 enum class WatchPart { none, offer, starting, watching };
 WatchPart watchPart(bool didSomething, bool isStartingToWatch, bool hasWatchableReceipts,
-                    bool flowWatchingForReturn);
+                    bool flowWatchingForReturn, bool notificationServiceAnswers);
 std::string watchingText(bool notificationsGranted);
 
 } // namespace CleanupSheetPresentation

@@ -193,6 +193,43 @@ PlanPresentation::updateShown(const std::set<std::string>& current,
 
 // --- texts of the page ---
 
+PlanPresentation::PageState PlanPresentation::pageState(bool hasLatestScan, bool isScanning,
+                                                        bool planIsEmpty)
+{
+    if (!hasLatestScan)
+        return isScanning ? PageState::scanning : PageState::notScanned;
+    return planIsEmpty ? PageState::nothingPlanned : PageState::list;
+}
+
+std::optional<PlanPresentation::EmptyPage> PlanPresentation::emptyPage(PageState state)
+{
+    switch (state) {
+    case PageState::notScanned:
+        return EmptyPage{
+            "checklist", localized("Nothing to clean up yet", "Clean Up: before the first scan"),
+            localized("Scan your Mac first. Then Korvane shows what you can remove, and what "
+                      "happens if you do.",
+                      "Clean Up: before the first scan")};
+    case PageState::scanning:
+        return EmptyPage{
+            "magnifyingglass",
+            localized("Scanning your computer", "Clean Up: while the scan of this run is under way"),
+            localized("Korvane is measuring your storage. What you can remove shows here when "
+                      "the scan ends.",
+                      "Clean Up: while the scan of this run is under way")};
+    case PageState::nothingPlanned:
+        return EmptyPage{
+            "checkmark.circle",
+            localized("Nothing to clean up right now", "Clean Up: after a scan found nothing"),
+            localized("Nothing large and removable was found in the folders Korvane measured. You "
+                      "can review unmeasured folders in Privacy & Access.",
+                      "Clean Up: after a scan found nothing")};
+    case PageState::list:
+        break;
+    }
+    return std::nullopt;
+}
+
 std::string PlanPresentation::readyTitle()
 {
     return localized("Ready to clean up", "Clean Up: heading of the items ready to clean up");

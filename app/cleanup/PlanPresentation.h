@@ -90,6 +90,23 @@ struct PlanPresentation {
                                    const std::optional<std::string>& stored,
                                    std::set<std::string> newItemIDs);
 
+    // --- the page before its list ---
+    // What the page shows: no result of a scan in this run and none running
+    // (notScanned); none yet while one runs, as at start-up over a stored
+    // history (scanning); a result that planned nothing (nothingPlanned);
+    // else the list.
+    enum class PageState { notScanned, scanning, nothingPlanned, list };
+    static PageState pageState(bool hasLatestScan, bool isScanning, bool planIsEmpty);
+    // The symbol, heading and sentence of a page without its list; none for
+    // the list.
+    struct EmptyPage {
+        std::string symbol;
+        std::string title;
+        std::string message;
+        bool operator==(const EmptyPage&) const = default;
+    };
+    static std::optional<EmptyPage> emptyPage(PageState state);
+
     // --- texts of the page ---
     static std::string readyTitle();
     static std::string readyNote();

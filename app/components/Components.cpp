@@ -428,18 +428,27 @@ InfoButton::InfoButton(std::string text, std::optional<std::string> title, QWidg
             return;
         }
         if (!m_popup) {
+            constexpr int width = 300;
             m_popup = new QFrame(this, Qt::Popup);
+            m_popup->setObjectName("info.popup");
             auto* column = new QVBoxLayout(m_popup);
             column->setContentsMargins(16, 16, 16, 16);
             column->setSpacing(6);
-            if (m_title)
-                column->addWidget(plainLabel(*m_title, 13, QFont::Bold, m_popup));
+            if (m_title) {
+                auto* heading = plainLabel(*m_title, 13, QFont::Bold, m_popup);
+                heading->setObjectName("info.title");
+                heading->setWordWrap(true);
+                column->addWidget(heading);
+            }
             auto* body = plainLabel(m_text, 12, std::nullopt, m_popup);
+            body->setObjectName("info.text");
             body->setWordWrap(true);
             column->addWidget(body);
-            m_popup->setFixedWidth(300);
+            // A wrapped label's own size hint guesses its width; the popup is
+            // as tall as its lines need at the width it has, so no line is
+            // laid over another or cut at the bottom.
+            m_popup->setFixedSize(width, column->totalHeightForWidth(width));
         }
-        m_popup->adjustSize();
         m_popup->move(mapToGlobal(QPoint(width() / 2 - 150, -m_popup->height())));
         m_popup->show();
     });

@@ -284,6 +284,9 @@ bool ApplicationMenus::run(MenuCommand command, int legalIndex)
     case MenuCommand::openTrash:
         model->openTrash();
         break;
+    case MenuCommand::cleanupHistory:
+        model->showActivity(ActivityTab::cleanups);
+        break;
     case MenuCommand::exportDiagnosticReport:
         model->requestDiagnosticExport();
         break;

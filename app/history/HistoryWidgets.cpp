@@ -3,6 +3,8 @@
 #include "components/ComponentRules.h"
 #include "components/Components.h"
 #include "components/PagedRowsModel.h"
+#include "components/QtText.h"
+#include "components/SheetHost.h"
 #include "components/Theme.h"
 #include "history/HistoryDates.h"
 #include "history/ItemIcons.h"
@@ -55,6 +57,50 @@ QColor toneColor(RecordTone tone)
         return Palette::statusRed();
     }
     return Palette::secondaryText(appearance);
+}
+
+void confirmDeletionInSheet(QWidget& presenter, const QString& name, const std::string& title,
+                            const std::string& message, const std::string& confirmTitle,
+                            std::function<void()> confirmed)
+{
+    SheetHost::present(
+        presenter,
+        [=](std::function<void()> dismiss) -> QWidget* {
+            auto* sheet = new QWidget;
+            sheet->setObjectName(name);
+            sheet->setMinimumWidth(420);
+            auto* column = new QVBoxLayout(sheet);
+            column->setContentsMargins(24, 24, 24, 20);
+            column->setSpacing(10);
+            auto* heading = plainLabel(title, 15, QFont::DemiBold, sheet);
+            heading->setObjectName(name + ".title");
+            heading->setWordWrap(true);
+            column->addWidget(heading);
+            auto* text = wrappingLabel(message, 13, true);
+            text->setObjectName(name + ".message");
+            column->addWidget(text);
+            column->addSpacing(8);
+            auto* buttons = new QHBoxLayout;
+            buttons->addStretch(1);
+            auto* cancel = new QPushButton(buttonText(localized("Cancel", "Button")), sheet);
+            cancel->setObjectName(name + ".cancel");
+            cancel->setDefault(true);
+            QObject::connect(cancel, &QPushButton::clicked, sheet, [dismiss] { dismiss(); });
+            buttons->addWidget(cancel);
+            auto* remove = new QPushButton(buttonText(confirmTitle), sheet);
+            remove->setObjectName(name + ".delete");
+            remove->setAutoDefault(false);
+            QObject::connect(remove, &QPushButton::clicked, sheet, [dismiss, confirmed] {
+                dismiss();
+                if (confirmed)
+                    confirmed();
+            });
+            buttons->addWidget(remove);
+            column->addLayout(buttons);
+            sheet->setAccessibleName(qt(title));
+            return sheet;
+        },
+        {}, name + ".sheet");
 }
 
 QLabel* wrappingLabel(const std::string& text, double size, bool secondary)

@@ -96,4 +96,13 @@ void restoreDetailScroll(Page* page, int position);
 std::optional<std::string> itemIconPath(const ReceiptPath& path, const CleanupReceipt& receipt,
                                         const std::function<std::string(const std::string&)>& expand);
 
+// Asks before a deletion, in a sheet over `presenter` (through the one sheet
+// host, so it sits over the page, not the list, and the window under it
+// takes no key): its title, `message`, Cancel (the default, and where Escape
+// goes) and `confirmTitle`, which closes the sheet and runs `confirmed`. The
+// content is named `name`, its confirming button `name` + ".delete".
+void confirmDeletionInSheet(QWidget& presenter, const QString& name, const std::string& title,
+                            const std::string& message, const std::string& confirmTitle,
+                            std::function<void()> confirmed);
+
 } // namespace korvane::app

@@ -15,7 +15,6 @@
 #include "window/SymbolTitle.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -59,22 +58,9 @@ QPushButton* deleteRecordRow(QWidget* page, QVBoxLayout* content, const std::str
     row->addWidget(button);
     content->addLayout(row);
     QObject::connect(button, &QPushButton::clicked, page, [page, message, confirmed] {
-        auto* dialog = new QMessageBox(QMessageBox::Warning,
-                                       receiptText(localized("Delete this record?",
-                                                             "Confirmation title")),
-                                       receiptText(message), QMessageBox::Cancel, page);
-        dialog->setObjectName("record.confirmDelete");
-        auto* remove = dialog->addButton(
-            receiptText(localized("Delete Record", "Confirms deleting a record")),
-            QMessageBox::DestructiveRole);
-        remove->setObjectName("record.confirmDelete.delete");
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(dialog, &QMessageBox::buttonClicked, page,
-                         [remove, confirmed](QAbstractButton* clicked) {
-                             if (clicked == remove)
-                                 confirmed();
-                         });
-        dialog->open();
+        confirmDeletionInSheet(*page, QStringLiteral("record.confirmDelete"),
+                               localized("Delete this record?", "Confirmation title"), message,
+                               localized("Delete Record", "Confirms deleting a record"), confirmed);
     });
     return button;
 }
@@ -182,8 +168,11 @@ ReceiptDetail::ReceiptDetail(std::shared_ptr<const CleanupReceipt> shared, AppMo
     {
         auto* line = new QHBoxLayout;
         line->setSpacing(12);
-        line->addWidget(plainLabel(localized("Can be put back", "Row label: can the items be put back")),
-                        0, Qt::AlignTop);
+        // A question, which every answer (Yes, Already put back, No: it
+        // was deleted) answers.
+        auto* question = plainLabel(putBackQuestion());
+        question->setObjectName("receipt.putBackQuestion");
+        line->addWidget(question, 0, Qt::AlignTop);
         line->addSpacing(16);
         line->addStretch(1);
         const PutBackAnswer answer = putBackAnswer(receipt);

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -258,30 +257,20 @@ void ReceiptsView::refreshDetail(bool force)
 
 void ReceiptsView::confirmDeleteAll()
 {
-    auto* dialog = new QMessageBox(
-        QMessageBox::Warning,
-        pageText(localized("Delete all cleanup history?", "Confirmation title")),
-        pageText(localized("This removes Korvane's records of past cleanups from this Mac. It "
-                           "doesn't change any cleaned-up files. Records of app uninstalls and "
-                           "file removals are kept.",
-                           "Confirmation message of deleting all cleanup history")),
-        QMessageBox::Cancel, this);
-    dialog->setObjectName("receipts.confirmDeleteAll");
-    auto* confirm = dialog->addButton(
-        pageText(localized("Delete All Cleanup History", "Confirms deleting all cleanup history")),
-        QMessageBox::DestructiveRole);
-    confirm->setObjectName("receipts.confirmDeleteAll.delete");
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* clicked) {
-        if (clicked != confirm)
-            return;
-        QPointer<AppModel> weak(&m_model);
-        ModelTask::start([weak](std::stop_token) -> QCoro::Task<> {
-            if (weak)
-                co_await weak->deleteCleanupHistory();
+    QPointer<AppModel> weak(&m_model);
+    confirmDeletionInSheet(
+        *this, QStringLiteral("receipts.confirmDeleteAll"),
+        localized("Delete all cleanup history?", "Confirmation title"),
+        localized("This removes Korvane's records of past cleanups from this Mac. It "
+                  "doesn't change any cleaned-up files. Records of app uninstalls and "
+                  "file removals are kept.",
+                  "Confirmation message of deleting all cleanup history"),
+        localized("Delete All Cleanup History", "Confirms deleting all cleanup history"), [weak] {
+            ModelTask::start([weak](std::stop_token) -> QCoro::Task<> {
+                if (weak)
+                    co_await weak->deleteCleanupHistory();
+            });
         });
-    });
-    dialog->open();
 }
 
 } // namespace korvane::app

@@ -1,5 +1,6 @@
 #include "history/RecordWording.h"
 
+#include "demo/DemoCleanupExecutor.h"
 #include "guides/RecoveryGuideGenerator.h"
 #include "paths/PathText.h"
 #include "records/CleanupReceiptTexts.h"
@@ -17,9 +18,6 @@ namespace {
 
 using Outcome = ReceiptPath::Outcome;
 using Status = CleanupReceipt::Status;
-
-// The sentence the demo world writes into the warnings of its receipts.
-constexpr std::string_view demoNote = "Demo Mode: nothing on this Mac was changed.";
 
 bool anyPath(const CleanupReceipt& receipt, Outcome outcome)
 {
@@ -131,6 +129,11 @@ std::string title(HistoryStatus status)
     return {};
 }
 
+std::string putBackQuestion()
+{
+    return localized("Can it be put back?", "Row label of a cleanup record; its answer follows");
+}
+
 std::string text(PutBackAnswer answer)
 {
     constexpr std::string_view comment = "Answer to: Can it be put back?";
@@ -237,7 +240,8 @@ std::optional<RecordNotice> recordNotice(const CleanupReceipt& receipt)
     const HistoryStatus status = historyStatus(receipt);
     std::vector<std::string> lines;
     for (const auto& warning : receipt.warnings) {
-        if (receipt.isDemo && warning == demoNote)
+        // The demo's own warning says what the notice's first sentence says.
+        if (receipt.isDemo && warning == DemoCleanupExecutor::unchangedNotice())
             continue;
         lines.push_back(warning);
     }

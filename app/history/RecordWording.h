@@ -60,6 +60,8 @@ enum class PutBackAnswer {
 };
 PutBackAnswer putBackAnswer(const CleanupReceipt& receipt);
 std::string text(PutBackAnswer answer);
+// The label of the row that holds the answer: "Can it be put back?".
+std::string putBackQuestion();
 
 // "Created from sample data. Nothing on this Mac was changed."
 const std::string& demoRecordSentence();

@@ -432,6 +432,13 @@ void StorageToolsModel::refreshTrash()
     }
 }
 
+void StorageToolsModel::followMovesToTrash(std::int64_t movedCount)
+{
+    if (movedCount > 0) {
+        refreshTrash();
+    }
+}
+
 template <class Result>
 void StorageToolsModel::startScan(
     StorageToolSection tool, bool quiet, TaskPriority priority, std::shared_ptr<ScanPauseGate> gate,

@@ -261,6 +261,12 @@ public:
     // Measures the Trash again when it was measured or is shown: now, or
     // when the running scan ends.
     void refreshTrash();
+    // The one rule after a run that acts on files (a removal here, a
+    // clean-up in the application model): when it moved `movedCount` items
+    // to the Trash, more than none, the Trash page follows (refreshTrash()),
+    // whether or not anything watches the Trash folder (Demo Mode watches
+    // nothing).
+    void followMovesToTrash(std::int64_t movedCount);
     // Stops the running scan; its tool's previous result stays.
     void stopScan();
     void pauseScan();

@@ -425,9 +425,7 @@ std::vector<TrashedItem> StorageToolsModel::captureTrashedItems(const OperationR
 void StorageToolsModel::reportOperationFinished(const OperationRecord& record,
                                                 const std::optional<OperationFailure>& failure)
 {
-    if (record.movedItemCount() > 0) {
-        refreshTrash();
-    }
+    followMovesToTrash(record.movedItemCount());
     if (!onOperationFinished) {
         return;
     }

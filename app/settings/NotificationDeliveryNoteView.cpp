@@ -30,11 +30,12 @@ NotificationDeliveryNoteView::NotificationDeliveryNoteView(
     line->addSpacing(8);
     m_button = new QPushButton;
     m_button->setObjectName("notifications.setUp");
-    connect(m_button, &QPushButton::clicked, this, [this, setUp = std::move(setUp)] {
+    connect(m_button, &QPushButton::clicked, this, [this, setUp] {
         if (setUp)
             setUp(m_status);
     });
     line->addWidget(m_button, 0, Qt::AlignTop);
+    m_button->setVisible(static_cast<bool>(setUp));
     setStatus(status);
 }
 

@@ -15,7 +15,8 @@ class AppModel;
 // The note under a switch that notifies: why the system will not deliver,
 // and the one button that fixes it. Shown only for statuses that have a note
 // (NotificationDeliveryNote::message); `setUp` runs the button's action for
-// the status shown.
+// the status shown, and without one (no notification service answers, so
+// nothing can make a notification show) there is no button.
 class NotificationDeliveryNoteView : public QWidget {
 public:
     NotificationDeliveryNoteView(PermissionStatus status,

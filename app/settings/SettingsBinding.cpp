@@ -184,6 +184,7 @@ void SettingsBinding::showAlerts()
     state.budgets = m_model->budgets();
     state.evaluations = m_model->budgetEvaluations();
     state.notifications = m_model->permissions().notifications;
+    state.notificationServiceAnswers = m_model->permissions().notificationServiceAnswers;
     state.warnsAboutFreeSpaceDrops = m_model->warnsAboutFreeSpaceDrops();
     const auto volume = m_model->currentVolume();
     state.volumeTotalBytes = volume ? volume->totalBytes : 0;

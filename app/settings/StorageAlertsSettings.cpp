@@ -67,14 +67,18 @@ void StorageAlertsSettings::build(QVBoxLayout* column, const State& state)
         text->setWordWrap(true);
         setTextColor(text, Palette::secondaryText(currentAppearance()));
         line->addWidget(text, 1);
-        line->addSpacing(8);
-        const PermissionStatus status = state.notifications;
-        auto* button = new QPushButton(buttonText(NotificationDeliveryNote::actionTitle(status)));
-        connect(button, &QPushButton::clicked, this, [this, status] {
-            if (m_actions.setUpNotifications)
-                m_actions.setUpNotifications(status);
-        });
-        line->addWidget(button, 0, Qt::AlignTop);
+        if (state.notificationServiceAnswers) {
+            line->addSpacing(8);
+            const PermissionStatus status = state.notifications;
+            auto* button =
+                new QPushButton(buttonText(NotificationDeliveryNote::actionTitle(status)));
+            button->setObjectName("settings.freeSpaceDropSetUp");
+            connect(button, &QPushButton::clicked, this, [this, status] {
+                if (m_actions.setUpNotifications)
+                    m_actions.setUpNotifications(status);
+            });
+            line->addWidget(button, 0, Qt::AlignTop);
+        }
         drops->addRow(row);
     }
     column->addWidget(drops);
@@ -90,10 +94,13 @@ void StorageAlertsSettings::build(QVBoxLayout* column, const State& state)
     } else {
         if (placesDeliveryNote(state.budgets))
             if (auto* note = NotificationDeliveryNoteView::make(
-                    state.notifications, [this](PermissionStatus status) {
-                        if (m_actions.setUpNotifications)
-                            m_actions.setUpNotifications(status);
-                    }))
+                    state.notifications,
+                    state.notificationServiceAnswers
+                        ? std::function<void(PermissionStatus)>([this](PermissionStatus status) {
+                              if (m_actions.setUpNotifications)
+                                  m_actions.setUpNotifications(status);
+                          })
+                        : std::function<void(PermissionStatus)>()))
                 list->addRow(note);
         for (const BudgetRule& rule : sortedByName(state.budgets))
             list->addRow(alertRow(rule, state), 50);

@@ -23,6 +23,8 @@ public:
         PermissionStatus notifications = PermissionStatus::notRequested;
         bool warnsAboutFreeSpaceDrops = false;
         std::int64_t volumeTotalBytes = 0; // 0 without a current volume
+        // Without a notification service no button offers to set them up.
+        bool notificationServiceAnswers = true;
         bool operator==(const State&) const = default;
     };
     struct Actions {

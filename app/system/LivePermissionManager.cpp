@@ -250,6 +250,7 @@ QCoro::Task<PermissionState> LivePermissionManager::currentState()
     state.fullDiskAccess = PermissionStatus::granted;
     state.appDataEnabled = preferences->boolValue(appDataEnabledKey).value_or(false);
     state.notifications = NotificationAuthorization::status(*preferences, present);
+    state.notificationServiceAnswers = present;
     state.openAtLogin = openAtLoginStatus();
     co_return state;
 }

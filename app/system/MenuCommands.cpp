@@ -37,6 +37,10 @@ std::vector<MenuItem> menuItems(const MenuContext& context)
         allowed);
     add(MenuCommand::storageTrends, MenuName::view, localized("Storage Trends", "Sidebar entry"),
         "Ctrl+6", allowed);
+    // The records have no sidebar entry of their own; the menu keeps them
+    // reachable from every page, whatever the page shows.
+    add(MenuCommand::cleanupHistory, MenuName::view, localized("Cleanup History", "Menu item"), "",
+        allowed);
     add(MenuCommand::makeTextBigger, MenuName::view, localized("Make Text Bigger", "Menu item"),
         "Ctrl++", context.canMakeTextBigger, true);
     add(MenuCommand::makeTextSmaller, MenuName::view, localized("Make Text Smaller", "Menu item"),

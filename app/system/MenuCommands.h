@@ -24,6 +24,7 @@ enum class MenuCommand {
     exploreStorage,
     duplicates,
     storageTrends,
+    cleanupHistory, // What Changed's records of clean-ups and removals
     makeTextBigger,
     makeTextSmaller,
     actualSize,

@@ -110,10 +110,17 @@ permissionRows(const PermissionState& permissions, std::int64_t limitedCount,
                         "Where to turn a permission off")),
          permissions.notifications == PermissionStatus::granted, Action::allowNotifications,
          localized("Allow Notifications…", "Button")});
-    if (!askNotifications)
+    if (!permissions.notificationServiceAnswers) {
+        // Neither asking nor the settings can make a notification show.
+        rows.back().status = localized("No notification service on this desktop",
+                                       "Notifications status when no notification service answers");
+        std::tie(rows.back().action, rows.back().actionTitle) =
+            std::pair{Action::none, std::string()};
+    } else if (!askNotifications) {
         std::tie(rows.back().action, rows.back().actionTitle) =
             opening(SystemSettingsLink::notifications, Action::openNotificationSettings,
                     localized("Open Notification Settings", "Button"));
+    }
     const bool login = permissions.openAtLogin == PermissionStatus::granted;
     rows.push_back(
         {"power",

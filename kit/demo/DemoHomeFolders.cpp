@@ -151,7 +151,6 @@ const std::map<std::string, std::string>& DemoScenario::folderLabels()
 {
     static const std::map<std::string, std::string> labels{
         {".config/Code", "Visual Studio Code"},
-        {".local/share/com.example.TestHarness", "TestHarness"},
         {".var/app/io.github.mimbrero.WhatsAppDesktop", "WhatsApp"},
         {".var/app/md.obsidian.Obsidian", "Obsidian"},
     };

@@ -28,6 +28,23 @@ bool isRemoved(const FindingItem& item, const std::set<std::string>& removed)
 
 } // namespace
 
+std::vector<std::pair<std::string, std::int64_t>>
+DemoScenario::removedHomeItems(const std::set<std::string>& removed) const
+{
+    std::vector<std::pair<std::string, std::int64_t>> taken;
+    if (removed.empty())
+        return taken;
+    const std::string home = std::string(homePath) + "/";
+    for (std::string_view id : recipeOrder()) {
+        if (!m_rules.contains(id))
+            continue;
+        for (const FindingItem& item : items(id))
+            if (isRemoved(item, removed) && item.url.starts_with(home))
+                taken.emplace_back(item.url.substr(home.size()), item.allocatedBytes);
+    }
+    return taken;
+}
+
 ScanResult DemoScenario::scanResult(ScanKind kind, const std::set<std::string>& removed,
                                     std::int64_t freedBytes, std::optional<Date> startedAt) const
 {
@@ -135,6 +152,9 @@ ScanResult DemoScenario::scanResult(ScanKind kind, const std::set<std::string>& 
     scan.systemPlaces = facts.places;
     scan.games = gameFacts(false, 0);
     scan.wasCancelled = false;
+    // Where "~" was expanded: the snapshot says in which home folder each
+    // recipe's items lie, as a scan of a real home does.
+    scan.home = std::string(homePath);
     return scan;
 }
 

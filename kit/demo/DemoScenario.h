@@ -203,6 +203,11 @@ public:
     // volume. Without `startedAt` it ran from 40 to 38 seconds before `now`.
     ScanResult scanResult(ScanKind kind, const std::set<std::string>& removed,
                           std::int64_t freedBytes, std::optional<Date> startedAt) const;
+    // The items of the recipes that scanResult leaves out for `removed`, each
+    // as its path relative to the home ("Downloads/x.iso") and its allocated
+    // bytes, in recipe order; items outside the home are left out.
+    std::vector<std::pair<std::string, std::int64_t>>
+    removedHomeItems(const std::set<std::string>& removed) const;
 
     // --- History the fictional computer has lived through ------------------------
     static const Uuid& buildCachesReceiptID();

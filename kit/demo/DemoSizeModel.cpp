@@ -111,7 +111,7 @@ std::vector<std::pair<std::string, double>> orderedAppDataFolders(double x, doub
         {".local/share/Steam", steam + 6.4},
         {".local/share/CrossOver", 28.0},
         {".local/share/zoom", 3.2},
-        {".local/share/com.example.TestHarness", testHarnessFolder(x)},
+        {".local/share/test-harness", testHarnessFolder(x)},
         {".var/app/io.github.mimbrero.WhatsAppDesktop", 4.9},
         {".var/app/md.obsidian.Obsidian", 2.0},
         {".var/app/com.example.RetiredNotes", 4.3},

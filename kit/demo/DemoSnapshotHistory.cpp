@@ -3,6 +3,7 @@
 // folders and the system facts of each moment.
 
 #include "demo/DemoScenario.h"
+#include "records/ItemPlaces.h"
 
 #include <algorithm>
 
@@ -14,6 +15,32 @@ namespace {
 bool isCarriedBySchedule(std::string_view id)
 {
     return id == "apps.data" || id == "apps.containers";
+}
+
+// Where a recipe's `bytes` lay in the demo home, as a scan that found
+// `items` writes it (ItemPlaces::of): each item in the home keeps its share
+// of the modelled size, the last of them what the rounding leaves; items
+// outside the home are left out. Empty when there are no bytes.
+ItemPlaces placesOf(const std::vector<FindingItem>& items, std::int64_t bytes)
+{
+    long double total = 0;
+    for (const FindingItem& item : items)
+        total += static_cast<long double>(item.allocatedBytes);
+    if (bytes < 1 || total <= 0)
+        return ItemPlaces();
+    std::vector<FindingItem> scaled;
+    std::int64_t given = 0;
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        FindingItem item = items[index];
+        item.allocatedBytes =
+            index + 1 == items.size()
+                ? bytes - given
+                : static_cast<std::int64_t>(static_cast<long double>(bytes) *
+                                            static_cast<long double>(item.allocatedBytes) / total);
+        given += item.allocatedBytes;
+        scaled.push_back(std::move(item));
+    }
+    return ItemPlaces::of(scaled, DemoScenario::homePath);
 }
 
 ScanKind kindAt(std::size_t position)
@@ -119,6 +146,13 @@ StorageSnapshot DemoScenario::snapshot(std::size_t position, double daysAgo,
         measurement.allocatedBytes = b;
         measurement.itemCount = b > 0 ? 1 : 0;
         measurement.isCarriedForward = accessLost || carried;
+        // The application data's games and test-harness bytes have no items
+        // (as in a scan of now): only the rest lies at its items.
+        const std::int64_t withoutItems =
+            id == "library.application-data"
+                ? bytes(testHarnessGrowth(moment) + gamesGigabytes(moment))
+                : 0;
+        measurement.foundIn = placesOf(items(id), std::max<std::int64_t>(b - withoutItems, 0));
         const std::vector<std::string> named = subjects(id, x);
         measurement.subjects.assign(named.begin(), named.end());
         classified += b;

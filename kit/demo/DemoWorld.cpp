@@ -5,6 +5,8 @@
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
 
+#include <algorithm>
+
 namespace korvane {
 
 namespace {
@@ -17,6 +19,16 @@ FindingItem deniedItem(FindingItem item)
     item.allocatedBytes = 0;
     item.isEligible = false;
     return item;
+}
+
+// Takes each of `taken` (home-relative path, bytes) off every measured
+// folder that holds it: the folder itself and those above it.
+void takeOff(FolderSizes& sizes, const std::vector<std::pair<std::string, std::int64_t>>& taken)
+{
+    for (auto& [folder, bytes] : sizes.bytes)
+        for (const auto& [path, size] : taken)
+            if (path == folder || (path.starts_with(folder) && path[folder.size()] == '/'))
+                bytes = std::max<std::int64_t>(saturatingSubtract(bytes, size), 0);
 }
 
 } // namespace
@@ -115,13 +127,23 @@ ScanResult DemoWorld::scanResult(ScanKind kind, Date startedAt,
         ruleResult = adjustedForAccess(std::move(ruleResult), enabledTiers);
 
     if (measuresFolders) {
+        // The scenario's folders hold what the clean-ups and removals took
+        // from them; each folder that held a taken item is smaller by its
+        // bytes, so those bytes leave the folder with their recipe and the
+        // application data around them keeps its size. Downloads start from
+        // the recipe as it was, its taken items going the same way.
+        const auto taken = m_scenario.removedHomeItems(removed);
         std::int64_t downloads = 0;
         bool missing = true;
         if (const RuleScanResult* aged = result.result("downloads.aged")) {
             missing = false;
             downloads = hasSize(aged->status) ? aged->measurement.allocatedBytes : 0;
+            for (const auto& [path, bytes] : taken)
+                if (path.starts_with("Downloads/"))
+                    downloads = saturatingAdd(downloads, bytes);
         }
         result.folders = m_scenario.folderSizes(enabledTiers, downloads, missing, pinnedFolders, 0);
+        takeOff(*result.folders, taken);
     }
     return result;
 }

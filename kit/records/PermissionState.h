@@ -16,6 +16,10 @@ struct PermissionState {
     bool appDataEnabled = false; // measuring other apps' data is switched on
     PermissionStatus notifications = PermissionStatus::notRequested;
     PermissionStatus openAtLogin = PermissionStatus::notGranted;
+    // A notification service answered when the state was read; without one
+    // nothing Korvane posts can show, whatever the user allowed, so no
+    // control offers to allow notifications.
+    bool notificationServiceAnswers = true;
 
     // The state held before the first reading: Full Disk Access unknown,
     // Downloads and notifications not requested, app data off, not opening at

@@ -1,5 +1,8 @@
 // The diagnostic report: a markdown text of the computer's and the
-// application's state, written from a ReportInput and redacted as a whole.
+// application's state, written from a ReportInput. What came from outside
+// (names of folders and files, names the user gave) is redacted where it is
+// put in; the finished text only of paths and identifiers, so that no word
+// of Korvane's own is taken for a name.
 
 #include "paths/PathContext.h"
 #include "records/CleanupReceiptTexts.h"
@@ -183,7 +186,8 @@ void coverageSection(const ReportInput& input, std::vector<std::string>& lines)
     lines.emplace_back();
 }
 
-void changeSection(const ReportInput& input, std::vector<std::string>& lines)
+void changeSection(const ReportInput& input, const PrivacyRedactor& redactor,
+                   std::vector<std::string>& lines)
 {
     if (!input.hero || input.hero->state != HeroSummary::State::change) {
         return;
@@ -193,7 +197,7 @@ void changeSection(const ReportInput& input, std::vector<std::string>& lines)
     // shows (the rows are rounded to add up to the headline's figure).
     lines.push_back(item(input.hero->headline));
     for (const HeroRow& row : input.hero->rows) {
-        lines.push_back("  - " + row.title + ": " + row.shown);
+        lines.push_back("  - " + redactor.redact(row.title) + ": " + row.shown);
     }
     lines.emplace_back();
 }
@@ -207,6 +211,13 @@ std::string findingLocation(const StorageFinding& finding, const PrivacyRedactor
     const PathContext context{.home = redactor.homePath, .temporaryDirectory = "/tmp"};
     const std::string& first = paths.front();
     return redactor.displayPath(context.expand(first).value_or(first));
+}
+
+// A recipe's own title is Korvane's words; a title made for one finding
+// (a leftover named after the folder it found) holds outside names.
+std::string findingTitle(const StorageFinding& finding, const PrivacyRedactor& redactor)
+{
+    return finding.title == finding.rule.title ? finding.title : redactor.redact(finding.title);
 }
 
 void findingsSection(const ReportInput& input, const PrivacyRedactor& redactor,
@@ -231,7 +242,7 @@ void findingsSection(const ReportInput& input, const PrivacyRedactor& redactor,
     for (std::size_t index = 0; index < count; ++index) {
         const StorageFinding& finding = input.findings[index];
         const internal::FindingFigures figures = internal::findingFigures(finding, input, exporter);
-        lines.push_back("| " + tableCell(finding.title) + " (" +
+        lines.push_back("| " + tableCell(findingTitle(finding, redactor)) + " (" +
                         tableCell(findingLocation(finding, redactor)) + ") | " +
                         tableCell(title(finding.category)) + " | " + tableCell(figures.sizeText) +
                         " | " + tableCell(figures.safetyText) + " | " +
@@ -267,7 +278,8 @@ void intelligenceSection(const ReportInput& input, std::vector<std::string>& lin
     lines.emplace_back();
 }
 
-void budgetsSection(const ReportInput& input, std::vector<std::string>& lines)
+void budgetsSection(const ReportInput& input, const PrivacyRedactor& redactor,
+                    std::vector<std::string>& lines)
 {
     if (input.budgets.empty()) {
         return;
@@ -276,13 +288,15 @@ void budgetsSection(const ReportInput& input, std::vector<std::string>& lines)
     for (const BudgetEvaluation& evaluation : input.budgets) {
         lines.push_back(item(localized("%@: %@ (%@)",
                                        "Diagnostic report: a storage limit's name, status and rule",
-                                       {evaluation.budget.name, BudgetEvaluation::title(evaluation.status),
-                                        evaluation.budget.ruleDescription()})));
+                                       {redactor.redact(evaluation.budget.name),
+                                        BudgetEvaluation::title(evaluation.status),
+                                        redactor.redact(evaluation.budget.ruleDescription())})));
     }
     lines.emplace_back();
 }
 
-void receiptsSection(const ReportInput& input, std::vector<std::string>& lines)
+void receiptsSection(const ReportInput& input, const PrivacyRedactor& redactor,
+                     std::vector<std::string>& lines)
 {
     if (input.receipts.empty()) {
         return;
@@ -293,6 +307,7 @@ void receiptsSection(const ReportInput& input, std::vector<std::string>& lines)
         const CleanupReceipt& receipt = input.receipts[index];
         const std::int64_t items = static_cast<std::int64_t>(receipt.paths.size());
         const std::string status = CleanupReceipt::title(receipt.status);
+        const std::string actionTitle = redactor.redact(receipt.actionTitle);
         // What Cleanup History says: what a partly put back receipt still
         // holds in the Trash, and a free-space change only once a check
         // after the Trash was emptied measured it.
@@ -301,20 +316,20 @@ void receiptsSection(const ReportInput& input, std::vector<std::string>& lines)
                 "%@: %@ — %@ %@, %lld item(s), rule %@",
                 "Diagnostic report: a cleanup's date, title, what it still holds in the Trash, "
                 "status, item count and rule id",
-                {dateText(receipt.date), receipt.actionTitle, *stillInTrash, status, items,
+                {dateText(receipt.date), actionTitle, *stillInTrash, status, items,
                  receipt.ruleID})));
         } else if (const auto change = receipt.checkedFreeSpaceChange()) {
             lines.push_back(item(localized(
                 "%@: %@ — expected %@, measured %@, %@, %lld item(s), rule %@",
                 "Diagnostic report: a cleanup's date, title, sizes, status, item count and rule id",
-                {dateText(receipt.date), receipt.actionTitle,
+                {dateText(receipt.date), actionTitle,
                  ByteFormat::string(receipt.expectedRecoveryBytes), ByteFormat::signed_(*change),
                  status, items, receipt.ruleID})));
         } else {
             lines.push_back(item(localized(
                 "%@: %@ — expected %@, %@, %lld item(s), rule %@",
                 "Diagnostic report: a cleanup's date, title, size, status, item count and rule id",
-                {dateText(receipt.date), receipt.actionTitle,
+                {dateText(receipt.date), actionTitle,
                  ByteFormat::string(receipt.expectedRecoveryBytes), status, items,
                  receipt.ruleID})));
         }
@@ -536,7 +551,7 @@ std::string PrivacyReportExporter::diagnosticReport(const ReportInput& input) co
     lines.emplace_back();
     systemSection(input, lines);
     coverageSection(input, lines);
-    changeSection(input, lines);
+    changeSection(input, redactor, lines);
     if (input.systemData) {
         const std::int64_t excess = input.measured ? input.measured->excess : 0;
         for (std::string& line : systemDataLines(*input.systemData, excess)) {
@@ -546,8 +561,8 @@ std::string PrivacyReportExporter::diagnosticReport(const ReportInput& input) co
     }
     findingsSection(input, redactor, lines);
     intelligenceSection(input, lines);
-    budgetsSection(input, lines);
-    receiptsSection(input, lines);
+    budgetsSection(input, redactor, lines);
+    receiptsSection(input, redactor, lines);
     operationsSection(input, lines);
     appStateSection(input, lines);
 
@@ -560,12 +575,16 @@ std::string PrivacyReportExporter::diagnosticReport(const ReportInput& input) co
     if (!events.empty()) {
         lines.push_back(heading(localized("Recent events", "Heading in the diagnostic report")));
         for (const StorageEvent* event : events) {
-            std::string line = dateText(event->date) + ": " + eventSentence(*event);
+            // A reworded folder change is Korvane's sentence; a title may
+            // name folders and files.
+            const std::string sentence = eventSentence(*event);
+            std::string line = dateText(event->date) + ": " +
+                               (sentence == event->title ? redactor.redact(sentence) : sentence);
             if (event->cause) {
                 const std::string label = event->causeLabel.value_or(
                     localized("Note", "Diagnostic report: label in front of an event's explanation"));
                 line += " — " + localized("%@: %@", "Diagnostic report: a label and a sentence, e.g. Likely cause: …",
-                                          {label, *event->cause});
+                                          {label, redactor.redact(*event->cause)});
             }
             lines.push_back(item(line));
         }
@@ -575,7 +594,7 @@ std::string PrivacyReportExporter::diagnosticReport(const ReportInput& input) co
     for (std::size_t index = 0; index < lines.size(); ++index) {
         text += (index == 0 ? "" : "\n") + lines[index];
     }
-    return redactor.redact(text);
+    return redactor.redactProgramText(text);
 }
 
 } // namespace korvane

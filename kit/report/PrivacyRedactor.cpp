@@ -354,6 +354,16 @@ const std::vector<std::string>& PrivacyRedactor::knownHomeFolders()
 
 std::string PrivacyRedactor::redact(std::string_view input) const
 {
+    return redacted(input, true);
+}
+
+std::string PrivacyRedactor::redactProgramText(std::string_view input) const
+{
+    return redacted(input, false);
+}
+
+std::string PrivacyRedactor::redacted(std::string_view input, bool replacesNames) const
+{
     std::string text(input);
     if (!homePath.empty() && homePath != "/") {
         replacePath(text, homePath, "~");
@@ -369,10 +379,12 @@ std::string PrivacyRedactor::redact(std::string_view input) const
     // cannot hold anything to replace. None of them misses a match.
     const bool mayHoldUuid = mayHoldUuidText(text);
     const bool mayHoldSerial = mayHoldSerialText(text);
-    const bool hasFullName = fullUserName && graphemeCount(*fullUserName) >= 3;
-    const bool hasUserWord = graphemeCount(userName) >= 3;
+    const bool hasFullName = replacesNames && fullUserName && graphemeCount(*fullUserName) >= 3;
+    const bool hasUserWord = replacesNames && graphemeCount(userName) >= 3;
     const bool mayHoldName =
-        std::ranges::any_of(hostNames, [&](const std::string& name) { return mayHoldNameText(text, name); }) ||
+        (replacesNames && std::ranges::any_of(hostNames, [&](const std::string& name) {
+             return mayHoldNameText(text, name);
+         })) ||
         (hasFullName && mayHoldNameText(text, *fullUserName)) || (hasUserWord && mayHoldNameText(text, userName));
     if (text.empty() || (!mayHoldUuid && !mayHoldSerial && !mayHoldName)) {
         return isValidUtf8(text) ? text : displayText(text);
@@ -397,7 +409,9 @@ std::string PrivacyRedactor::redact(std::string_view input) const
     };
     std::vector<Name> names;
     for (const std::string& name : hostNames) {
-        names.push_back({graphemeCount(name), &name, true});
+        if (replacesNames) {
+            names.push_back({graphemeCount(name), &name, true});
+        }
     }
     if (hasFullName) {
         names.push_back({graphemeCount(*fullUserName), &*fullUserName, false});
@@ -407,7 +421,7 @@ std::string PrivacyRedactor::redact(std::string_view input) const
     }
     std::ranges::stable_sort(names, std::greater<>{}, &Name::length);
     icu::UnicodeString thisComputer;
-    if (!hostNames.empty()) {
+    if (replacesNames && !hostNames.empty()) {
         // A replacement reads "$" and "\\" as its own syntax; the shown text
         // is taken literally.
         thisComputer = unicode(localized(

@@ -58,13 +58,26 @@ struct PrivacyRedactor {
     // and the login name as a whole word (three characters or more, ignoring
     // case) as "<user>". Text that is not valid UTF-8 comes back repaired
     // with U+FFFD.
+    // For text that did not come from Korvane itself: names of files,
+    // folders and volumes, names the user gave, the system's own texts.
     std::string redact(std::string_view text) const;
+
+    // For text Korvane writes itself (a report's sentences and lines, into
+    // which every outside value went through redact() or displayPath()
+    // first): only what never reads as one of its own words, the home path,
+    // the account folders, UUIDs and serial numbers, as redact() replaces
+    // them. No name is replaced as a word, so a login name such as "data" or
+    // "demo" leaves "App data" and "Demo Mode" as they are.
+    std::string redactProgramText(std::string_view text) const;
 
     // `path` shortened for a report: the home folder as "~"; below a known
     // home folder only that folder and "/<file>"; elsewhere in the home the
     // first two pieces (three under "Library") and "/…", then redacted; a
     // path outside the home is only redacted.
     std::string displayPath(std::string_view path) const;
+
+private:
+    std::string redacted(std::string_view text, bool replacesNames) const;
 };
 
 } // namespace korvane

@@ -65,7 +65,9 @@ struct PrivacyReportExporter {
     static std::string diskName(const SystemInfo& system);
 
     // The diagnostic report of `input`: markdown lines joined by line feeds
-    // (none after the last), the whole text then redacted. Sections: title,
+    // (none after the last), redacted (what came from outside with
+    // PrivacyRedactor::redact() where it is put in, the whole text with
+    // redactProgramText()). Sections: title,
     // generated line, privacy note, System, Coverage and permissions, Recent
     // change (What Changed's headline and rows, for a hero of state change),
     // System Data (with a breakdown), Findings (always; at most 60 rows,

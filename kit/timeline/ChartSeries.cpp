@@ -105,13 +105,6 @@ SeriesPoint point(const TimelineEngine& engine, const StorageSnapshot& snapshot,
         unclassified -= taken; // taken lies in 0...unclassified
         result.countsAllOfSystemData = true;
     }
-    std::int64_t shown = 0;
-    for (const auto& [group, bytes] : result.groupBytes) {
-        if (group != DisplayGroup::unclassified) {
-            shown = saturatingAdd(shown, bytes);
-        }
-    }
-    result.excessBytes = std::max<std::int64_t>(0, saturatingSubtract(shown, result.usedBytes));
 
     const std::set<std::string> skipped(snapshot.coverage.skippedForAccess.begin(),
                                         snapshot.coverage.skippedForAccess.end());

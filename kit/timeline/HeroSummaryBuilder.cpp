@@ -14,6 +14,8 @@
 #include "timeline/TimelineOrder.h"
 #include "timeline/internal/EventText.h"
 #include "timeline/internal/SortedSnapshots.h"
+#include "vocabulary/DisplayGroup.h"
+#include "vocabulary/StorageCategory.h"
 
 #include <algorithm>
 #include <ranges>
@@ -63,11 +65,17 @@ std::vector<HeroContributor> contributorsOf(const TimelineEngine& engine,
     return contributors;
 }
 
+// The recipes' changes by event group, except those of the storage map's
+// Containers & VMs block, which go to `virtualMachines`: the developer data
+// row is then the map's Developer block, and each row the change of one
+// block the map shows.
 std::map<EventGroup, std::int64_t> groupSums(const TimelineEngine& engine,
                                              const std::map<std::string, std::int64_t>& ruleDeltas,
-                                             const StorageSnapshot& latest)
+                                             const StorageSnapshot& latest,
+                                             std::int64_t& virtualMachines)
 {
     std::map<EventGroup, std::int64_t> sums;
+    virtualMachines = 0;
     for (const auto& [id, delta] : ruleDeltas) {
         if (delta == 0) {
             continue;
@@ -79,7 +87,9 @@ std::map<EventGroup, std::int64_t> groupSums(const TimelineEngine& engine,
                    measurement != latest.measurements.end()) {
             category = measurement->second.category;
         }
-        if (category) {
+        if (category && displayGroup(*category) == DisplayGroup::virtualMachines) {
+            virtualMachines = saturatingAdd(virtualMachines, delta);
+        } else if (category) {
             std::int64_t& sum = sums[eventGroup(*category)];
             sum = saturatingAdd(sum, delta);
         }
@@ -215,7 +225,8 @@ HeroSummary heroSummary(const TimelineEngine& engine, std::span<const StorageSna
         named = saturatingAdd(named, contributor.bytes);
     }
 
-    auto sums = groupSums(engine, accumulated.ruleDeltas, latest);
+    std::int64_t virtualMachines = 0;
+    auto sums = groupSums(engine, accumulated.ruleDeltas, latest, virtualMachines);
     const SystemDataChanges changes = SystemDataChanges::make(sorted, since, engine);
     // System Data as the map and its own page show it; what its total holds
     // beside the named parts is not measured yet and stays with the rest.
@@ -229,6 +240,9 @@ HeroSummary heroSummary(const TimelineEngine& engine, std::span<const StorageSna
         if (magnitude(bytes) >= groupRowThreshold) {
             candidates.push_back({title(group), bytes});
         }
+    }
+    if (magnitude(virtualMachines) >= groupRowThreshold) {
+        candidates.push_back({title(DisplayGroup::virtualMachines), virtualMachines});
     }
     for (NamedChange& folder :
          folderCandidates(engine, accumulated, changes.totalBytes.has_value(), latest)) {

@@ -21,11 +21,10 @@ struct SeriesPoint {
     std::int64_t notCheckedCount = 0;
     std::int64_t notCheckedBytes = 0;
     std::map<std::string, std::int64_t> folderBytes; // measured bytes per folder path
-    bool countsAllOfSystemData = false;              // the snapshot carries system facts
-    // What the groups other than unclassified add up to beyond usedBytes, 0
-    // when they fit (a disk written to while it was walked): every group
-    // keeps its measured size, as the storage map keeps its blocks.
-    std::int64_t excessBytes = 0;
+    // The snapshot carries system facts. Every group keeps its measured size,
+    // as the storage map keeps its blocks, even where they add up to more
+    // than usedBytes; by how much is the map's figure (DiskMap::Coverage).
+    bool countsAllOfSystemData = false;
 
     const Date& id() const { return date; }
 

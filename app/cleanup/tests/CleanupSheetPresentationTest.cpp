@@ -221,15 +221,20 @@ TEST(CleanupSheetPresentationTest, theWatchPartGoesFromOfferToStartingToWatching
     struct Case {
         bool didSomething, starting, watchable, watching;
         W expected;
+        bool serviceAnswers = true;
     };
     const Case cases[] = {
         {false, false, true, false, W::none},    {true, false, true, false, W::offer},
         {true, true, true, false, W::starting},  {true, true, false, false, W::starting},
         {true, false, false, true, W::watching}, {true, false, true, true, W::offer},
         {true, false, false, false, W::none},
+        // No notification service: nothing to offer, a running watch shows.
+        {true, false, true, false, W::none, false},
+        {true, false, true, true, W::watching, false},
     };
     for (const auto& entry : cases)
-        EXPECT_EQ(P::watchPart(entry.didSomething, entry.starting, entry.watchable, entry.watching),
+        EXPECT_EQ(P::watchPart(entry.didSomething, entry.starting, entry.watchable, entry.watching,
+                               entry.serviceAnswers),
                   entry.expected);
     EXPECT_EQ(P::watchingText(true), "Korvane will tell you if it comes back.");
 }

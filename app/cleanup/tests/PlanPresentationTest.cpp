@@ -32,6 +32,40 @@ Section sectionOf(const PlanPresentation& page, const std::string& id)
     return Section::ready;
 }
 
+// Before its list the page says why there is none: a scan under way is not
+// a missing scan, whatever the history holds.
+TEST(PlanPresentationTest, thePageWithoutItsListSaysWhetherAScanRuns)
+{
+    using State = PlanPresentation::PageState;
+    struct Case {
+        bool hasLatestScan;
+        bool isScanning;
+        bool planIsEmpty;
+        State expected;
+        const char* title;
+    };
+    const std::vector<Case> cases{
+        {false, false, true, State::notScanned, "Nothing to clean up yet"},
+        {false, true, true, State::scanning, "Scanning your computer"},
+        {false, true, false, State::scanning, "Scanning your computer"},
+        {true, false, true, State::nothingPlanned, "Nothing to clean up right now"},
+        {true, true, true, State::nothingPlanned, "Nothing to clean up right now"},
+        {true, true, false, State::list, nullptr},
+        {true, false, false, State::list, nullptr},
+    };
+    for (const Case& c : cases) {
+        const State state = PlanPresentation::pageState(c.hasLatestScan, c.isScanning, c.planIsEmpty);
+        EXPECT_EQ(state, c.expected) << c.hasLatestScan << c.isScanning << c.planIsEmpty;
+        const auto page = PlanPresentation::emptyPage(state);
+        ASSERT_EQ(page.has_value(), c.title != nullptr);
+        if (page)
+            EXPECT_EQ(page->title, c.title);
+    }
+    EXPECT_EQ(PlanPresentation::emptyPage(State::scanning)->message,
+              "Korvane is measuring your storage. What you can remove shows here when the scan "
+              "ends.");
+}
+
 TEST(PlanPresentationTest, eachItemLandsInItsSectionAndGroup)
 {
     struct Case {

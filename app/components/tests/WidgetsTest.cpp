@@ -331,6 +331,36 @@ TEST(CountUpBytesTextTest, countsUpToItsValueAndJumpsThereWithAnimationsOff)
     EXPECT_EQ(count->text(), "Moved 3 GB to the Trash");
 }
 
+// An info pop-up is as tall as its lines need: its text starts under its
+// heading and its last line is inside it, for a short text and a long one.
+TEST(SmallWidgetsTest, anInfoPopupHoldsItsHeadingAndEveryLineOfItsText)
+{
+    for (const std::string text :
+         {std::string("Short."),
+          std::string("Linux has no grant for reading the whole disk: Korvane reads what your "
+                      "account may read, and folders it may not read show as not measured. "
+                      "Nothing else changes, and no setting turns it off.\n\nTo turn it off: "
+                      "nothing to turn off.")}) {
+        SCOPED_TRACE(text);
+        QWidget window;
+        auto* info = new InfoButton(text, std::string("Read permission"), &window);
+        window.show();
+        info->click();
+        ASSERT_TRUE(info->isShown());
+        auto* popup = window.findChild<QFrame*>("info.popup");
+        ASSERT_NE(popup, nullptr);
+        auto* heading = popup->findChild<QLabel*>("info.title");
+        auto* body = popup->findChild<QLabel*>("info.text");
+        ASSERT_NE(heading, nullptr);
+        ASSERT_NE(body, nullptr);
+        EXPECT_GE(body->geometry().top(), heading->geometry().bottom());
+        EXPECT_GE(body->height(), body->heightForWidth(body->width()));
+        EXPECT_LE(body->geometry().bottom(), popup->contentsRect().bottom());
+        info->click();
+        EXPECT_FALSE(info->isShown());
+    }
+}
+
 TEST(SmallWidgetsTest, namesAndTexts)
 {
     InfoButton info("Snapshots are kept by the system.", std::string("snapshots"));

@@ -369,6 +369,10 @@ TEST_F(KorvaneAppTest, theMenuBarActsOnTheModelAndTheControllerWithItsShortcuts)
 
     menus->action(MenuCommand::storageTrends)->trigger();
     EXPECT_EQ(model->sidebarEntry(), SidebarEntry::trends);
+    // The records, which no sidebar entry names, during the scan.
+    menus->action(MenuCommand::cleanupHistory)->trigger();
+    EXPECT_EQ(model->selection(), SidebarItem::timeline);
+    EXPECT_EQ(model->activityTab(), ActivityTab::cleanups);
     // Over a main section the page stays; elsewhere Home comes first.
     menus->action(MenuCommand::howKorvaneWorks)->trigger();
     EXPECT_EQ(model->selection(), SidebarItem::timeline);

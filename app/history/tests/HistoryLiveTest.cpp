@@ -216,7 +216,7 @@ TEST_F(HistoryLiveTest, aCleanupIsListedPutBackAndItsDeletedRecordStaysGone)
 
         // Delete the record through its confirmation.
         find<QPushButton>(history, "record.delete")->click();
-        auto* dialog = find<QMessageBox>(history, "record.confirmDelete");
+        auto* dialog = find<QWidget>(history->window(), "record.confirmDelete.sheet");
         ASSERT_NE(dialog, nullptr);
         find<QAbstractButton>(dialog, "record.confirmDelete.delete")->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return model->receipts().empty(); },

@@ -6,6 +6,7 @@
 
 #include "HistoryFixtures.h"
 #include "components/PagedRowsModel.h"
+#include "components/SheetHost.h"
 #include "history/ActivityView.h"
 #include "history/HistoryWidgets.h"
 #include "history/ReceiptsView.h"
@@ -108,14 +109,41 @@ TEST_F(HistoryPagesTest, cleanupHistoryListsSearchesSelectsAndFallsBack)
     settle();
     auto* more = find<QToolButton>(&page, "receipts.more");
     more->menu()->actions().front()->trigger();
-    auto* dialog = find<QMessageBox>(&page, "receipts.confirmDeleteAll");
+    // The confirmation is a sheet of the one host, over the page, with its
+    // title; Cancel is its default.
+    auto* dialog = find<SheetHost>(&page, "receipts.confirmDeleteAll.sheet");
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(SheetHost::openCount(), 1);
+    EXPECT_EQ(find<QLabel>(dialog, "receipts.confirmDeleteAll.title")->text().toStdString(),
+              "Delete all cleanup history?");
+    EXPECT_TRUE(find<QPushButton>(dialog, "receipts.confirmDeleteAll.cancel")->isDefault());
     find<QAbstractButton>(dialog, "receipts.confirmDeleteAll.delete")->click();
+    EXPECT_TRUE(QTest::qWaitFor([] { return SheetHost::openCount() == 0; },
+                                korvane::testing::patienceMs));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return model->receipts().empty(); }, korvane::testing::patienceMs));
     settle();
     EXPECT_EQ(page.shownEntries().size(), 1u);
     EXPECT_FALSE(find<QToolButton>(&page, "receipts.more")->isEnabled());
+}
+
+// The put-back row asks, and its answer answers: a record put back reads
+// "Can it be put back?" then "Already put back".
+TEST_F(HistoryPagesTest, thePutBackRowIsAQuestionItsAnswerAnswers)
+{
+    auto receipt = trashReceipt(1);
+    receipt.isDemo = false;
+    receipt.status = CleanupReceipt::Status::restored;
+    model->setReceipts({receipt});
+    ReceiptsView page(*model);
+    page.show();
+    settle();
+    auto* question = find<QLabel>(&page, "receipt.putBackQuestion");
+    auto* answer = find<QLabel>(&page, "receipt.putBackAnswer");
+    ASSERT_NE(question, nullptr);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(question->text().toStdString(), "Can it be put back?");
+    EXPECT_EQ(answer->text().toStdString(), "Already put back");
 }
 
 TEST_F(HistoryPagesTest, aBusyRecordsButtonsAreOffUntilItsActionEnds)

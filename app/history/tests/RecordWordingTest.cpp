@@ -1,6 +1,7 @@
 #include "history/RecordWording.h"
 #include "history/CleanupRecords.h"
 
+#include "demo/DemoCleanupExecutor.h"
 #include "HistoryFixtures.h"
 
 #include <gtest/gtest.h>
@@ -224,7 +225,8 @@ TEST(RecordWording, ReceiptNotices)
 
     auto demo = trashReceipt(2);
     demo.isDemo = true;
-    demo.warnings = {"Demo Mode: nothing on this Mac was changed."};
+    // As the demo's clean-ups write it: the notice says it once.
+    demo.warnings = {DemoCleanupExecutor::unchangedNotice()};
     EXPECT_EQ(recordNotice(demo), (RecordNotice{RecordNotice::Style::information,
                                                 "Demo Mode record", demoRecordSentence()}));
 

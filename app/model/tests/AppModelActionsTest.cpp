@@ -232,6 +232,66 @@ TEST(appModelCleanup, whetherApplicationsRunIsReadOncePerCheckOffTheMainThread)
     EXPECT_EQ(control->onMainThread, 0);
 }
 
+// A demo clean-up moves its recipes' bytes to the Trash and nothing else:
+// the map's measured space and System Data's App data keep their figures,
+// and the Trash page, measured before, shows the Trash the map now counts
+// without a Refresh (Demo Mode watches no Trash folder). A second clean-up
+// moves the page on again.
+TEST(appModelCleanup, aDemoCleanUpMovesItsBytesToTheTrashAndTheTrashPageFollows)
+{
+    testing::TestDefaults defaults;
+    // The program's own demo bundle: its executor, world and Trash.
+    auto services = AppServices::makeDemo(testing::bundledRecipes(), LaunchOptions::Scenario::standard);
+    ASSERT_TRUE(services);
+    AppModel model(std::move(*services), defaults.overrides());
+    testing::wait(model.start());
+    ASSERT_TRUE(drainWorkerJobs());
+    StorageToolsModel& tools = model.storageTools();
+    tools.measureTrash();
+    ASSERT_TRUE(processUntil([&] { return tools.trashReport() && !tools.activeScan(); }));
+
+    const auto figures = [&] {
+        const StorageSnapshot latest = *model.latestSnapshot();
+        const SystemDataBreakdown breakdown = model.systemDataBreakdown(latest);
+        const auto* appData = breakdown.part(SystemDataBreakdown::PartID::appData);
+        return std::tuple{model.startupDiskCoverage()->measured(),
+                          appData && appData->bytes ? *appData->bytes : -1,
+                          latest.system && latest.system->trashBytes ? *latest.system->trashBytes
+                                                                     : -1};
+    };
+    for (const auto& recipes : {std::set<std::string>{"slack.cache", "vscode.cache"},
+                                std::set<std::string>{"browsers.chrome"}, std::set<std::string>{"macos.user-logs"}}) {
+        SCOPED_TRACE(*recipes.begin());
+        const auto [measured, appData, trash] = figures();
+        ASSERT_GE(appData, 0);
+        std::vector<PlanItem> items;
+        std::int64_t planned = 0;
+        for (const PlanItem& item : model.plan().items)
+            if (recipes.contains(item.action.rule.id)) {
+                items.push_back(item);
+                planned += item.action.estimatedBytes;
+            }
+        ASSERT_EQ(items.size(), recipes.size());
+        for (PlanItem& item : items)
+            item.kind = PlanItem::Kind::automatic;
+        model.startCleanupFlow(items);
+        ASSERT_TRUE(model.cleanupFlow());
+        testing::wait(model.runConfirmedCleanup());
+        ASSERT_EQ(model.cleanupFlow()->stage.phase, CleanupFlow::Stage::Phase::done);
+        ASSERT_TRUE(processUntil([&] { return !tools.activeScan(); }));
+        ASSERT_TRUE(drainWorkerJobs());
+
+        const auto [measuredAfter, appDataAfter, trashAfter] = figures();
+        EXPECT_EQ(measuredAfter, measured) << "a move to the Trash measures nothing new";
+        EXPECT_EQ(appDataAfter, appData) << "the caches' bytes do not come back as App data";
+        EXPECT_EQ(trashAfter, trash + planned);
+        ASSERT_TRUE(tools.trashReport());
+        EXPECT_EQ(tools.trashReport()->allocatedBytes(), trashAfter)
+            << "the Trash page shows the map's Trash";
+        model.setCleanupFlow(std::nullopt);
+    }
+}
+
 TEST(appModelCleanup, applicationsThatDoNotQuitLeaveTheItemUnselected)
 {
     testing::TestDefaults defaults;

@@ -106,6 +106,27 @@ TEST(StorageAlertsSettingsTest, freeSpaceNoteFollowsTheSwitchAndTheStatus)
     EXPECT_EQ(setUp, PermissionStatus::unknown);
 }
 
+// Where no notification service answers, neither note offers a button that
+// asks for notifications or opens their settings: nothing could show one.
+TEST(StorageAlertsSettingsTest, withoutANotificationServiceNoNoteOffersToSetThemUp)
+{
+    StorageAlertsSettings::Actions actions;
+    actions.setUpNotifications = [](PermissionStatus) {};
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "a service answers" : "no service");
+        StorageAlertsSettings tab(actions);
+        tab.show({{alert("Downloads")}, {}, PermissionStatus::notRequested, true, 0, answers}, true);
+        auto* drop = tab.findChild<QWidget*>("settings.freeSpaceDropNote");
+        ASSERT_NE(drop, nullptr);
+        EXPECT_EQ(drop->findChild<QPushButton*>("settings.freeSpaceDropSetUp") != nullptr, answers);
+        auto* note = tab.findChild<QWidget*>("notifications.deliveryNote");
+        ASSERT_NE(note, nullptr);
+        auto* setUp = note->findChild<QPushButton*>("notifications.setUp");
+        ASSERT_NE(setUp, nullptr);
+        EXPECT_EQ(setUp->isVisibleTo(&tab), answers);
+    }
+}
+
 TEST(StorageAlertsSettingsTest, alertNamesShowLiterally)
 {
     StorageAlertsSettings tab({});

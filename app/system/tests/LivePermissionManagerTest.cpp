@@ -106,6 +106,10 @@ TEST_F(LivePermissionManagerTest, notificationsNeedAServer)
     EXPECT_EQ(QCoro::waitFor(permissions.requestNotificationAuthorization()),
               PermissionStatus::denied);
     EXPECT_EQ(preferences->value(NotificationAuthorization::consentKey), std::nullopt);
+    // The state says no service answers, so no page offers to ask.
+    const PermissionState never = QCoro::waitFor(permissions.currentState());
+    EXPECT_EQ(never.notifications, PermissionStatus::notRequested);
+    EXPECT_FALSE(never.notificationServiceAnswers);
     preferences->setValue(NotificationAuthorization::consentKey, true);
     EXPECT_EQ(QCoro::waitFor(permissions.currentState()).notifications, PermissionStatus::denied);
 }

@@ -45,6 +45,7 @@ TEST(MenuCommandsTest, enablingMatrix)
           {M::cleanUp, true},
           {M::exportDiagnosticReport, true},
           {M::openTrash, true},
+          {M::cleanupHistory, true},
           {M::pauseOrResumeScan, false},
           {M::legalDocument, true}}},
         {"terms not accepted",
@@ -67,7 +68,10 @@ TEST(MenuCommandsTest, enablingMatrix)
              c.isShowingModal = true;
              c.isScanning = true;
          },
-         {{M::scanNow, false}, {M::stopScan, true}, {M::whatChanged, false}}},
+         {{M::scanNow, false},
+          {M::stopScan, true},
+          {M::whatChanged, false},
+          {M::cleanupHistory, false}}},
         {"automatic check running",
          [](MenuContext& c) {
              c.isScanning = true;
@@ -76,7 +80,10 @@ TEST(MenuCommandsTest, enablingMatrix)
          {{M::scanNow, true}, {M::scanEverything, true}, {M::stopScan, true}}},
         {"user scan running",
          [](MenuContext& c) { c.isScanning = true; },
-         {{M::scanNow, false}, {M::scanEverything, false}, {M::stopScan, true}}},
+         {{M::scanNow, false},
+          {M::scanEverything, false},
+          {M::stopScan, true},
+          {M::cleanupHistory, true}}},
         {"no model",
          [](MenuContext& c) {
              c.hasModel = false;
@@ -90,7 +97,7 @@ TEST(MenuCommandsTest, enablingMatrix)
           {M::makeTextBigger, true}}},
         {"never scanned",
          [](MenuContext& c) { c.hasAnyScan = false; },
-         {{M::cleanUp, false}, {M::scanNow, true}}},
+         {{M::cleanUp, false}, {M::scanNow, true}, {M::cleanupHistory, true}}},
         {"largest files scan",
          [](MenuContext& c) {
              c.hasActiveExploreScan = true;
@@ -174,7 +181,7 @@ TEST(MenuCommandsTest, optionalItemsAreAbsentAndTheRestKeepTheirPlaceAndShortcut
     EXPECT_EQ(items.back().command, MenuCommand::releaseNotes);
 
     // The sidebar's order (Home, What Changed, Clean Up, Explore Storage,
-    // Duplicates, Storage Trends), its digits in sequence.
+    // Duplicates, Storage Trends), its digits in sequence, then the records.
     std::vector<std::pair<std::string, std::string>> view;
     for (const auto& item : items) {
         if (item.menu == MenuName::view) {
@@ -187,6 +194,7 @@ TEST(MenuCommandsTest, optionalItemsAreAbsentAndTheRestKeepTheirPlaceAndShortcut
                                                                     {"Explore Storage", "Ctrl+4"},
                                                                     {"Duplicates", "Ctrl+5"},
                                                                     {"Storage Trends", "Ctrl+6"},
+                                                                    {"Cleanup History", ""},
                                                                     {"Make Text Bigger", "Ctrl++"},
                                                                     {"Make Text Smaller", "Ctrl+-"},
                                                                     {"Actual Size", "Ctrl+0"}};

@@ -242,13 +242,13 @@ TEST(SystemDataInputsTest, measuredFiguresAboveTheUsedSpaceGiveOneSystemDataFigu
         << report;
 
     // The history's chart: System Data as shown, not cut to what the rest
-    // of the used space holds, with the excess carried.
+    // of the used space holds; the excess is the map's figure, in the
+    // page's note above.
     const auto points =
         series(model.makeTimelineEngine(), model.snapshots(), TimeRange::all, now, 180);
     ASSERT_EQ(points.size(), 1u);
     EXPECT_EQ(points.back().systemDataBytes, figure);
     EXPECT_EQ(points.back().groupBytes.at(DisplayGroup::developer), 135 * GB);
-    EXPECT_EQ(points.back().excessBytes, 135 * GB + figure - 150 * GB);
 }
 
 } // namespace

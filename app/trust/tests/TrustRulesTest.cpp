@@ -60,6 +60,13 @@ TEST(TrustRules, permissionRowsOfferWhatEachStatusAllowsWhereItCanAct)
     PermissionState refused = none;
     refused.notifications = Status::denied;
     refused.openAtLogin = Status::unknown;
+    // No notification service answers: neither asking nor the settings can
+    // make a notification show, consent given or not.
+    PermissionState silent = none;
+    silent.notificationServiceAnswers = false;
+    PermissionState silentConsent = granted;
+    silentConsent.notifications = Status::denied;
+    silentConsent.notificationServiceAnswers = false;
     const std::set<SystemSettingsLink> every(std::begin(allSystemSettingsLinks),
                                              std::end(allSystemSettingsLinks));
     const std::vector<Case> cases{
@@ -94,6 +101,17 @@ TEST(TrustRules, permissionRowsOfferWhatEachStatusAllowsWhereItCanAct)
          {Action::setUpFullDiskAccess, Action::allowDownloads, Action::openNotificationSettings,
           Action::loginSwitch},
          "Off"},
+        {"no notification service, never asked",
+         silent,
+         every,
+         {Action::setUpFullDiskAccess, Action::allowDownloads, Action::none, Action::loginSwitch},
+         "Off"},
+        {"no notification service, consent given",
+         silentConsent,
+         every,
+         {Action::openFullDiskAccessSettings, Action::openFilesAndFolders, Action::none,
+          Action::loginSwitch},
+         "On"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,6 +127,8 @@ TEST(TrustRules, permissionRowsOfferWhatEachStatusAllowsWhereItCanAct)
                 << row.title;
         }
         EXPECT_EQ(actions, c.actions);
+        EXPECT_EQ(rows[2].status == "No notification service on this desktop",
+                  !c.state.notificationServiceAnswers);
         EXPECT_EQ(rows[3].status, c.loginStatus);
         EXPECT_EQ(rows[3].granted, c.loginStatus == "On");
         EXPECT_TRUE(rows[1].info.find("\n\nTo turn it off: ") != std::string::npos) << rows[1].info;

@@ -28,7 +28,7 @@ TEST_F(DemoHomeFoldersTest, everyTierNowGivesTheWorkedFolderSizes)
     EXPECT_EQ(sizes.cloudOnly, (std::map<std::string, std::int64_t>{}))
         << "Linux keeps no files only in the cloud";
     ASSERT_TRUE(sizes.labels);
-    EXPECT_EQ(sizes.labels->size(), 4u);
+    EXPECT_EQ(sizes.labels->size(), 3u);
     ASSERT_TRUE(sizes.parts);
     EXPECT_EQ(sizes.parts->size(), 6u);
     EXPECT_EQ(sizes.parts->at(".local/share/Steam/steamapps/common/Hades II"), 9'800'000'000);
@@ -60,7 +60,6 @@ TEST_F(DemoHomeFoldersTest, missingTiersLeaveTheirFoldersUnreadable)
     EXPECT_EQ(withoutAppData.labels,
               (std::map<std::string, std::string>{
                   {".config/Code", "Visual Studio Code"},
-                  {".local/share/com.example.TestHarness", "TestHarness"},
                   {".var/app/io.github.mimbrero.WhatsAppDesktop", "WhatsApp"},
                   {".var/app/md.obsidian.Obsidian", "Obsidian"}}));
 

@@ -177,8 +177,8 @@ TEST_F(DemoSizeModelTest, homeFoldersAndAppDataFollowTheModel)
     const auto appData = demo.appDataFolders(0);
     EXPECT_EQ(appData.size(), 10u);
     EXPECT_EQ(DemoScenario::bytes(appData.at(".local/share/Steam")), 48'000'000'000);
-    EXPECT_EQ(appData.at(".local/share/com.example.TestHarness"), 13.0);
-    EXPECT_EQ(demo.appDataFolders(3).at(".local/share/com.example.TestHarness"), 3.2);
+    EXPECT_EQ(appData.at(".local/share/test-harness"), 13.0);
+    EXPECT_EQ(demo.appDataFolders(3).at(".local/share/test-harness"), 3.2);
     EXPECT_EQ(demo.testHarnessGrowth(2), 9.8);
     EXPECT_EQ(demo.testHarnessGrowth(2.5), 0);
 }

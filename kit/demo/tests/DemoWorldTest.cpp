@@ -75,6 +75,45 @@ TEST_F(DemoWorldTest, scanLeavesOutWhatWasRemovedAndTakesTheRequestsTiers)
     EXPECT_FALSE(scan.folders);
 }
 
+// A clean-up takes its items' bytes out of the folders that held them, and
+// out of nothing else: the folders above an item shrink by its size, every
+// other folder keeps its own.
+TEST_F(DemoWorldTest, removedItemsLeaveTheFoldersThatHeldThem)
+{
+    struct Case {
+        const char* recipe;
+        std::vector<std::string> holders; // home-relative folders that shrink
+    };
+    const std::vector<Case> cases{
+        {"slack.cache", {".config"}},
+        {"vscode.cache", {".config", ".config/Code"}},
+        {"telegram.media", {".local/share"}},
+        {"downloads.aged", {"Downloads"}},
+        {"browsers.chrome", {}}, // ~/.cache is no measured folder
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recipe);
+        const auto demo = world();
+        const Date start = demo->scenario().date(0.01);
+        const FolderSizes before = *demo->scanResult(ScanKind::full, start, allTiers, true, {}).folders;
+        std::vector<std::string> keys;
+        std::int64_t taken = 0;
+        for (const FindingItem& item : demo->scenario().items(c.recipe)) {
+            keys.insert(keys.end(), {item.id(), item.url});
+            taken += item.allocatedBytes;
+        }
+        ASSERT_GT(taken, 0);
+        demo->record(keys, 0, {{"/home/demo/.local/share/Trash/files/x", taken}});
+        const FolderSizes after = *demo->scanResult(ScanKind::full, start, allTiers, true, {}).folders;
+        ASSERT_EQ(after.bytes.size(), before.bytes.size());
+        for (const auto& [folder, bytes] : before.bytes) {
+            const bool holds = std::ranges::find(c.holders, folder) != c.holders.end();
+            EXPECT_EQ(after.bytes.at(folder), holds ? bytes - taken : bytes)
+                << folder;
+        }
+    }
+}
+
 TEST_F(DemoWorldTest, accessAdjustmentFollowsTheTiersAndTheProtectedFolders)
 {
     const auto demo = world(DemoScenario::protectedModelFolders());

@@ -353,11 +353,11 @@ TEST(DiagnosticReport, fullReportHasEverySectionAndNoPersonalDetail)
     failed.failure = OperationFailure{OperationFailureKind::permissionDenied, "Posix", 13, "denied", {}};
     operation.items = {moved, failed};
     input.operations = {operation};
-    input.appState.push_back("Database at /home/alice/.local/share/Korvane on wonderland");
+    input.appState.push_back("Database at /home/alice/.local/share/Korvane");
     StorageEvent related = event("op-1", "Removed files");
     related.relatedOperationID = *Uuid::fromText("123e4567-e89b-12d3-a456-426614174000");
     StorageEvent explained = event("e-1", "Alice's cache grew");
-    explained.cause = "a download by alice";
+    explained.cause = "a download by alice on wonderland";
     input.events = {related, explained};
 
     const std::string report = PrivacyReportExporter{alice}.diagnosticReport(input);
@@ -398,9 +398,10 @@ TEST(DiagnosticReport, fullReportHasEverySectionAndNoPersonalDetail)
              "- 2025-03-01T09:29:00Z: selected-file removal, partial, 2 item(s), 1 in Trash, "
              "method "
              "trash, 0 permanently deleted; items: permissionDenied (Posix 13)",
-             "- Database at ~/.local/share/Korvane on <this computer>",
+             "- Database at ~/.local/share/Korvane",
              "## Recent events",
-             "- 2025-03-01T08:30:00Z: <user>'s cache grew — Note: a download by <user>",
+             "- 2025-03-01T08:30:00Z: <user>'s cache grew — Note: a download by <user> on <this "
+             "computer>",
          }) {
         EXPECT_EQ(countStarting(report, line), 1u) << line << " missing in\n" << report;
     }
@@ -455,6 +456,57 @@ TEST(DiagnosticReport, cleanupHistoryGivesWhatThePagesGive)
             linesOf(PrivacyReportExporter{alice}.diagnosticReport(input));
         EXPECT_NE(std::ranges::find(lines, c.line), lines.end())
             << PrivacyReportExporter{alice}.diagnosticReport(input);
+    }
+}
+
+// An account named like a word of the report's own sentences ("demo", as
+// Demo Mode's is; "data") leaves those sentences whole; the names the user
+// gave and the names of folders still lose it.
+TEST(DiagnosticReport, anAccountNamedLikeOneOfItsWordsLeavesTheReportsOwnWords)
+{
+    struct Case {
+        const char* account;
+        std::vector<std::string> kept;
+        std::vector<std::string> redacted;
+    };
+    const std::vector<Case> cases{
+        {"demo",
+         {"- Build 1, Demo Mode", "- App data: 3 GB", "## Budgets"},
+         {"- <user> downloads: Over limit (Warn above 5 GB)",
+          "- 2025-03-01T08:30:00Z: A folder named <user> grew"}},
+        {"data",
+         {"- Build 1, Demo Mode", "- App data: 3 GB", "| Application data (~/.config) |"},
+         {"- <user> downloads: Over limit (Warn above 5 GB)",
+          "- 2025-03-01T08:30:00Z: A folder named <user> grew"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        const std::string home = std::string("/home/") + c.account;
+        ReportInput input = emptyInput();
+        input.appState = {"Build 1, Demo Mode"};
+        SystemDataBreakdown breakdown;
+        breakdown.total = 20 * GB;
+        breakdown.inside = {{SystemDataBreakdown::PartID::appData, 3 * GB}};
+        input.systemData = breakdown;
+        StorageFinding appData = finding("app.data", "Application data", {"~/.config"});
+        appData.rule.title = "Application data";
+        input.findings = {appData};
+        BudgetEvaluation budget;
+        budget.budget.name = std::string(c.account) + " downloads";
+        budget.budget.kind = BudgetRule::Kind::sizeAbove(5 * GB);
+        budget.status = BudgetEvaluation::Status::exceeded;
+        input.budgets = {budget};
+        input.events = {event("e-1", std::string("A folder named ") + c.account + " grew")};
+
+        const std::string report =
+            PrivacyReportExporter{PrivacyRedactor(home, c.account, std::nullopt, {})}
+                .diagnosticReport(input);
+        for (const std::string& line : c.kept) {
+            EXPECT_EQ(countStarting(report, line), 1u) << line << " missing in\n" << report;
+        }
+        for (const std::string& line : c.redacted) {
+            EXPECT_EQ(countStarting(report, line), 1u) << line << " missing in\n" << report;
+        }
     }
 }
 

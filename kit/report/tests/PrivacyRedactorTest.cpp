@@ -170,6 +170,35 @@ TEST(PrivacyRedactor, namesAreReplacedOnlyAsWholeWordsLongestFirst)
     }
 }
 
+// Korvane's own text loses the paths and identifiers redact() takes out, but
+// never a word: an account named after a word of its sentences ("data",
+// "demo") leaves those sentences whole, while its folders still go.
+TEST(PrivacyRedactor, programTextKeepsItsWordsAndLosesPathsAndIdentifiers)
+{
+    struct Case {
+        const char* name;
+        PrivacyRedactor redactor;
+        std::string input;
+        std::string ownText;  // redactProgramText
+        std::string outside;  // redact
+    };
+    const std::vector<Case> cases{
+        {"demoAccount", PrivacyRedactor("/home/demo", "demo", std::nullopt, {}),
+         "Build 1, Demo Mode", "Build 1, Demo Mode", "Build 1, <user> Mode"},
+        {"dataAccount", PrivacyRedactor("/home/data", "data", "Data Base", {"data-pc"}),
+         "App data: 3 GB in /home/data/.config and /media/data/Disk on data-pc",
+         "App data: 3 GB in ~/.config and /media/<user>/Disk on data-pc",
+         "App <user>: 3 GB in ~/.config and /media/<user>/Disk on <this computer>"},
+        {"identifiers", PrivacyRedactor("/home/ann", "ann", std::nullopt, {"annbox"}),
+         "record 123e4567-e89b-12d3-a456-426614174000 of C02XK1Y2JG5H, ann on annbox",
+         "record <id> of <serial>, ann on annbox", "record <id> of <serial>, <user> on <this computer>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.redactor.redactProgramText(c.input), c.ownText) << c.name;
+        EXPECT_EQ(c.redactor.redact(c.input), c.outside) << c.name;
+    }
+}
+
 TEST(PrivacyRedactor, placeholdersAreWordsLikeAnyOther)
 {
     // The steps run in a fixed order, so a user called "user" is also

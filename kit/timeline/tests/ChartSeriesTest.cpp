@@ -116,16 +116,15 @@ TEST(ChartSeriesTest, systemFactsMoveKnownSystemDataOutOfTheRemainder)
         std::int64_t spotlight;
         std::int64_t systemData;
         std::int64_t unclassified;
-        std::int64_t excess;
     };
     // 10 GB of caches measured, 5 GB of the used space unexplained. System
-    // Data is what its breakdown shows, never cut to the remainder: what it
-    // holds beyond is carried as the excess.
+    // Data is what its breakdown shows, never cut to the remainder, even
+    // where the groups then exceed the used space.
     const Case cases[] = {
-        {"more known than the remainder holds", 20 * GB, 30 * GB, 0, 15 * GB},
-        {"exactly the remainder", 5 * GB, 15 * GB, 0, 0},
-        {"less known than the remainder", 2 * GB, 12 * GB, 3 * GB, 0},
-        {"nothing known beyond the recipes", 0, 10 * GB, 5 * GB, 0},
+        {"more known than the remainder holds", 20 * GB, 30 * GB, 0},
+        {"exactly the remainder", 5 * GB, 15 * GB, 0},
+        {"less known than the remainder", 2 * GB, 12 * GB, 3 * GB},
+        {"nothing known beyond the recipes", 0, 10 * GB, 5 * GB},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +136,6 @@ TEST(ChartSeriesTest, systemFactsMoveKnownSystemDataOutOfTheRemainder)
         EXPECT_EQ(p.systemDataBytes, c.systemData);
         EXPECT_EQ(p.groupBytes.at(DisplayGroup::systemData), c.systemData);
         EXPECT_EQ(p.groupBytes.at(DisplayGroup::unclassified), c.unclassified);
-        EXPECT_EQ(p.excessBytes, c.excess);
         EXPECT_EQ(p.systemDataBytes,
                   SystemDataBreakdown::parts(value, std::nullopt, engine).shownTotal());
         EXPECT_TRUE(p.countsAllOfSystemData);

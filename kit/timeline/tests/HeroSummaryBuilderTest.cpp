@@ -138,9 +138,12 @@ TEST(HeroSummaryBuilderTest, contributorsFollowTheSignOfTheChange)
     // vm -1 GB and docs +0.5 GB are the others.
     EXPECT_EQ(summary.otherBytes, -500 * MB);
     EXPECT_EQ(summary.unattributedBytes, 1'500 * MB);
-    // Personal files: docs +0.5 GB and unknown -1 GB. The remainder (+1.5 GB) is
-    // not below every row, so it is "Other changes".
-    EXPECT_EQ(rowsOf(summary), (Rows{{"Developer data", "\u22124 GB"},
+    // Developer data: dev and dev2, as the map's Developer block; the VM's
+    // -1 GB is the Containers & VMs block's row. Personal files: docs +0.5 GB
+    // and unknown -1 GB. The remainder (+1.5 GB) is not below every row, so
+    // it is "Other changes".
+    EXPECT_EQ(rowsOf(summary), (Rows{{"Developer data", "\u22123 GB"},
+                                     {"Containers & VMs", "\u22121 GB"},
                                      {"Personal files", "\u22120.5 GB"},
                                      {"Other changes", "+1.5 GB"}}));
 }
@@ -162,6 +165,36 @@ TEST(HeroSummaryBuilderTest, groupRowsFromOneHundredMegabytes)
             isRow ? Rows{{"Developer data", "+1.9 GB"}, {"Personal files", "+0.1 GB"}}
                   : Rows{{"Developer data", "+1.9 GB"}, {"Other smaller changes", "+0.1 GB"}};
         EXPECT_EQ(rowsOf(heroSummary(engine, snapshots, at(now))), expected);
+    }
+}
+
+// The developer data row is the storage map's Developer block: what
+// containers and virtual machines changed is a row of its own, as the map's
+// Containers & VMs block, or part of the rest below 100 MB.
+TEST(HeroSummaryBuilderTest, theDeveloperRowLeavesContainersAndVirtualMachinesToTheirOwnRow)
+{
+    struct Case {
+        const char* name;
+        std::int64_t vmChange;
+        Rows expected;
+    };
+    const Case cases[] = {
+        {"a row of its own", 300 * MB,
+         {{"Developer data", "+10.1 GB"}, {"Containers & VMs", "+0.3 GB"}}},
+        {"too small for a row", 60 * MB,
+         {{"Developer data", "+10.1 GB"}, {"Other smaller changes", "+0.1 GB"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<StorageSnapshot> snapshots{
+            scan(base, 100 * GB,
+                 {sized("dev", StorageCategory::developer, 10 * GB),
+                  sized("vm", StorageCategory::containersAndVMs, 20 * GB)}),
+            scan(now - day, 100 * GB + 10'100 * MB + c.vmChange,
+                 {sized("dev", StorageCategory::developer, 20'100 * MB),
+                  sized("vm", StorageCategory::containersAndVMs, 20 * GB + c.vmChange)}),
+        };
+        EXPECT_EQ(rowsOf(heroSummary(engine, snapshots, at(now))), c.expected);
     }
 }
 

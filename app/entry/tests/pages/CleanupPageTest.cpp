@@ -471,6 +471,26 @@ TEST_F(CleanupPageTest, theFootOfThePageCountsRecentCleanupsAndOpensTheirHistory
     EXPECT_EQ(model.activityTab(), ActivityTab::cleanups);
     model.setPlan(plan);
     pump();
+
+    // The first scan of a run under way, over a stored history: the page
+    // says the scan runs (not that there was none) and the records stay one
+    // click away. The demo scan takes seconds; a few passes of the events
+    // show the page in between.
+    page = openPlan(model);
+    ASSERT_NE(page, nullptr);
+    model.startScan(ScanKind::quick);
+    model.setLatestScan(std::nullopt);
+    pump();
+    ASSERT_TRUE(model.scanState().isScanning());
+    auto* scanning = page->findChild<QWidget*>("plan.scanning");
+    ASSERT_NE(scanning, nullptr);
+    EXPECT_EQ(scanning->accessibleName().toStdString(),
+              PlanPresentation::emptyPage(PlanPresentation::PageState::scanning)->title);
+    EXPECT_EQ(page->findChild<QWidget*>("plan.notScanned"), nullptr);
+    EXPECT_EQ(countShown(page), *expected);
+    ASSERT_TRUE(settle([&] { return !model.scanState().isScanning() && model.latestScan(); }));
+    pump();
+    EXPECT_NE(page->findChild<QWidget*>("plan.list"), nullptr);
 }
 
 } // namespace

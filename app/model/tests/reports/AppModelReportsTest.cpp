@@ -68,6 +68,11 @@ TEST(appModelReports, reportInputTakesTheModelsStateAsItIsNow)
     EXPECT_EQ(input.appState.front(), "Build 41, Demo Mode");
     EXPECT_EQ(input.appBuild, "41") << "the build the state line gives";
     EXPECT_EQ(input.appState.at(1), "Administrator helper: not checked");
+    // The report, through Demo Mode's redactor (whose account is "demo"),
+    // still says Demo Mode.
+    const std::string report = PrivacyReportExporter{services.redactor}.diagnosticReport(input);
+    EXPECT_NE(report.find("\n- Build 41, Demo Mode\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("<user> Mode"), std::string::npos);
 
     const ReportInput bare = model.diagnosticReportInput(bundle(nlohmann::json::object()));
     EXPECT_EQ(bare.appVersion, "1.0");
