@@ -323,13 +323,6 @@ AppModel::recordCleanupReceipts(std::vector<CleanupReceipt> receipts, bool start
         cleanupLog().info("Cleanup {}: {}, {} items, recorded={}", receipt.ruleID,
                           rawValue(receipt.status), receipt.paths.size(), saved);
     }
-    // Every clean-up run ends here with its records: what it moved shows on
-    // the Trash page without a Refresh.
-    std::int64_t moved = 0;
-    for (const CleanupReceipt& receipt : recorded)
-        moved += std::ranges::count(receipt.paths, ReceiptPath::Outcome::movedToTrash,
-                                    &ReceiptPath::outcome);
-    m_storageTools->followMovesToTrash(moved);
     co_return recorded;
 }
 

@@ -12,6 +12,7 @@
 #include "intelligence/ApprovedCacheTrash.h"
 #include "model/AppModel.h"
 #include "model/ApplicationControlling.h"
+#include "model/StorageToolsModel.h"
 #include "model/internal/LocalizedText.h"
 #include "paths/PathText.h"
 #include "support/CancellationError.h"
@@ -407,6 +408,14 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
         receipts = co_await recordCleanupReceipts(std::move(outcome.receipts), false);
         if (!guard.modelExists())
             co_return;
+        // This run ends with its own check, not the verification scan that
+        // has the Trash page follow the other actions: what it moved shows
+        // there without a Refresh all the same.
+        std::int64_t moved = 0;
+        for (const CleanupReceipt& receipt : receipts)
+            moved += std::ranges::count(receipt.paths, ReceiptPath::Outcome::movedToTrash,
+                                        &ReceiptPath::outcome);
+        m_storageTools->followMovesToTrash(moved);
         co_await reloadReceipts();
         if (!guard.modelExists())
             co_return;
