@@ -47,7 +47,8 @@ StorageFinding abandonedFinding(const RuleScanResult& result, const FindingItem&
     finding.measurement.newestModification = item.modified;
     finding.items = {item};
     finding.safety = safetyEngine.assess(result.rule, item.status, finding.measurement,
-                                         context.runningBundleIDs, &assessment);
+                                         context.runningBundleIDs, &assessment,
+                                         context.runningBundleIDsComplete);
     finding.history = RuleHistory::empty();
     finding.orphan = assessment;
     finding.attributionConfidence = assessment.confidence;
@@ -114,7 +115,8 @@ ClassificationEngine::classify(std::span<const RuleScanResult> ruleResults,
         finding.subjects = result.subjects;
         finding.note = result.note;
         finding.safety = safetyEngine.assess(rule, result.status, measurement,
-                                             context.runningBundleIDs, nullptr);
+                                             context.runningBundleIDs, nullptr,
+                                             context.runningBundleIDsComplete);
         if (rule.probe == ProbeKind::librarySurvey) {
             finding.safety.level = SafetyLevel::unknown;
             finding.safety.automaticCleanupAllowed = false;
