@@ -81,11 +81,6 @@ std::optional<std::string> enclosingBundle(const std::string& path)
     return std::nullopt;
 }
 
-bool isNumber(std::string_view text)
-{
-    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
-
 } // namespace
 
 LaunchServicesInventory::LaunchServicesInventory(const std::vector<std::string>& roots,
@@ -105,15 +100,14 @@ LaunchServicesInventory::LaunchServicesInventory(const std::vector<std::string>&
     const std::shared_ptr<const platform::ToolRunning> borrowed(tools,
                                                                 [](const platform::ToolRunning*) {});
     takeRunning(RunningApplicationFinder(std::make_shared<platform::ProcfsProcessTable>(proc), "/",
-                                         std::string(), tools ? borrowed : nullptr),
-                proc);
+                                         std::string(), tools ? borrowed : nullptr));
 }
 
 LaunchServicesInventory::LaunchServicesInventory(const std::vector<std::string>& roots,
                                                  const RunningApplicationFinder& finder)
 {
     findInstalled(roots);
-    takeRunning(finder, "/proc");
+    takeRunning(finder);
 }
 
 void LaunchServicesInventory::findInstalled(const std::vector<std::string>& roots)
@@ -131,10 +125,9 @@ void LaunchServicesInventory::findInstalled(const std::vector<std::string>& root
     }
 }
 
-void LaunchServicesInventory::takeRunning(const RunningApplicationFinder& finder,
-                                          const std::string& proc)
+void LaunchServicesInventory::takeRunning(const RunningApplicationFinder& finder)
 {
-    m_runningNames = runningBundles(proc);
+    m_runningNames = runningBundles(finder.processes().thisUsersProcesses());
     RunningApplicationFinder::Reading reading = finder.read();
     m_runningKnown = reading.complete;
     // A bundle's name wins over another application's with the same identifier.
@@ -153,29 +146,16 @@ LaunchServicesInventory::bundleIdentifierOfExecutable(const std::string& executa
 
 std::map<std::string, std::string> LaunchServicesInventory::runningBundles(const std::string& proc)
 {
+    return runningBundles(platform::ProcfsProcessTable(proc).thisUsersProcesses());
+}
+
+std::map<std::string, std::string>
+LaunchServicesInventory::runningBundles(const platform::ProcessReading& processes)
+{
     std::map<std::string, std::string> identifiers;
-    const auto entries = platform::folderEntryNames(proc);
-    if (!entries) {
-        return identifiers;
-    }
-    const uid_t user = ::getuid();
     std::set<std::string> bundlesSeen;
-    for (const std::string& name : *entries) {
-        if (!isNumber(name)) {
-            continue;
-        }
-        const std::string process = proc + "/" + name;
-        struct stat status {};
-        if (::stat(process.c_str(), &status) != 0 || status.st_uid != user) {
-            continue;
-        }
-        std::error_code error;
-        const std::filesystem::path executable =
-            std::filesystem::read_symlink(process + "/exe", error);
-        if (error) {
-            continue; // gone, or a kernel thread
-        }
-        const auto bundle = enclosingBundle(executable.string());
+    for (const platform::ProcessFacts& facts : processes.processes) {
+        const auto bundle = facts.executable ? enclosingBundle(*facts.executable) : std::nullopt;
         if (!bundle || !bundlesSeen.insert(*bundle).second) {
             continue;
         }

@@ -15,6 +15,7 @@
 
 #include "inventory/ApplicationInventory.h"
 #include "inventory/RunningApplicationFinder.h"
+#include "platform/ProcessTable.h"
 #include "platform/ToolRunning.h"
 
 #include <map>
@@ -47,6 +48,9 @@ public:
     // Info.plist's, else the folder's): each process of the real user id
     // whose executable (/proc/PID/exe) lies inside a "*.app" bundle.
     static std::map<std::string, std::string> runningBundles(const std::string& proc = "/proc");
+    // The same of one reading of the processes.
+    static std::map<std::string, std::string>
+    runningBundles(const platform::ProcessReading& processes);
     // The identifier of the bundle a program lies in; none outside a bundle.
     static std::optional<std::string> bundleIdentifierOfExecutable(const std::string& executable);
 
@@ -68,7 +72,7 @@ public:
 
 private:
     void findInstalled(const std::vector<std::string>& roots);
-    void takeRunning(const RunningApplicationFinder& finder, const std::string& proc);
+    void takeRunning(const RunningApplicationFinder& finder);
 
     std::set<std::string> m_installed;
     std::set<std::string> m_running;
