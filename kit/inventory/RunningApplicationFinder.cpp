@@ -374,6 +374,44 @@ std::optional<std::string> RunningApplicationFinder::flatpakApplicationOfInfo(st
     return group ? group->value("name") : std::nullopt;
 }
 
+std::map<std::string, std::optional<std::string>>
+RunningApplicationFinder::packagesOwning(const std::set<std::string>& paths) const
+{
+    std::map<std::string, std::optional<std::string>> owners;
+    if (paths.empty()) {
+        return owners;
+    }
+    // dpkg adds, replaces and removes the lists in this folder by name, so
+    // its modification time changes whenever what they say may have.
+    struct stat info {};
+    const std::string folder = m_root + "/var/lib/dpkg/info";
+    const bool readable = ::stat(folder.c_str(), &info) == 0;
+    const std::pair<std::int64_t, std::int64_t> changed{info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    std::scoped_lock lock(m_ownersLock);
+    if (!readable || changed != m_ownersChanged) {
+        m_owners.clear();
+        m_ownersChanged = changed;
+    }
+    std::set<std::string> unknown;
+    for (const std::string& path : paths) {
+        if (!m_owners.contains(path)) {
+            unknown.insert(path);
+        }
+    }
+    if (!unknown.empty()) {
+        const auto found = DpkgDatabase(m_root.empty() ? "/" : m_root).packagesOwning(unknown);
+        for (const std::string& path : unknown) {
+            const auto owner = found.find(path);
+            m_owners.emplace(path, owner == found.end() ? std::nullopt
+                                                        : std::optional(owner->second));
+        }
+    }
+    for (const std::string& path : paths) {
+        owners.emplace(path, m_owners.at(path));
+    }
+    return owners;
+}
+
 RunningApplicationFinder::Reading RunningApplicationFinder::read() const
 {
     Reading result;
@@ -446,13 +484,10 @@ RunningApplicationFinder::Reading RunningApplicationFinder::read() const
             }
         }
     }
-    const std::map<std::string, std::string> owners =
-        packagedPaths.empty() ? std::map<std::string, std::string>{}
-                              : DpkgDatabase(m_root.empty() ? "/" : m_root)
-                                    .packagesOwning(packagedPaths);
+    const std::map<std::string, std::optional<std::string>> owners = packagesOwning(packagedPaths);
     const auto ownerOf = [&](const std::string& path) -> std::optional<std::string> {
         const auto found = owners.find(path);
-        return found == owners.end() ? std::nullopt : std::optional(found->second);
+        return found == owners.end() ? std::nullopt : found->second;
     };
     std::map<std::string, std::set<std::string>> entriesOfExecutable;
     for (const auto& [entry, executable] : direct) {

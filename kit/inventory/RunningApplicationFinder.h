@@ -29,14 +29,18 @@
 // the entry (an interpreter, "flatpak run"), or is a known launcher or
 // interpreter, starts nothing by its program.
 //
-// Reads the disk anew on every call; safe from any thread.
+// Reads the processes and entries anew on every call, the package lists
+// only when they changed; safe from any thread.
 
 #include "platform/ProcessTable.h"
 #include "platform/ToolRunning.h"
 
 #include <map>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,10 +86,21 @@ public:
     static std::optional<std::string> flatpakApplicationOfInfo(std::string_view text);
 
 private:
+    // The package each path belongs to (none: no package), from dpkg's file
+    // lists, which are read only for paths not asked before while the lists
+    // stay as they were: a quit's wait asks a few times a second.
+    std::map<std::string, std::optional<std::string>>
+    packagesOwning(const std::set<std::string>& paths) const;
+
     std::shared_ptr<const platform::ProcessTable> m_processes;
     std::string m_root; // empty for "/"
     std::string m_home;
     std::shared_ptr<const platform::ToolRunning> m_tools;
+    mutable std::mutex m_ownersLock;
+    // The lists' folder's modification time and what they said; guarded by
+    // m_ownersLock.
+    mutable std::pair<std::int64_t, std::int64_t> m_ownersChanged{-1, -1};
+    mutable std::map<std::string, std::optional<std::string>> m_owners;
 };
 
 } // namespace korvane

@@ -209,6 +209,28 @@ TEST(RunningApplicationFinderTest, processesAreKnownByTheirUnitsSandboxesAndPack
     EXPECT_FALSE(finder.read().complete) << "what the table could not read stays unknown";
 }
 
+TEST(RunningApplicationFinderTest, packageListsWrittenAfterAReadingCountInTheNext)
+{
+    SystemFixture fixture;
+    // A wrapper's entry and program that no package names yet.
+    fixture.dir.writeFile("root/usr/share/applications/quokka.desktop",
+                          SystemFixture::entry("Quokka", "/opt/quokka/quokka-wrapper"));
+    fixture.program("/opt/quokka/quokka-wrapper", "#!/bin/sh\nexec /opt/quokka/quokka-bin\n");
+    fixture.program("/opt/quokka/quokka-bin");
+    const auto table = std::make_shared<FakeProcessTable>(platform::ProcessReading{
+        {process(1, "/opt/numbat/numbat-bin"), process(2, "/opt/quokka/quokka-bin")}, true});
+    const Finder finder(table, fixture.root.string(), fixture.home.string(), nullptr);
+    EXPECT_FALSE(finder.read().applications.contains("quokka"));
+
+    fixture.dir.writeFile("root/var/lib/dpkg/info/quokka.list",
+                          "/opt/quokka/quokka-wrapper\n/opt/quokka/quokka-bin\n"
+                          "/usr/share/applications/quokka.desktop\n");
+    const auto reading = finder.read();
+    ASSERT_TRUE(reading.applications.contains("quokka"));
+    EXPECT_EQ(reading.applications.at("quokka").processes, (std::vector<ProcessIdentity>{{2, 102}}));
+    EXPECT_TRUE(reading.applications.contains("numbat"));
+}
+
 TEST(RunningApplicationFinderTest, withoutPackageRecordsOnlyTheEntriesOwnProgramsCount)
 {
     SystemFixture fixture;
