@@ -52,8 +52,8 @@ struct ProcessReading {
     // Whether every process of this user could be seen and read. False when
     // the process folders can't be listed, when this process itself is not
     // among them, runs in a process namespace below the listing's or in a
-    // Flatpak sandbox (which sees only its own processes), or when a process's control group could not
-    // be read though the process still runs.
+    // Flatpak sandbox (which sees only its own processes), or when a process's control group could
+    // not be read though the process still runs.
     bool complete = false;
 
     bool operator==(const ProcessReading&) const = default;

@@ -171,9 +171,9 @@ ProcessReading ProcfsProcessTable::thisUsersProcesses() const
     const auto status = readTextFile(m_proc + "/self/status", cgroupLimit);
     // A Flatpak sandbox mounts a proc of its own process namespace, so
     // nothing outside the sandbox is listed.
-    reading.complete = self && isProcessFolderName(*self) && std::ranges::binary_search(*names, *self) &&
-                       status && !isInNestedNamespace(*status) &&
-                       !processPathExists(m_proc + "/self/root/.flatpak-info");
+    reading.complete =
+        self && isProcessFolderName(*self) && std::ranges::binary_search(*names, *self) && status &&
+        !isInNestedNamespace(*status) && !processPathExists(m_proc + "/self/root/.flatpak-info");
 
     const uid_t user = ::getuid();
     for (const std::string& name : *names) {
@@ -212,8 +212,8 @@ ProcessReading ProcfsProcessTable::thisUsersProcesses() const
     return reading;
 }
 
-std::vector<ProcessIdentity> ProcfsProcessTable::signal(const std::vector<ProcessIdentity>& processes,
-                                                        int signal) const
+std::vector<ProcessIdentity>
+ProcfsProcessTable::signal(const std::vector<ProcessIdentity>& processes, int signal) const
 {
     std::vector<ProcessIdentity> signalled;
     for (const ProcessIdentity& process : processes) {

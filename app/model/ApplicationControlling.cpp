@@ -13,8 +13,8 @@
 
 namespace korvane::app {
 
-LiveApplicationControl::LiveApplicationControl(InventorySource inventory,
-                                               std::shared_ptr<const RunningApplicationFinder> finder)
+LiveApplicationControl::LiveApplicationControl(
+    InventorySource inventory, std::shared_ptr<const RunningApplicationFinder> finder)
     : m_inventory(std::move(inventory))
     , m_finder(finder ? std::move(finder)
                       : std::make_shared<const RunningApplicationFinder>(
@@ -70,7 +70,8 @@ int LiveApplicationControl::signalProcesses(const std::string& bundleID, int sig
         return 0;
     }
     std::set<platform::ProcessIdentity> processes;
-    for (const platform::ProcessFacts& facts : m_finder->processes().thisUsersProcesses().processes) {
+    for (const platform::ProcessFacts& facts :
+         m_finder->processes().thisUsersProcesses().processes) {
         if (facts.executable &&
             LaunchServicesInventory::bundleIdentifierOfExecutable(*facts.executable) == bundleID) {
             processes.insert(facts.identity);

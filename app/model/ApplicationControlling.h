@@ -79,8 +79,9 @@ public:
 
     // Without a `finder`, the processes of /proc with the system's desktop
     // entries (no home's), images read with the system's tools.
-    explicit LiveApplicationControl(InventorySource inventory,
-                                    std::shared_ptr<const RunningApplicationFinder> finder = nullptr);
+    explicit LiveApplicationControl(
+        InventorySource inventory,
+        std::shared_ptr<const RunningApplicationFinder> finder = nullptr);
 
     // Sends `signal` to this user's processes that run the application with
     // the identifier, each once; how many were signalled.

@@ -228,8 +228,9 @@ AppServices::makeLive(RuleStore recipes, std::shared_ptr<PermissionProviding> pe
     services.runningApplications = std::make_shared<const RunningApplicationFinder>(
         std::make_shared<platform::ProcfsProcessTable>(), services.pathContext.systemRoot, home,
         environment.tools);
-    services.inventory = [applicationRoots, finder = services.runningApplications]()
-        -> std::shared_ptr<const ApplicationInventory> {
+    services.inventory =
+        [applicationRoots,
+         finder = services.runningApplications]() -> std::shared_ptr<const ApplicationInventory> {
         return std::make_shared<LaunchServicesInventory>(applicationRoots, *finder);
     };
     services.aiFacts = [tools = environment.tools] { return liveAIFacts(*tools); };

@@ -97,8 +97,8 @@ LaunchServicesInventory::LaunchServicesInventory(const std::vector<std::string>&
         return;
     }
     // The runner is only borrowed for the reading made here.
-    const std::shared_ptr<const platform::ToolRunning> borrowed(tools,
-                                                                [](const platform::ToolRunning*) {});
+    const std::shared_ptr<const platform::ToolRunning> borrowed(
+        tools, [](const platform::ToolRunning*) {});
     takeRunning(RunningApplicationFinder(std::make_shared<platform::ProcfsProcessTable>(proc), "/",
                                          std::string(), tools ? borrowed : nullptr));
 }
@@ -114,8 +114,8 @@ void LaunchServicesInventory::findInstalled(const std::vector<std::string>& root
 {
     const ApplicationBundleSearch search = ApplicationBundleFinder{roots, 3}.applicationBundles();
     for (const std::string& image : search.images) {
-        m_appNames.insert(
-            lowercased(AppImage::fromFileName(std::filesystem::path(image).filename().string()).name));
+        m_appNames.insert(lowercased(
+            AppImage::fromFileName(std::filesystem::path(image).filename().string()).name));
     }
     for (const std::string& bundle : search.applications) {
         m_appNames.insert(lowercased(std::filesystem::path(bundle).stem().string()));

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
-#include <unordered_map>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace korvane {
 
@@ -130,7 +130,8 @@ DpkgDatabase::onePerPackage(std::vector<DesktopApplication> applications)
     return kept;
 }
 
-std::map<std::string, std::string> DpkgDatabase::packagesOwning(const std::set<std::string>& paths) const
+std::map<std::string, std::string>
+DpkgDatabase::packagesOwning(const std::set<std::string>& paths) const
 {
     std::map<std::string, std::string> owners;
     if (paths.empty()) {
@@ -140,9 +141,8 @@ std::map<std::string, std::string> DpkgDatabase::packagesOwning(const std::set<s
     // built with, "/bin/bash" for what lies at "/usr/bin/bash".
     struct stat bin {};
     const bool mergedUsr = ::lstat((m_root + "/bin").c_str(), &bin) == 0 && S_ISLNK(bin.st_mode);
-    static constexpr std::string_view mergedFolders[] = {"/usr/bin/", "/usr/sbin/", "/usr/lib/",
-                                                         "/usr/lib32/", "/usr/lib64/",
-                                                         "/usr/libx32/"};
+    static constexpr std::string_view mergedFolders[] = {
+        "/usr/bin/", "/usr/sbin/", "/usr/lib/", "/usr/lib32/", "/usr/lib64/", "/usr/libx32/"};
     // Each way a list may spell a path, to the path; looked up without
     // copying the lines, of which a system's lists hold hundreds of
     // thousands.

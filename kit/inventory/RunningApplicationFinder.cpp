@@ -25,16 +25,16 @@ constexpr int resolvedLinkLimit = 40;
 // Where the system's entries lie, and where Flatpak and snapd export the
 // entries of their applications (read for names only).
 constexpr std::string_view finderSystemEntryFolders[] = {"/usr/share/applications",
-                                                   "/usr/local/share/applications"};
+                                                         "/usr/local/share/applications"};
 constexpr std::string_view finderExportedEntryFolders[] = {
     "/var/lib/flatpak/exports/share/applications", "/var/lib/snapd/desktop/applications"};
 constexpr std::string_view finderHomeEntryFolder = "/.local/share/applications";
-constexpr std::string_view finderHomeFlatpakEntryFolder = "/.local/share/flatpak/exports/share/applications";
+constexpr std::string_view finderHomeFlatpakEntryFolder =
+    "/.local/share/flatpak/exports/share/applications";
 
 // The folders a program named without a path is looked for in.
-constexpr std::string_view finderProgramFolders[] = {"/usr/local/bin", "/usr/bin", "/bin",
-                                               "/usr/local/sbin", "/usr/sbin", "/sbin",
-                                               "/usr/games"};
+constexpr std::string_view finderProgramFolders[] = {
+    "/usr/local/bin", "/usr/bin", "/bin", "/usr/local/sbin", "/usr/sbin", "/sbin", "/usr/games"};
 
 // Programs that start another program: an entry that runs one of them is not
 // the application the program is.
@@ -42,22 +42,37 @@ bool isLauncherOrInterpreter(std::string_view program)
 {
     const std::string_view name = program.substr(program.rfind('/') + 1);
     static constexpr std::string_view launchers[] = {
-        "env",  "sh",     "bash",  "dash",  "zsh",    "flatpak", "snap",  "perl", "ruby",
-        "java", "node",   "gjs",   "wine",  "mono",   "pkexec",  "sudo",  "su",   "xdg-open",
-        "gio",  "exo-open", "kioclient5", "kioclient", "electron", "lua"};
-    return std::ranges::find(launchers, name) != std::end(launchers) || name.starts_with("python") ||
-           name.starts_with("electron");
+        "env",  "sh",       "bash", "dash",     "zsh",        "flatpak",   "snap",     "perl",
+        "ruby", "java",     "node", "gjs",      "wine",       "mono",      "pkexec",   "sudo",
+        "su",   "xdg-open", "gio",  "exo-open", "kioclient5", "kioclient", "electron", "lua"};
+    return std::ranges::find(launchers, name) != std::end(launchers) ||
+           name.starts_with("python") || name.starts_with("electron");
 }
 
 // Folders that hold the programs of many packages: a program's lying there
 // says nothing about which package it belongs with.
 bool isSharedProgramFolder(std::string_view folder)
 {
-    static constexpr std::string_view shared[] = {
-        "/",          "/bin",       "/sbin",          "/usr",           "/usr/bin",
-        "/usr/sbin",  "/usr/games", "/usr/local",     "/usr/local/bin", "/usr/local/sbin",
-        "/usr/local/games", "/usr/lib", "/usr/lib32", "/usr/lib64",     "/usr/libexec",
-        "/usr/local/lib", "/usr/share", "/opt",       "/lib",           "/lib64"};
+    static constexpr std::string_view shared[] = {"/",
+                                                  "/bin",
+                                                  "/sbin",
+                                                  "/usr",
+                                                  "/usr/bin",
+                                                  "/usr/sbin",
+                                                  "/usr/games",
+                                                  "/usr/local",
+                                                  "/usr/local/bin",
+                                                  "/usr/local/sbin",
+                                                  "/usr/local/games",
+                                                  "/usr/lib",
+                                                  "/usr/lib32",
+                                                  "/usr/lib64",
+                                                  "/usr/libexec",
+                                                  "/usr/local/lib",
+                                                  "/usr/share",
+                                                  "/opt",
+                                                  "/lib",
+                                                  "/lib64"};
     if (std::ranges::find(shared, folder) != std::end(shared)) {
         return true;
     }
@@ -195,10 +210,10 @@ std::optional<std::string> programOfEntry(const DesktopEntry& entry, const std::
 // One desktop entry that may start a program.
 struct StartingEntry {
     std::string id;
-    std::string path;     // as the system spells it; the package lists name it so
-    bool isSystem = true; // from a system folder, not the home's
-    std::string program;  // as the entry names it
-    std::string resolved; // its links resolved
+    std::string path;                       // as the system spells it; the package lists name it so
+    bool isSystem = true;                   // from a system folder, not the home's
+    std::string program;                    // as the entry names it
+    std::string resolved;                   // its links resolved
     std::optional<std::string> wrapperText; // when `resolved` is a script
 };
 
@@ -402,8 +417,8 @@ RunningApplicationFinder::packagesOwning(const std::set<std::string>& paths) con
         const auto found = DpkgDatabase(m_root.empty() ? "/" : m_root).packagesOwning(unknown);
         for (const std::string& path : unknown) {
             const auto owner = found.find(path);
-            m_owners.emplace(path, owner == found.end() ? std::nullopt
-                                                        : std::optional(owner->second));
+            m_owners.emplace(path,
+                             owner == found.end() ? std::nullopt : std::optional(owner->second));
         }
     }
     for (const std::string& path : paths) {
@@ -442,7 +457,10 @@ RunningApplicationFinder::Reading RunningApplicationFinder::read() const
             StartingEntry entry{indexed.stem,
                                 isSystem ? std::string(spelled) + "/" + indexed.stem + ".desktop"
                                          : indexed.path,
-                                isSystem, *program, resolvedUnder(m_root, *program), {}};
+                                isSystem,
+                                *program,
+                                resolvedUnder(m_root, *program),
+                                {}};
             entry.wrapperText = wrapperScriptText(m_root + entry.resolved);
             starting.push_back(std::move(entry));
         }
@@ -533,8 +551,10 @@ RunningApplicationFinder::Reading RunningApplicationFinder::read() const
         if (const auto image = images.find(facts.folder); image != images.end()) {
             auto known = described.find(image->second);
             if (known == described.end()) {
-                known = described.emplace(image->second, AppImage::describe(image->second, m_tools.get()))
-                            .first;
+                known =
+                    described
+                        .emplace(image->second, AppImage::describe(image->second, m_tools.get()))
+                        .first;
             }
             if (known->second.identifier) {
                 identifiers.insert(*known->second.identifier);

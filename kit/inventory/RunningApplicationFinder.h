@@ -35,8 +35,8 @@
 #include "platform/ProcessTable.h"
 #include "platform/ToolRunning.h"
 
-#include <map>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>

@@ -147,8 +147,8 @@ SafetyAssessment SafetyEngine::assess(const ClassificationRule& rule, Measuremen
                 localized("%@ is open. Quit it before removing this data.", "", {name}));
         } else {
             // An application that could not be seen may be the one.
-            result.inUse = runningBundleIDsComplete ? InUseStatus::notDetected()
-                                                    : InUseStatus::unknown();
+            result.inUse =
+                runningBundleIDsComplete ? InUseStatus::notDetected() : InUseStatus::unknown();
         }
     }
 

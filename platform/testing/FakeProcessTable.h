@@ -58,8 +58,9 @@ public:
         std::scoped_lock lock(m_lock);
         std::vector<ProcessIdentity> signalled;
         for (const ProcessIdentity& process : processes) {
-            const auto found = std::ranges::find(m_reading.processes, process,
-                                                 [](const ProcessFacts& facts) { return facts.identity; });
+            const auto found =
+                std::ranges::find(m_reading.processes, process,
+                                  [](const ProcessFacts& facts) { return facts.identity; });
             if (found == m_reading.processes.end()) {
                 continue;
             }

@@ -160,8 +160,9 @@ TEST(ProcfsProcessTableTest, onThisMachineAChildIsListedAndSignalledOnlyUnderIts
 {
     const ProcfsProcessTable table;
     const ProcessReading before = table.thisUsersProcesses();
-    const auto self = std::ranges::find(before.processes, static_cast<int>(::getpid()),
-                                        [](const ProcessFacts& facts) { return facts.identity.pid; });
+    const auto self =
+        std::ranges::find(before.processes, static_cast<int>(::getpid()),
+                          [](const ProcessFacts& facts) { return facts.identity.pid; });
     ASSERT_NE(self, before.processes.end());
     EXPECT_EQ(self->executable, fs::read_symlink("/proc/self/exe").string());
     EXPECT_EQ(self->unitNames,
@@ -175,7 +176,8 @@ TEST(ProcfsProcessTableTest, onThisMachineAChildIsListedAndSignalledOnlyUnderIts
     std::optional<ProcessIdentity> listed;
     for (int attempt = 0; attempt < 6000 && !listed; ++attempt) {
         for (const ProcessFacts& facts : table.thisUsersProcesses().processes) {
-            if (facts.identity.pid == child && facts.executable == fs::canonical("/bin/sleep").string()) {
+            if (facts.identity.pid == child &&
+                facts.executable == fs::canonical("/bin/sleep").string()) {
                 listed = facts.identity;
             }
         }

@@ -37,11 +37,11 @@ TEST(RunningApplicationFinderTest, theDesktopEntryOfAnApplicationUnit)
         {"app-firefox@c0ffee.service", "firefox"},
         {"app-kde-org.kde.dolphin.service", "org.kde.dolphin"},
         {"app-thunderbird.service", "thunderbird"},
-        {"app-x.scope", std::nullopt},                     // no random part
-        {"app-a-b-c-d.scope", std::nullopt},               // an unescaped "-" in the id
-        {"app--x-1.scope", std::nullopt},                  // an empty launcher
-        {"app-gnome-bad\\x2-1.scope", std::nullopt},       // a broken escape
-        {"app-gnome-a\\x2fb-1.scope", std::nullopt},       // "/" in an id
+        {"app-x.scope", std::nullopt},               // no random part
+        {"app-a-b-c-d.scope", std::nullopt},         // an unescaped "-" in the id
+        {"app--x-1.scope", std::nullopt},            // an empty launcher
+        {"app-gnome-bad\\x2-1.scope", std::nullopt}, // a broken escape
+        {"app-gnome-a\\x2fb-1.scope", std::nullopt}, // "/" in an id
         {"app-org.gnome.Terminal.slice", std::nullopt},
         {"app.slice", std::nullopt},
         {"session-2.scope", std::nullopt},
@@ -106,7 +106,8 @@ struct SystemFixture {
     {
         return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n";
     }
-    void program(const std::string& path, const std::string& text = "\x7f" "ELF")
+    void program(const std::string& path, const std::string& text = "\x7f"
+                                                                    "ELF")
     {
         dir.writeFile("root" + path, text);
         fs::permissions(root / path.substr(1), fs::perms::owner_all);
@@ -136,16 +137,18 @@ struct SystemFixture {
         dir.writeFile("root/usr/share/applications/other.desktop",
                       entry("Other", "/usr/bin/numbat"));
         fs::create_symlink("usr/bin", root / "bin");
-        dir.writeFile("root/var/lib/dpkg/info/numbat.list",
-                      "/.\n/opt\n/opt/numbat\n/opt/numbat/numbat-wrapper\n/opt/numbat/numbat-bin\n"
-                      "/opt/numbat/helper\n/usr/bin/numbat\n/usr/share/applications/numbat.desktop\n");
+        dir.writeFile(
+            "root/var/lib/dpkg/info/numbat.list",
+            "/.\n/opt\n/opt/numbat\n/opt/numbat/numbat-wrapper\n/opt/numbat/numbat-bin\n"
+            "/opt/numbat/helper\n/usr/bin/numbat\n/usr/share/applications/numbat.desktop\n");
         dir.writeFile("root/var/lib/dpkg/info/mailer:amd64.list",
                       "/.\n/bin/mailer\n/usr/lib/mailer/mailer-bin\n"
                       "/usr/share/applications/mailer.desktop\n");
         dir.writeFile("root/var/lib/dpkg/info/example-shell.list",
                       "/usr/bin/example-extensions\n/usr/bin/example-shell\n"
                       "/usr/share/applications/org.example.Extensions.desktop\n");
-        dir.writeFile("root/var/lib/dpkg/info/other.list", "/usr/share/applications/other.desktop\n");
+        dir.writeFile("root/var/lib/dpkg/info/other.list",
+                      "/usr/share/applications/other.desktop\n");
         dir.writeFile("root/var/lib/dpkg/info/python3-minimal.list", "/usr/bin/python3\n");
         dir.writeFile("root/var/lib/flatpak/exports/share/applications/org.example.Flat.desktop",
                       entry("Flat Example", "/usr/bin/flatpak run org.example.Flat"));
@@ -153,7 +156,8 @@ struct SystemFixture {
                       entry("Kite", "/snap/bin/kite"));
         dir.writeFile("home/.local/share/applications/tarball.desktop",
                       entry("Tarball", (home / "Apps/Tarball/tarball").string()));
-        dir.writeFile("home/Apps/Tarball/tarball", "\x7f" "ELF");
+        dir.writeFile("home/Apps/Tarball/tarball", "\x7f"
+                                                   "ELF");
     }
 };
 
@@ -161,7 +165,10 @@ ProcessFacts process(int pid, std::optional<std::string> executable,
                      std::vector<std::string> units = {"session-2.scope"},
                      std::optional<std::string> flatpakInfo = std::nullopt)
 {
-    return {{pid, 100u + static_cast<unsigned>(pid)}, {}, std::move(executable), std::move(units),
+    return {{pid, 100u + static_cast<unsigned>(pid)},
+            {},
+            std::move(executable),
+            std::move(units),
             std::move(flatpakInfo)};
 }
 
@@ -171,17 +178,17 @@ TEST(RunningApplicationFinderTest, processesAreKnownByTheirUnitsSandboxesAndPack
     const std::string tarball = (fixture.home / "Apps/Tarball/tarball").string();
     const auto table = std::make_shared<FakeProcessTable>(platform::ProcessReading{
         {
-            process(1, "/opt/numbat/numbat-bin"),                            // through the wrapper
+            process(1, "/opt/numbat/numbat-bin"), // through the wrapper
             process(2, "/opt/numbat/numbat-bin", {"app-gnome-numbat-99.scope", "app.slice"}),
-            process(3, "/usr/bin/example-shell"),                            // a shared folder
-            process(4, "/usr/bin/python3"),                                  // an interpreter
-            process(5, "/usr/lib/mailer/mailer-bin"),                        // named by its script
+            process(3, "/usr/bin/example-shell"),     // a shared folder
+            process(4, "/usr/bin/python3"),           // an interpreter
+            process(5, "/usr/lib/mailer/mailer-bin"), // named by its script
             process(6, "/app/bin/flat", {"app-flatpak-org.example.Flat-77.scope", "app.slice"}),
             process(7, std::nullopt, {}, "[Application]\nname=org.example.Flat\n"),
             process(8, "/snap/kite/12/kite", {"snap.kite.kite-1a2b.scope"}),
-            process(9, tarball),                                             // the home's entry
-            process(10, "/opt/numbat/helper"),                               // beside the wrapper
-            process(11, "/usr/bin/example-extensions"),                      // the script itself
+            process(9, tarball),                        // the home's entry
+            process(10, "/opt/numbat/helper"),          // beside the wrapper
+            process(11, "/usr/bin/example-extensions"), // the script itself
         },
         true});
     const Finder finder(table, fixture.root.string(), fixture.home.string(), nullptr);
@@ -227,7 +234,8 @@ TEST(RunningApplicationFinderTest, packageListsWrittenAfterAReadingCountInTheNex
                           "/usr/share/applications/quokka.desktop\n");
     const auto reading = finder.read();
     ASSERT_TRUE(reading.applications.contains("quokka"));
-    EXPECT_EQ(reading.applications.at("quokka").processes, (std::vector<ProcessIdentity>{{2, 102}}));
+    EXPECT_EQ(reading.applications.at("quokka").processes,
+              (std::vector<ProcessIdentity>{{2, 102}}));
     EXPECT_TRUE(reading.applications.contains("numbat"));
 }
 

@@ -25,8 +25,8 @@ TEST(BundledRulesetInUseTest, anApplicationRunningUnderItsLinuxIdentifierHoldsIt
         const char* running;
         Ids expected;
     } cases[] = {
-        {"firefox-esr", {"browsers.firefox"}},      // Debian's package
-        {"firefox", {"browsers.firefox"}},          // Mozilla's package, the snap
+        {"firefox-esr", {"browsers.firefox"}}, // Debian's package
+        {"firefox", {"browsers.firefox"}},     // Mozilla's package, the snap
         {"org.mozilla.firefox", {"browsers.firefox"}},
         {"google-chrome", chrome},
         {"google-chrome-beta", chrome},

@@ -313,8 +313,8 @@ TEST(SafetyEngineTest, whenNotEveryRunningApplicationCouldBeSeenOnlyAMatchIsKnow
         {"not running, everything seen", {"org.other.App"}, true, InUseStatus::notDetected()},
     };
     for (const auto& c : cases) {
-        const SafetyAssessment result = engine.assess(rule, MeasurementStatus::measured, {},
-                                                      c.running, nullptr, c.complete);
+        const SafetyAssessment result =
+            engine.assess(rule, MeasurementStatus::measured, {}, c.running, nullptr, c.complete);
         EXPECT_EQ(result.inUse, c.expected) << c.name;
         EXPECT_EQ(result.automaticCleanupAllowed, true) << c.name;
     }

@@ -37,8 +37,8 @@ constexpr const char* package = "numbat-notes-fixture";
 constexpr const char* identifier = "org.example.NumbatNotes";
 constexpr std::int64_t GB = 1'000'000'000;
 
-std::expected<platform::ToolOutput, platform::ToolRunError>
-run(const std::string& program, std::vector<std::string> arguments)
+std::expected<platform::ToolOutput, platform::ToolRunError> run(const std::string& program,
+                                                                std::vector<std::string> arguments)
 {
     return platform::ProcessToolRunner().run({program, std::move(arguments), {}},
                                              std::chrono::minutes(5));
@@ -74,21 +74,20 @@ public:
     InstalledPackage()
     {
         const fs::path tree = m_dir / "tree";
-        m_dir.writeFile("tree/DEBIAN/control",
-                        std::string("Package: ") + package +
-                            "\nVersion: 1.0\nArchitecture: all\nMaintainer: Tests <tests@example.org>\n"
-                            "Description: An application laid out as a package lays it out\n");
+        m_dir.writeFile(
+            "tree/DEBIAN/control",
+            std::string("Package: ") + package +
+                "\nVersion: 1.0\nArchitecture: all\nMaintainer: Tests <tests@example.org>\n"
+                "Description: An application laid out as a package lays it out\n");
         fs::create_directories(tree / "opt/numbat-notes");
         fs::copy_file("/bin/sleep", tree / "opt/numbat-notes/numbat-notes");
         m_dir.writeFile("tree/opt/numbat-notes/numbat-notes-launcher",
                         "#!/bin/sh\nHERE=$(dirname \"$(readlink -f \"$0\")\")\n"
                         "exec \"$HERE/numbat-notes\" \"$@\"\n");
         for (const char* file : {"numbat-notes", "numbat-notes-launcher"}) {
-            fs::permissions(tree / "opt/numbat-notes" / file, fs::perms::owner_all |
-                                                                  fs::perms::group_read |
-                                                                  fs::perms::group_exec |
-                                                                  fs::perms::others_read |
-                                                                  fs::perms::others_exec);
+            fs::permissions(tree / "opt/numbat-notes" / file,
+                            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
         }
         fs::create_directories(tree / "usr/bin");
         fs::create_symlink("../../opt/numbat-notes/numbat-notes-launcher",
@@ -133,7 +132,8 @@ public:
         // that still mounts its own hierarchy beside it has that as well.
         std::optional<std::string> hierarchy;
         for (const platform::MountPoint& mount :
-             platform::readMountTable("/proc/self/mountinfo").value_or(std::vector<platform::MountPoint>{})) {
+             platform::readMountTable("/proc/self/mountinfo")
+                 .value_or(std::vector<platform::MountPoint>{})) {
             if (mount.fileSystemType == "cgroup2") {
                 hierarchy = mount.path;
                 break;
@@ -262,7 +262,9 @@ ClassificationRule numbatCaches()
     ClassificationRule rule;
     rule.id = "numbat.cache";
     rule.title = "Numbat Notes cache";
-    rule.owner = StorageOwner{"numbat", "Numbat Notes", StorageOwner::Kind::application,
+    rule.owner = StorageOwner{"numbat",
+                              "Numbat Notes",
+                              StorageOwner::Kind::application,
                               {"org.example.Numbat", "org.example.NumbatNotes*"}};
     rule.category = StorageCategory::applicationCaches;
     rule.paths = {"~/.cache/numbat-notes"};
@@ -366,15 +368,17 @@ TEST(RunningPackagedApplicationTest, itsDataIsInUseUntilItQuits)
         const DerivedState::Classified inUse = planWith(running, store);
         ASSERT_EQ(inUse.findings.size(), 1u);
         EXPECT_EQ(inUse.findings[0].safety.inUse.text(), "In use by Numbat Notes");
-        EXPECT_EQ(inUse.findings[0].safety.reasons,
-                  std::vector<std::string>{"Numbat Notes is open. Quit it before removing this data."});
+        EXPECT_EQ(
+            inUse.findings[0].safety.reasons,
+            std::vector<std::string>{"Numbat Notes is open. Quit it before removing this data."});
         ASSERT_EQ(inUse.plan.items.size(), 1u);
         const PlanItem& item = inUse.plan.items[0];
         EXPECT_FALSE(item.isSelectedByDefault);
         const std::set<std::string> ids = running.identifiers();
-        EXPECT_EQ(CleanupDecisions::appsToQuit(item, {ids.begin(), ids.end()},
-                                               [&](const std::string& id) { return running.name(id); }),
-                  std::optional(std::vector<std::string>{"Numbat Notes"}));
+        EXPECT_EQ(
+            CleanupDecisions::appsToQuit(item, {ids.begin(), ids.end()},
+                                         [&](const std::string& id) { return running.name(id); }),
+            std::optional(std::vector<std::string>{"Numbat Notes"}));
 
         // Quitting asks it politely, and it ends.
         control.terminate(identifier);
@@ -389,8 +393,8 @@ TEST(RunningPackagedApplicationTest, itsDataIsInUseUntilItQuits)
         EXPECT_FALSE(after.contains(identifier));
         const DerivedState::Classified free = planWith(after, store);
         ASSERT_EQ(free.plan.items.size(), 1u);
-        EXPECT_EQ(free.findings[0].safety.inUse.text(), after.complete ? "Not in use"
-                                                                       : "Can't be determined");
+        EXPECT_EQ(free.findings[0].safety.inUse.text(),
+                  after.complete ? "Not in use" : "Can't be determined");
         EXPECT_TRUE(free.plan.items[0].isSelectedByDefault);
     }
 }
