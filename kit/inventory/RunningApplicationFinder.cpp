@@ -7,9 +7,12 @@
 #include "inventory/internal/DesktopEntryFolder.h"
 #include "inventory/internal/PathText.h"
 #include "platform/TextFile.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
@@ -217,13 +220,19 @@ struct StartingEntry {
     std::optional<std::string> wrapperText; // when `resolved` is a script
 };
 
+// The text of a script; none for any other file. Only the first two bytes
+// of a program are read: most are large binaries.
 std::optional<std::string> wrapperScriptText(const std::string& path)
 {
-    auto text = platform::readTextFile(path, wrapperTextLimit);
-    if (!text || !text->starts_with("#!")) {
+    const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    std::array<char, 2> start{};
+    if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        ::pread(file.get(), start.data(), start.size(), 0) != 2 || start[0] != '#' ||
+        start[1] != '!') {
         return std::nullopt;
     }
-    return text;
+    return platform::readTextFile(path, wrapperTextLimit);
 }
 
 // Whether the wrapper script of `entry` plausibly starts `executable`: it
