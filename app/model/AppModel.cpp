@@ -90,7 +90,8 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
             DemoScenario::runningBundleIDs(), std::set<std::string>{},
             DemoApplicationControl::demoApplicationNames());
     } else {
-        m_applicationControl = std::make_shared<LiveApplicationControl>(m_services.inventory);
+        m_applicationControl = std::make_shared<LiveApplicationControl>(
+            m_services.inventory, m_services.runningApplications);
     }
 
     // Step 4: the storage tools over their composed services.

@@ -237,6 +237,7 @@ AppModel::plannedAICacheAction(const ScanResult& scan, Date now,
     context.system = scan.system;
     const std::set<std::string> identifiers = running.identifiers();
     context.runningBundleIDs = {identifiers.begin(), identifiers.end()};
+    context.runningBundleIDsComplete = running.complete;
     context.history = m_histories;
     context.now = now;
     const auto findings =

@@ -69,6 +69,7 @@ QCoro::Task<> AppModel::rebuildDerivedState(bool afterScan)
         inputs.validator = m_services.validator;
         inputs.inventory = m_services.inventory ? m_services.inventory() : nullptr;
         inputs.runningBundleIDs = m_planRunning.identifiers();
+        inputs.runningBundleIDsComplete = m_planRunning.complete;
         inputs.histories = m_histories;
         inputs.now = now;
         DerivedState::Classified classified = DerivedState::classify(*m_latestScan, inputs);

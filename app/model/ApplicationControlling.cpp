@@ -1,25 +1,25 @@
 #include "model/ApplicationControlling.h"
 
-#include "inventory/AppImage.h"
 #include "inventory/ApplicationInventory.h"
+#include "inventory/RunningApplicationFinder.h"
 #include "model/ModelTask.h"
 #include "platform/ProcessToolRunner.h"
-#include "platform/UniqueFd.h"
+#include "platform/ProcfsProcessTable.h"
 #include "services/LaunchServicesInventory.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 #include <csignal>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace korvane::app {
 
-LiveApplicationControl::LiveApplicationControl(InventorySource inventory, std::string proc,
-                                               std::shared_ptr<const platform::ToolRunning> tools)
+LiveApplicationControl::LiveApplicationControl(
+    InventorySource inventory, std::shared_ptr<const RunningApplicationFinder> finder)
     : m_inventory(std::move(inventory))
-    , m_proc(std::move(proc))
-    , m_tools(tools ? std::move(tools) : std::make_shared<const platform::ProcessToolRunner>())
+    , m_finder(finder ? std::move(finder)
+                      : std::make_shared<const RunningApplicationFinder>(
+                            std::make_shared<platform::ProcfsProcessTable>(), "/", std::string(),
+                            std::make_shared<const platform::ProcessToolRunner>()))
 {
 }
 
@@ -58,72 +58,35 @@ std::optional<std::string> ApplicationControlling::localizedName(const std::stri
 
 RunningApplications LiveApplicationControl::runningApplications() const
 {
-    // The inventory knows images as well as bundles.
-    const auto inventory = m_inventory ? m_inventory() : nullptr;
-    if (!inventory) {
-        return {LaunchServicesInventory::runningBundles(m_proc)};
-    }
-    return {inventory->runningApplications()};
+    const auto inventory = m_inventory ? m_inventory()
+                                       : std::make_shared<const LaunchServicesInventory>(
+                                             std::vector<std::string>{}, *m_finder);
+    return {inventory->runningApplications(), inventory->knowsRunningApplications()};
 }
-
-namespace {
-
-// Sends `signal` to `process` through a pidfd, if `stillTheSame` (asked
-// after the pidfd is taken) confirms that the process found is the one the
-// pidfd holds and that process still lives.
-bool signalThroughHandle(int process, int signal, const std::function<bool()>& stillTheSame)
-{
-    const platform::UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, process, 0)));
-    if (!handle) {
-        return false; // ended already
-    }
-    if (!stillTheSame() || ::syscall(SYS_pidfd_send_signal, handle.get(), 0, nullptr, 0) != 0) {
-        return false;
-    }
-    return ::syscall(SYS_pidfd_send_signal, handle.get(), signal, nullptr, 0) == 0;
-}
-
-} // namespace
 
 int LiveApplicationControl::signalProcesses(const std::string& bundleID, int signal) const
 {
     if (bundleID.empty()) {
         return 0;
     }
-    std::set<int> signalled;
-    for (const auto& [process, identifier] : LaunchServicesInventory::runningBundleProcesses(m_proc)) {
-        if (identifier != bundleID) {
-            continue;
-        }
-        const std::string folder = m_proc + "/" + std::to_string(process);
-        if (signalThroughHandle(process, signal, [&] {
-                return LaunchServicesInventory::bundleIdentifierOfProcess(folder) == bundleID;
-            })) {
-            signalled.insert(process);
+    std::set<platform::ProcessIdentity> processes;
+    for (const platform::ProcessFacts& facts :
+         m_finder->processes().thisUsersProcesses().processes) {
+        if (facts.executable &&
+            LaunchServicesInventory::bundleIdentifierOfExecutable(*facts.executable) == bundleID) {
+            processes.insert(facts.identity);
         }
     }
-    // Images by the identifier their desktop entries declare, each image
-    // read once.
-    std::map<std::string, std::optional<std::string>> identifiers;
-    for (const auto& [process, image] : AppImage::runningImageProcesses(m_proc)) {
-        if (signalled.contains(process)) {
-            continue;
-        }
-        auto known = identifiers.find(image);
-        if (known == identifiers.end()) {
-            known = identifiers.emplace(image, AppImage::describe(image, m_tools.get()).identifier)
-                        .first;
-        }
-        if (known->second != bundleID) {
-            continue;
-        }
-        const std::string folder = m_proc + "/" + std::to_string(process);
-        if (signalThroughHandle(process, signal,
-                                [&] { return AppImage::imageOfProcess(folder) == image; })) {
-            signalled.insert(process);
-        }
+    const RunningApplicationFinder::Reading reading = m_finder->read();
+    if (const auto found = reading.applications.find(bundleID);
+        found != reading.applications.end()) {
+        processes.insert(found->second.processes.begin(), found->second.processes.end());
     }
-    return static_cast<int>(signalled.size());
+    return static_cast<int>(
+        m_finder->processes()
+            .signal(std::vector<platform::ProcessIdentity>(processes.begin(), processes.end()),
+                    signal)
+            .size());
 }
 
 void LiveApplicationControl::terminate(const std::string& bundleID)

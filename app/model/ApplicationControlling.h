@@ -22,10 +22,7 @@
 
 namespace korvane {
 class ApplicationInventory;
-}
-
-namespace korvane::platform {
-class ToolRunning;
+class RunningApplicationFinder;
 }
 
 namespace korvane::app {
@@ -33,6 +30,9 @@ namespace korvane::app {
 // One reading of the running applications and every answer it gives.
 struct RunningApplications {
     std::map<std::string, std::string> names; // by identifier; empty when unknown
+    // False when not every process could be read: an application not named
+    // may still run.
+    bool complete = true;
 
     bool contains(const std::string& bundleID) const
     {
@@ -62,42 +62,40 @@ public:
 };
 
 // This computer's applications, as the services' inventory sees them: the
-// bundles and application images this user runs, with their names, and an
-// end to this user's processes of an application: those that run a program
-// inside a bundle with the identifier, and those of an application image
-// whose desktop entry declares it (the image named by APPIMAGE in the
-// process's environment, or mounted where its program lies; see AppImage).
+// bundles and the applications this user runs (RunningApplicationFinder:
+// desktop entries, Flatpaks, snaps, application images), with their names,
+// and an end to this user's processes of an application: those that run a
+// program inside a bundle with the identifier, and those the finder knows
+// by it.
 //
 // Quitting asks politely: SIGTERM to each such process of this user. Forcing
 // sends SIGKILL; the storage tools only force after the user confirmed that
-// unsaved work is lost. Each process is signalled through a pidfd taken
-// before its identity is read, and only while that process still lives, so
-// a process id reused in the meantime is never signalled.
+// unsaved work is lost. Each process is signalled through the finder's
+// process table, by a pidfd and only while the process started then still
+// lives, so a process id reused in the meantime is never signalled.
 class LiveApplicationControl final : public ApplicationControlling {
 public:
     using InventorySource = std::function<std::shared_ptr<const ApplicationInventory>()>;
 
-    // `proc` is where the processes are read (the real /proc by default);
-    // `tools` read the identifiers of running images (the system's tools
-    // when null).
-    explicit LiveApplicationControl(InventorySource inventory, std::string proc = "/proc",
-                                    std::shared_ptr<const platform::ToolRunning> tools = nullptr);
+    // Without a `finder`, the processes of /proc with the system's desktop
+    // entries (no home's), images read with the system's tools.
+    explicit LiveApplicationControl(
+        InventorySource inventory,
+        std::shared_ptr<const RunningApplicationFinder> finder = nullptr);
 
     // Sends `signal` to this user's processes that run the application with
-    // the identifier, each once; how many were signalled. Each running
-    // image is read once per call.
+    // the identifier, each once; how many were signalled.
     int signalProcesses(const std::string& bundleID, int signal) const;
 
     // One inventory's running applications; without an inventory, the
-    // bundles whose programs this user runs.
+    // finder's and the bundles among its processes.
     RunningApplications runningApplications() const override;
     void terminate(const std::string& bundleID) override;
     void forceTerminate(const std::string& bundleID) override;
 
 private:
     InventorySource m_inventory;
-    std::string m_proc;
-    std::shared_ptr<const platform::ToolRunning> m_tools;
+    std::shared_ptr<const RunningApplicationFinder> m_finder;
 };
 
 // The demo control: a running set that only shrinks. A polite quit takes

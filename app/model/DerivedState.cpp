@@ -31,6 +31,7 @@ Classified classify(const ScanResult& scan, const ClassificationInputs& inputs)
     ClassificationContext context;
     context.system = scan.system;
     context.runningBundleIDs = inputs.runningBundleIDs;
+    context.runningBundleIDsComplete = inputs.runningBundleIDsComplete;
     for (const OrphanAssessment& assessment : result.orphanAssessments) {
         context.orphanAssessments.try_emplace(assessment.candidate.url, assessment);
     }

@@ -33,6 +33,7 @@ struct ClassificationInputs {
     // judged abandoned.
     std::shared_ptr<const ApplicationInventory> inventory;
     std::set<std::string> runningBundleIDs;
+    bool runningBundleIDsComplete = true; // every running application could be seen
     std::map<std::string, RuleHistory> histories;
     Date now;
 };

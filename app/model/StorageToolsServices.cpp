@@ -129,7 +129,8 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
     const auto locations = trashLocationsOf(services);
     const std::string trashFiles = locations->homeTrash().filesPath();
     const std::shared_ptr<const TrashOperating> trash = trashOf(services, locations);
-    const auto liveControl = std::make_shared<LiveApplicationControl>(services.inventory);
+    const auto liveControl =
+        std::make_shared<LiveApplicationControl>(services.inventory, services.runningApplications);
 
     tools.scanLargestFiles = [](const std::vector<std::string>& roots, ScanPauseGate* gate,
                                 const Progress& progress, std::stop_token stop) {

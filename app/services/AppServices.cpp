@@ -13,6 +13,7 @@
 #include "helper-core/TrashMover.h"
 #include "inventory/ApplicationScanner.h"
 #include "platform/ProcessToolRunner.h"
+#include "platform/ProcfsProcessTable.h"
 #include "platform/XdgTrash.h"
 #include "scan/FileSystemScanner.h"
 #include "scan/ScannerEnvironment.h"
@@ -224,10 +225,13 @@ AppServices::makeLive(RuleStore recipes, std::shared_ptr<PermissionProviding> pe
     services.volumeInspector = environment.volumeInspector;
     services.redactor = PrivacyRedactor::current();
 
-    services.inventory = [applicationRoots,
-                          tools = environment.tools]() -> std::shared_ptr<const ApplicationInventory> {
-        return std::make_shared<LaunchServicesInventory>(applicationRoots, std::nullopt, "/proc",
-                                                         tools.get());
+    services.runningApplications = std::make_shared<const RunningApplicationFinder>(
+        std::make_shared<platform::ProcfsProcessTable>(), services.pathContext.systemRoot, home,
+        environment.tools);
+    services.inventory =
+        [applicationRoots,
+         finder = services.runningApplications]() -> std::shared_ptr<const ApplicationInventory> {
+        return std::make_shared<LaunchServicesInventory>(applicationRoots, *finder);
     };
     services.aiFacts = [tools = environment.tools] { return liveAIFacts(*tools); };
     services.osUpdates = [] { return InstallHistoryReader{}.records(); };

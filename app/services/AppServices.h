@@ -24,6 +24,7 @@
 #include "demo/DemoScenario.h"
 #include "intelligence/AppleIntelligenceFacts.h"
 #include "inventory/ApplicationInventory.h"
+#include "inventory/RunningApplicationFinder.h"
 #include "operations/PrivilegedApplicationMoving.h"
 #include "paths/PathContext.h"
 #include "platform/TrashLocations.h"
@@ -86,6 +87,10 @@ struct AppServices {
     // A fresh inventory of the installed and running applications per call
     // (live), or the demo inventory.
     std::function<std::shared_ptr<const ApplicationInventory>()> inventory;
+    // This user's running applications over /proc, which the inventory and
+    // the control of running applications read and signal through (live);
+    // none in Demo Mode.
+    std::shared_ptr<const RunningApplicationFinder> runningApplications;
     // The provider given to make() (live), or fixed permissions per scenario.
     std::shared_ptr<PermissionProviding> permissions;
     // Desktop notifications, or none posted (demo).

@@ -3,6 +3,7 @@
 #include "inventory/AppImage.h"
 #include "inventory/ApplicationBundleFinder.h"
 #include "platform/FolderEntries.h"
+#include "platform/ProcfsProcessTable.h"
 #include "platform/PropertyList.h"
 
 #include <algorithm>
@@ -80,11 +81,6 @@ std::optional<std::string> enclosingBundle(const std::string& path)
     return std::nullopt;
 }
 
-bool isNumber(std::string_view text)
-{
-    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
-
 } // namespace
 
 LaunchServicesInventory::LaunchServicesInventory(const std::vector<std::string>& roots,
@@ -92,17 +88,7 @@ LaunchServicesInventory::LaunchServicesInventory(const std::vector<std::string>&
                                                  const std::string& proc,
                                                  const platform::ToolRunning* tools)
 {
-    const ApplicationBundleSearch search = ApplicationBundleFinder{roots, 3}.applicationBundles();
-    for (const std::string& image : search.images) {
-        m_appNames.insert(
-            lowercased(AppImage::fromFileName(std::filesystem::path(image).filename().string()).name));
-    }
-    for (const std::string& bundle : search.applications) {
-        m_appNames.insert(lowercased(std::filesystem::path(bundle).stem().string()));
-        if (auto identifier = bundleIdentifier(bundle)) {
-            m_installed.insert(std::move(*identifier));
-        }
-    }
+    findInstalled(roots);
     if (running) {
         m_running = std::move(*running);
         for (const std::string& identifier : m_running) {
@@ -110,101 +96,66 @@ LaunchServicesInventory::LaunchServicesInventory(const std::vector<std::string>&
         }
         return;
     }
-    m_runningNames = runningBundles(proc);
-    if (tools != nullptr) {
-        // A bundle's name wins over an image's with the same identifier.
-        m_runningNames.merge(runningImages(proc, *tools));
+    // The runner is only borrowed for the reading made here.
+    const std::shared_ptr<const platform::ToolRunning> borrowed(
+        tools, [](const platform::ToolRunning*) {});
+    takeRunning(RunningApplicationFinder(std::make_shared<platform::ProcfsProcessTable>(proc), "/",
+                                         std::string(), tools ? borrowed : nullptr));
+}
+
+LaunchServicesInventory::LaunchServicesInventory(const std::vector<std::string>& roots,
+                                                 const RunningApplicationFinder& finder)
+{
+    findInstalled(roots);
+    takeRunning(finder);
+}
+
+void LaunchServicesInventory::findInstalled(const std::vector<std::string>& roots)
+{
+    const ApplicationBundleSearch search = ApplicationBundleFinder{roots, 3}.applicationBundles();
+    for (const std::string& image : search.images) {
+        m_appNames.insert(lowercased(
+            AppImage::fromFileName(std::filesystem::path(image).filename().string()).name));
+    }
+    for (const std::string& bundle : search.applications) {
+        m_appNames.insert(lowercased(std::filesystem::path(bundle).stem().string()));
+        if (auto identifier = bundleIdentifier(bundle)) {
+            m_installed.insert(std::move(*identifier));
+        }
+    }
+}
+
+void LaunchServicesInventory::takeRunning(const RunningApplicationFinder& finder)
+{
+    m_runningNames = runningBundles(finder.processes().thisUsersProcesses());
+    RunningApplicationFinder::Reading reading = finder.read();
+    m_runningKnown = reading.complete;
+    // A bundle's name wins over another application's with the same identifier.
+    for (auto& [identifier, application] : reading.applications) {
+        m_runningNames.emplace(identifier, std::move(application.name));
     }
     m_running = keysOf(m_runningNames);
 }
 
-std::set<std::string> LaunchServicesInventory::runningImageIdentifiers(
-    const std::string& proc, const platform::ToolRunning& tools)
-{
-    return keysOf(runningImages(proc, tools));
-}
-
-std::map<std::string, std::string>
-LaunchServicesInventory::runningImages(const std::string& proc, const platform::ToolRunning& tools)
-{
-    std::map<std::string, std::string> images;
-    for (const std::string& image : AppImage::runningImagePaths(proc)) {
-        AppImage described = AppImage::describe(image, &tools);
-        if (described.identifier) {
-            images.emplace(std::move(*described.identifier), std::move(described.name));
-        }
-    }
-    return images;
-}
-
 std::optional<std::string>
-LaunchServicesInventory::bundleIdentifierOfProcess(const std::string& processFolder)
+LaunchServicesInventory::bundleIdentifierOfExecutable(const std::string& executable)
 {
-    struct stat status {};
-    if (::stat(processFolder.c_str(), &status) != 0 || status.st_uid != ::getuid()) {
-        return std::nullopt;
-    }
-    std::error_code error;
-    const std::filesystem::path executable =
-        std::filesystem::read_symlink(processFolder + "/exe", error);
-    if (error) {
-        return std::nullopt; // gone, or a kernel thread
-    }
-    const auto bundle = enclosingBundle(executable.string());
-    if (!bundle) {
-        return std::nullopt;
-    }
-    return bundleIdentifier(*bundle);
-}
-
-std::map<int, std::string> LaunchServicesInventory::runningBundleProcesses(const std::string& proc)
-{
-    std::map<int, std::string> processes;
-    const auto entries = platform::folderEntryNames(proc);
-    if (!entries) {
-        return processes;
-    }
-    for (const std::string& name : *entries) {
-        if (!isNumber(name) || name.size() > 9) {
-            continue;
-        }
-        if (auto identifier = bundleIdentifierOfProcess(proc + "/" + name)) {
-            processes.emplace(std::stoi(name), std::move(*identifier));
-        }
-    }
-    return processes;
-}
-
-std::set<std::string> LaunchServicesInventory::runningBundleIdentifiers(const std::string& proc)
-{
-    return keysOf(runningBundles(proc));
+    const auto bundle = enclosingBundle(executable);
+    return bundle ? bundleIdentifier(*bundle) : std::nullopt;
 }
 
 std::map<std::string, std::string> LaunchServicesInventory::runningBundles(const std::string& proc)
 {
+    return runningBundles(platform::ProcfsProcessTable(proc).thisUsersProcesses());
+}
+
+std::map<std::string, std::string>
+LaunchServicesInventory::runningBundles(const platform::ProcessReading& processes)
+{
     std::map<std::string, std::string> identifiers;
-    const auto entries = platform::folderEntryNames(proc);
-    if (!entries) {
-        return identifiers;
-    }
-    const uid_t user = ::getuid();
     std::set<std::string> bundlesSeen;
-    for (const std::string& name : *entries) {
-        if (!isNumber(name)) {
-            continue;
-        }
-        const std::string process = proc + "/" + name;
-        struct stat status {};
-        if (::stat(process.c_str(), &status) != 0 || status.st_uid != user) {
-            continue;
-        }
-        std::error_code error;
-        const std::filesystem::path executable =
-            std::filesystem::read_symlink(process + "/exe", error);
-        if (error) {
-            continue; // gone, or a kernel thread
-        }
-        const auto bundle = enclosingBundle(executable.string());
+    for (const platform::ProcessFacts& facts : processes.processes) {
+        const auto bundle = facts.executable ? enclosingBundle(*facts.executable) : std::nullopt;
         if (!bundle || !bundlesSeen.insert(*bundle).second) {
             continue;
         }

@@ -46,8 +46,9 @@ StorageFinding abandonedFinding(const RuleScanResult& result, const FindingItem&
     finding.measurement.itemCount = 1;
     finding.measurement.newestModification = item.modified;
     finding.items = {item};
-    finding.safety = safetyEngine.assess(result.rule, item.status, finding.measurement,
-                                         context.runningBundleIDs, &assessment);
+    finding.safety =
+        safetyEngine.assess(result.rule, item.status, finding.measurement, context.runningBundleIDs,
+                            &assessment, context.runningBundleIDsComplete);
     finding.history = RuleHistory::empty();
     finding.orphan = assessment;
     finding.attributionConfidence = assessment.confidence;
@@ -113,8 +114,9 @@ ClassificationEngine::classify(std::span<const RuleScanResult> ruleResults,
         finding.items = std::move(items);
         finding.subjects = result.subjects;
         finding.note = result.note;
-        finding.safety = safetyEngine.assess(rule, result.status, measurement,
-                                             context.runningBundleIDs, nullptr);
+        finding.safety =
+            safetyEngine.assess(rule, result.status, measurement, context.runningBundleIDs, nullptr,
+                                context.runningBundleIDsComplete);
         if (rule.probe == ProbeKind::librarySurvey) {
             finding.safety.level = SafetyLevel::unknown;
             finding.safety.automaticCleanupAllowed = false;

@@ -37,6 +37,9 @@ namespace korvane {
 struct ClassificationContext {
     SystemInfo system;                      // the safety engine is built from it
     std::set<std::string> runningBundleIDs; // of the applications running now
+    // False when not every running application could be seen: the data of
+    // an application not among them is in use "unknown", not "not detected".
+    bool runningBundleIDsComplete = true;
     // Abandoned-data verdicts keyed by the full path of the assessed item.
     std::map<std::string, OrphanAssessment> orphanAssessments;
     std::map<std::string, RuleHistory> history; // keyed by recipe id

@@ -550,6 +550,19 @@ std::optional<std::string> AppImage::imageOfProcess(const std::string& processFo
     return imageOf(processFolder, mounted);
 }
 
+std::map<std::string, std::string>
+AppImage::imagesOfProcesses(const std::vector<std::string>& processFolders)
+{
+    std::map<std::string, std::string> images;
+    MountedImages mounted;
+    for (const std::string& folder : processFolders) {
+        if (auto image = imageOf(folder, mounted)) {
+            images.emplace(folder, std::move(*image));
+        }
+    }
+    return images;
+}
+
 std::set<std::string> AppImage::runningImagePaths(const std::string& proc)
 {
     std::set<std::string> paths;

@@ -19,6 +19,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
@@ -76,6 +77,10 @@ struct AppImage {
     // is `processFolder` runs, found as above, when the process is this
     // user's; none otherwise.
     static std::optional<std::string> imageOfProcess(const std::string& processFolder);
+    // imageOfProcess() of each folder, the processes' mount tables read once
+    // per mount namespace: by folder, only those that run an image.
+    static std::map<std::string, std::string>
+    imagesOfProcesses(const std::vector<std::string>& processFolders);
 };
 
 } // namespace korvane

@@ -4,8 +4,9 @@
 // asks. Implemented live where the services are built and for Demo Mode;
 // tests use testing/FakeApplicationInventory.h.
 //
-// No operation fails: what cannot be found out is answered as "no". Calls may
-// come from any thread.
+// No operation fails: what cannot be found out is answered as "no", and
+// knowsRunningApplications() says when the running ones could not all be
+// seen. Calls may come from any thread.
 
 #include <map>
 #include <string>
@@ -27,6 +28,10 @@ public:
     // The bundle identifiers of the applications running now, each with its
     // display name (empty when it is not known).
     virtual std::map<std::string, std::string> runningApplications() const = 0;
+
+    // Whether every running application could be seen: when not, one that
+    // is not listed may still run.
+    virtual bool knowsRunningApplications() const { return true; }
 
     // The bundle identifiers of installed applications that begin with
     // `prefix`, in ascending text order.

@@ -6,8 +6,11 @@
 #include "platform/TextFile.h"
 #include "support/CheckedNumber.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
+#include <sys/stat.h>
+#include <unordered_map>
 
 namespace korvane {
 
@@ -125,6 +128,54 @@ DpkgDatabase::onePerPackage(std::vector<DesktopApplication> applications)
         }
     }
     return kept;
+}
+
+std::map<std::string, std::string>
+DpkgDatabase::packagesOwning(const std::set<std::string>& paths) const
+{
+    std::map<std::string, std::string> owners;
+    if (paths.empty()) {
+        return owners;
+    }
+    // Debian's merged /usr: the lists keep the paths the packages were
+    // built with, "/bin/bash" for what lies at "/usr/bin/bash".
+    struct stat bin {};
+    const bool mergedUsr = ::lstat((m_root + "/bin").c_str(), &bin) == 0 && S_ISLNK(bin.st_mode);
+    static constexpr std::string_view mergedFolders[] = {
+        "/usr/bin/", "/usr/sbin/", "/usr/lib/", "/usr/lib32/", "/usr/lib64/", "/usr/libx32/"};
+    // Each way a list may spell a path, to the path; looked up without
+    // copying the lines, of which a system's lists hold hundreds of
+    // thousands.
+    std::unordered_map<std::string_view, const std::string*> spellings;
+    for (const std::string& path : paths) {
+        spellings.emplace(path, &path);
+        if (mergedUsr && std::ranges::any_of(mergedFolders, [&](std::string_view folder) {
+                return path.starts_with(folder);
+            })) {
+            spellings.emplace(std::string_view(path).substr(4), &path);
+        }
+    }
+    const std::string info = m_root + "/var/lib/dpkg/info";
+    const auto names = platform::folderEntryNames(info);
+    if (!names) {
+        return owners;
+    }
+    for (const std::string& name : *names) {
+        if (!name.ends_with(".list") || name.starts_with('.')) {
+            continue;
+        }
+        const auto list = platform::readTextFile(info + "/" + name, listLimit);
+        if (!list) {
+            continue;
+        }
+        forEachLine(*list, [&](std::string_view line) {
+            const auto found = spellings.find(line);
+            if (found != spellings.end()) {
+                owners.emplace(*found->second, name.substr(0, name.size() - 5));
+            }
+        });
+    }
+    return owners;
 }
 
 std::vector<DpkgDatabase::DesktopApplication> DpkgDatabase::desktopApplications() const

@@ -15,7 +15,9 @@
 #include "paths/PathContext.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,15 @@ public:
     // the chosen entries.
     static std::vector<DesktopApplication>
     onePerPackage(std::vector<DesktopApplication> applications);
+
+    // Which package's file list names each of `paths` (absolute paths as
+    // the system spells them: "/opt/google/chrome/chrome"), by the list's
+    // name without ".list" ("google-chrome-stable", "libc6:amd64"). On a
+    // system whose /bin is a link into /usr, a list's "/bin/sh" names
+    // "/usr/bin/sh" as well, as the kernel resolves a program's path. A path
+    // no list names is left out; so is every path when the lists can't be
+    // read.
+    std::map<std::string, std::string> packagesOwning(const std::set<std::string>& paths) const;
 
     // The packages of a dpkg status text whose status is installed, in the
     // text's order; a paragraph without a plain name and architecture is

@@ -61,7 +61,8 @@ bool SafetyEngine::isSupported(const ClassificationRule& rule) const
 SafetyAssessment SafetyEngine::assess(const ClassificationRule& rule, MeasurementStatus status,
                                       const SizeMeasurement& measurement,
                                       const std::set<std::string>& runningBundleIDs,
-                                      const OrphanAssessment* orphan) const
+                                      const OrphanAssessment* orphan,
+                                      bool runningBundleIDsComplete) const
 {
     SafetyAssessment result;
     result.level = rule.risk;
@@ -145,7 +146,9 @@ SafetyAssessment SafetyEngine::assess(const ClassificationRule& rule, Measuremen
             result.reasons.push_back(
                 localized("%@ is open. Quit it before removing this data.", "", {name}));
         } else {
-            result.inUse = InUseStatus::notDetected();
+            // An application that could not be seen may be the one.
+            result.inUse =
+                runningBundleIDsComplete ? InUseStatus::notDetected() : InUseStatus::unknown();
         }
     }
 

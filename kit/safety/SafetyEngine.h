@@ -42,8 +42,10 @@ struct SafetyEngine {
     //   - status accessDenied: the Full Disk Access notice;
     //   - an application of the recipe (its quit patterns, then its owner's
     //     bundle identifiers, "*" and "?" allowed) is running: inUse running
-    //     with its name and "<name> is open. ..."; no patterns: notDetected
-    //     for a system owner, else unknown;
+    //     with its name and "<name> is open. ..."; none is, while
+    //     `runningBundleIDsComplete` is false (not every running application
+    //     could be seen): unknown; no patterns: notDetected for a system
+    //     owner, else unknown;
     //   - no reason at all: the definition of the final level.
     // Automatic clean-up needs: final level and recipe risk both at most
     // review, an automatic mechanism, no administrator rights or Recovery, and
@@ -51,7 +53,8 @@ struct SafetyEngine {
     SafetyAssessment assess(const ClassificationRule& rule, MeasurementStatus status,
                             const SizeMeasurement& measurement,
                             const std::set<std::string>& runningBundleIDs,
-                            const OrphanAssessment* orphan) const;
+                            const OrphanAssessment* orphan,
+                            bool runningBundleIDsComplete = true) const;
 
     // Whether the system meets the recipe's minimum version: the first two
     // whole numbers of supported.macOS ("." separated, empty pieces dropped,

@@ -7,11 +7,12 @@
 #include "demo/DemoScanner.h"
 #include "demo/DemoWorld.h"
 #include "games/GameCatalogMeasurer.h"
+#include "platform/EntryMount.h"
+#include "platform/ProcfsProcessTable.h"
 #include "scan/FileSystemScanner.h"
 #include "system/PermissionProviding.h"
 #include "system/StaticPermissions.h"
 #include "system/VolumeInspector.h"
-#include "platform/EntryMount.h"
 #include "testing/ChildProcess.h"
 #include "testing/EnvironmentOverride.h"
 #include "testing/LogCapture.h"
@@ -231,6 +232,7 @@ TEST(AppServicesTest, demoBundleHoldsOnlyDemoServices)
     EXPECT_EQ(services->store->fileURL(), std::nullopt);
     EXPECT_EQ(services->privilegedHelper, nullptr);
     EXPECT_EQ(services->trashLocations, nullptr);
+    EXPECT_EQ(services->runningApplications, nullptr);
     EXPECT_NE(dynamic_cast<const DemoScanner*>(services->scanner.get()), nullptr);
     EXPECT_NE(dynamic_cast<const DemoCleanupExecutor*>(services->executor.get()), nullptr);
     EXPECT_NE(dynamic_cast<StaticPermissions*>(services->permissions.get()), nullptr);
@@ -329,6 +331,17 @@ TEST(AppServicesTest, liveBundleOpensTheHistoryAndSettlesAStoppedCleanUp)
     EXPECT_FALSE(services->system().hasMacOSVersion());
     EXPECT_EQ(services->aiFacts().availability.kind, AIAvailability::Kind::unknown);
     EXPECT_EQ(services->spotlightIndexBytes(), std::nullopt);
+    // The running applications are this user's processes, known by the
+    // home's desktop entries as well as the system's.
+    ASSERT_NE(services->runningApplications, nullptr);
+    EXPECT_NE(dynamic_cast<const platform::ProcfsProcessTable*>(
+                  &services->runningApplications->processes()),
+              nullptr);
+    fs::create_directories(home.home() + "/.local/share/applications");
+    std::ofstream(home.home() + "/.local/share/applications/org.example.ServicesTest.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Services Test\nExec="
+        << fs::read_symlink("/proc/self/exe").string() << "\n";
+    EXPECT_TRUE(services->inventory()->isRunning("org.example.ServicesTest"));
 }
 
 TEST(AppServicesTest, aHistoryThatCannotBeOpenedNamesItsPath)

@@ -27,8 +27,8 @@ std::string infoPlist(const std::string& identifier)
 //   Applications/Tools/Editor.app              com.example.editor (runs as pid 41)
 //   Applications/Nameless.app                  no identifier
 //   home/Applications/Xcode.app/Contents/Developer
-//   proc/41/exe -> Editor.app/Contents/MacOS/Editor
-//   proc/42/exe -> /usr/bin/true               not in a bundle
+//   proc/41/{stat, exe -> Editor.app/Contents/MacOS/Editor}
+//   proc/42/{stat, exe -> /usr/bin/true}       not in a bundle
 //   proc/self, proc/meminfo                    not processes
 class LaunchServicesInventoryTest : public ::testing::Test {
 protected:
@@ -43,10 +43,13 @@ protected:
         m_dir.writeFile("home/Applications/Xcode.app/Contents/Info.plist",
                         infoPlist("com.apple.dt.Xcode"));
         m_dir.makeFolder("home/Applications/Xcode.app/Contents/Developer");
-        m_dir.makeFolder("proc/41");
+        for (const int pid : {41, 42, 43, 44, 45}) {
+            m_dir.writeFile("proc/" + std::to_string(pid) + "/stat",
+                            std::to_string(pid) + " (x) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 "
+                                                  "4242 0 0\n");
+        }
         fs::create_symlink(m_dir / "Applications/Tools/Editor.app/Contents/MacOS/Editor",
                            m_dir / "proc/41/exe");
-        m_dir.makeFolder("proc/42");
         fs::create_symlink("/usr/bin/true", m_dir / "proc/42/exe");
         m_dir.makeFolder("proc/self");
         m_dir.writeFile("proc/meminfo", "");
@@ -144,13 +147,15 @@ TEST_F(LaunchServicesInventoryTest, developerFolderOfAnInstalledXcode)
 TEST(LaunchServicesInventoryLiveTest, thisMachineHasNoApplicationBundlesRunning)
 {
     // The live process table: this test's own process is in it, and it is no bundle.
-    const std::set<std::string> running = LaunchServicesInventory::runningBundleIdentifiers();
-    for (const std::string& identifier : running) {
-        EXPECT_FALSE(identifier.empty());
-    }
+    const auto bundles = LaunchServicesInventory::runningBundles();
     EXPECT_TRUE(fs::exists("/proc/" + std::to_string(::getpid()) + "/exe"));
     const LaunchServicesInventory inventory({"/Applications", "/System/Applications"});
-    EXPECT_EQ(inventory.running(), running);
+    // The bundles are among the running applications, with what the desktop
+    // knows the others by.
+    for (const auto& [identifier, name] : bundles) {
+        EXPECT_FALSE(identifier.empty());
+        EXPECT_TRUE(inventory.isRunning(identifier)) << identifier;
+    }
     EXPECT_EQ(developerDirectory({"/Applications"}).has_value(),
               fs::exists("/Applications/Xcode.app/Contents/Developer"));
 }

@@ -296,6 +296,35 @@ TEST(SafetyEngineTest, aRunningOwnerOrQuitPatternMarksTheDataInUse)
               InUseStatus::unknown());
 }
 
+TEST(SafetyEngineTest, whenNotEveryRunningApplicationCouldBeSeenOnlyAMatchIsKnown)
+{
+    ClassificationRule rule = trashRecipe();
+    rule.owner.bundleIDs = {"org.example.Numbat"};
+    const SafetyEngine engine = engineOn(15, 0);
+    const struct {
+        const char* name;
+        std::set<std::string> running;
+        bool complete;
+        InUseStatus expected;
+    } cases[] = {
+        {"seen running", {"org.example.Numbat"}, false, InUseStatus::running({"Example"})},
+        {"not among those seen", {"org.other.App"}, false, InUseStatus::unknown()},
+        {"nothing seen", {}, false, InUseStatus::unknown()},
+        {"not running, everything seen", {"org.other.App"}, true, InUseStatus::notDetected()},
+    };
+    for (const auto& c : cases) {
+        const SafetyAssessment result =
+            engine.assess(rule, MeasurementStatus::measured, {}, c.running, nullptr, c.complete);
+        EXPECT_EQ(result.inUse, c.expected) << c.name;
+        EXPECT_EQ(result.automaticCleanupAllowed, true) << c.name;
+    }
+    // A system's data without identifiers stays not in use.
+    ClassificationRule system = trashRecipe();
+    system.owner.kind = StorageOwner::Kind::system;
+    EXPECT_EQ(engine.assess(system, MeasurementStatus::measured, {}, {}, nullptr, false).inUse,
+              InUseStatus::notDetected());
+}
+
 TEST(SafetyEngineTest, automaticCleanupNeedsAnAutomaticMechanismAndLevelsWithinReview)
 {
     struct Case {
