@@ -266,6 +266,16 @@ void endWorkerJobsBeforeExit(std::chrono::milliseconds limit, int statusIfStuck)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     drainWorkerJobs(limit);
+    // Tasks whose model went end at their next wake (a toast's within a
+    // tenth of a second); one still waiting as the process ends leaves its
+    // frames unfreed. A task of a model that still lives may wait longer:
+    // it is not waited for past a short bound.
+    QElapsedTimer waited;
+    waited.start();
+    while (modelTasksRunning() > 0 && waited.elapsed() < 10'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     if (!waitForWorkerPool(limit)) {
         std::fprintf(stderr, "A job still runs on the worker pool; ending without statics\n");
         std::fflush(nullptr);

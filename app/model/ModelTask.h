@@ -155,7 +155,8 @@ bool waitForWorkerPool(std::chrono::milliseconds limit);
 bool drainWorkerJobs(std::chrono::milliseconds limit = std::chrono::minutes(5));
 // For the end of a process that ran models without the program's own end (a
 // test executable's, after its cases): what was left to the event loop goes,
-// then the jobs in flight and on the pool end, within `limit` each. When one
+// then the jobs in flight, the tasks of the models that went and the jobs on
+// the pool end, within `limit` each. When one
 // still runs past that, the process ends at once with `statusIfStuck`,
 // without destroying the statics that job may still read. Main thread only,
 // while the application object lives.

@@ -149,7 +149,7 @@ StorageSnapshot DemoScenario::snapshot(std::size_t position, double daysAgo,
         // The application data's games and test-harness bytes have no items
         // (as in a scan of now): only the rest lies at its items.
         const std::int64_t withoutItems =
-            id == "library.application-data"
+            id == "apps.data"
                 ? bytes(testHarnessGrowth(moment) + gamesGigabytes(moment))
                 : 0;
         measurement.foundIn = placesOf(items(id), std::max<std::int64_t>(b - withoutItems, 0));

@@ -260,7 +260,7 @@ TEST(appModelCleanup, aDemoCleanUpMovesItsBytesToTheTrashAndTheTrashPageFollows)
                                                                      : -1};
     };
     for (const auto& recipes : {std::set<std::string>{"slack.cache", "vscode.cache"},
-                                std::set<std::string>{"browsers.chrome"}, std::set<std::string>{"macos.user-logs"}}) {
+                                std::set<std::string>{"browsers.chrome"}, std::set<std::string>{"apps.logs"}}) {
         SCOPED_TRACE(*recipes.begin());
         const auto [measured, appData, trash] = figures();
         ASSERT_GE(appData, 0);

@@ -437,7 +437,7 @@ TEST_F(ExportsReadThePagesTest, everyLineAndFieldIsThePagesFigure)
     };
     const StorageFinding* docker = findingOf(model.findings(), "docker.engine");
     const StorageFinding* images = findingOf(model.findings(), "android.system-images");
-    const StorageFinding* snapshots = findingOf(model.findings(), "macos.local-snapshots");
+    const StorageFinding* snapshots = findingOf(model.findings(), "system.local-snapshots");
     ASSERT_TRUE(docker && images && snapshots) << report;
     ASSERT_EQ(docker->status, MeasurementStatus::accessDenied) << "only the helper reads it";
     const auto placed = StorageBreakdown::placeMeasuredRecipes(latest, model.makeTimelineEngine().rules);
