@@ -275,6 +275,20 @@ Counts repairAndCheck(const Stage& stage)
             note(counts.lost, "lost: " + what);
             continue;
         }
+        // Killed between making the empty folder a move on FUSE renames the
+        // item over and recording it as its own: the item stays whole at its
+        // place, not attempted, and the Trash keeps its record and that empty
+        // folder, which nothing may take for this program's; the person
+        // removes them, as the README says.
+        const bool notMoved = !state || state == State::notAttempted || state == State::failed;
+        if (!stage.startsInTrash && notMoved && wholeAtOrigin && trashName &&
+            fs::is_directory(fs::symlink_status(files + "/" + *trashName)) &&
+            fs::is_empty(files + "/" + *trashName)) {
+            ++counts.unrecordedPlaceholders;
+            fs::remove(files + "/" + *trashName);
+            fs::remove(info + "/" + *trashName + ".trashinfo");
+            continue;
+        }
         const bool recordedInTrash =
             found != items.end() && found->second.trashPath == files + "/" + trashName.value_or("");
         bool consistent = false;
