@@ -32,6 +32,30 @@ template <class Function> void forEachLine(std::string_view text, Function&& lin
     }
 }
 
+// Calls `list` with each installed package's name and the lines of its file
+// list (the paths it installed, as the target system spells them), reading
+// dpkg's lists under `root`; false when their folder cannot be read.
+template <class Function> bool forEachFileList(const std::string& root, Function&& list)
+{
+    const std::string info = root + "/var/lib/dpkg/info";
+    const auto names = platform::folderEntryNames(info);
+    if (!names) {
+        return false;
+    }
+    for (const std::string& name : *names) {
+        if (!name.ends_with(".list") || name.starts_with('.')) {
+            continue;
+        }
+        const auto text = platform::readTextFile(info + "/" + name, listLimit);
+        if (!text) {
+            continue;
+        }
+        const std::string package = name.substr(0, name.size() - 5);
+        forEachLine(*text, [&](std::string_view line) { list(package, line); });
+    }
+    return true;
+}
+
 std::optional<std::int64_t> kibibytes(std::string_view text)
 {
     std::int64_t value = 0;
@@ -115,9 +139,9 @@ DpkgDatabase::onePerPackage(std::vector<DesktopApplication> applications)
     for (std::size_t index = 0; index < applications.size(); ++index) {
         const std::string& package = applications[index].package.name;
         const auto [found, first] = chosen.emplace(package, index);
-        if (!first && internal::standsForPackageBefore(indexed(applications[index]),
-                                                       indexed(applications[found->second]),
-                                                       package)) {
+        if (!first &&
+            internal::standsForPackageBefore(indexed(applications[index]),
+                                             indexed(applications[found->second]), package)) {
             found->second = index;
         }
     }
@@ -155,26 +179,12 @@ DpkgDatabase::packagesOwning(const std::set<std::string>& paths) const
             spellings.emplace(std::string_view(path).substr(4), &path);
         }
     }
-    const std::string info = m_root + "/var/lib/dpkg/info";
-    const auto names = platform::folderEntryNames(info);
-    if (!names) {
-        return owners;
-    }
-    for (const std::string& name : *names) {
-        if (!name.ends_with(".list") || name.starts_with('.')) {
-            continue;
+    forEachFileList(m_root, [&](const std::string& package, std::string_view line) {
+        const auto found = spellings.find(line);
+        if (found != spellings.end()) {
+            owners.emplace(*found->second, package);
         }
-        const auto list = platform::readTextFile(info + "/" + name, listLimit);
-        if (!list) {
-            continue;
-        }
-        forEachLine(*list, [&](std::string_view line) {
-            const auto found = spellings.find(line);
-            if (found != spellings.end()) {
-                owners.emplace(*found->second, name.substr(0, name.size() - 5));
-            }
-        });
-    }
+    });
     return owners;
 }
 
@@ -196,29 +206,18 @@ std::vector<DpkgDatabase::DesktopApplication> DpkgDatabase::desktopApplications(
     for (const internal::IndexedEntry& indexed : entries) {
         owners.emplace(std::string(entryFolder) + "/" + indexed.stem + ".desktop", std::string());
     }
-    const std::string info = m_root + "/var/lib/dpkg/info";
-    const auto names = platform::folderEntryNames(info);
-    if (!names) {
-        return applications;
-    }
-    for (const std::string& name : *names) {
-        if (!name.ends_with(".list") || name.starts_with('.')) {
-            continue;
-        }
-        const auto list = platform::readTextFile(info + "/" + name, listLimit);
-        if (!list) {
-            continue;
-        }
-        const std::string stem = name.substr(0, name.size() - 5);
-        forEachLine(*list, [&](std::string_view line) {
+    const bool listed =
+        forEachFileList(m_root, [&](const std::string& package, std::string_view line) {
             if (!line.starts_with(entryFolder)) {
                 return;
             }
             const auto found = owners.find(std::string(line));
             if (found != owners.end() && found->second.empty()) {
-                found->second = stem;
+                found->second = package;
             }
         });
+    if (!listed) {
+        return applications;
     }
 
     const auto status = platform::readTextFile(m_root + "/var/lib/dpkg/status", statusLimit);
